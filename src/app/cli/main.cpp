@@ -1,0 +1,158 @@
+// zolvfind-cli: the search run of the window without a window, for scripts and benchmarks.
+#include "app/core/CliOptions.h"
+#include "platform/DirListing.h"
+#include "search/EntryTest.h"
+#include "search/ResultList.h"
+#include "search/SearchRun.h"
+#include "support/Errors.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Output goes through one large stdio buffer: hits are written as they are found.
+class TOutput {
+public:
+    TOutput() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
+    void Write(const char *data, qsizetype size) { std::fwrite(data, 1, size_t(size), stdout); }
+    void Write(const QByteArray &bytes) { Write(bytes.constData(), bytes.size()); }
+    void Put(char c) { std::fputc(c, stdout); }
+    ~TOutput() { std::fflush(stdout); }
+};
+
+struct TCliRun : TSearchHooks {
+    const TCliOptions &options;
+    TOutput &out;
+    TResultList list;
+    qint64 hits = 0;
+    bool keepRows = false; // rows are needed for the column texts or the sort
+    bool streamRows = false;
+
+    TCliRun(const TCliOptions &o, TOutput &output) : options(o), out(output)
+    {
+        keepRows = o.list || o.sortColumn.has_value();
+        streamRows = !o.sortColumn.has_value();
+    }
+
+    void WritePath(const QByteArray &folder, QByteArrayView name)
+    {
+        out.Write(folder);
+        out.Write(name.data(), name.size());
+        out.Put(options.nulTerminated ? '\0' : '\n');
+    }
+
+    void WriteRow(const ResultEntry &e)
+    {
+        if (!options.list) {
+            WritePath(e.nativeFolder, e.nativeName);
+            return;
+        }
+        QByteArray line;
+        for (int c = 0; c < TResultList::colCount; ++c) {
+            if (c)
+                line.append('\t');
+            // The name and folder columns keep the exact bytes of the path.
+            if (c == TResultList::colName)
+                line.append(e.nativeName);
+            else if (c == TResultList::colFolder)
+                line.append(e.nativeFolder);
+            else
+                line.append(TResultList::ColumnText(e, c).toUtf8());
+        }
+        line.append(options.nulTerminated ? '\0' : '\n');
+        out.Write(line);
+    }
+
+    void Hit(TDirListing &entry, const QByteArray &folder, bool isFolder) override
+    {
+        ++hits;
+        if (!keepRows) {
+            WritePath(folder, entry.Name());
+            return;
+        }
+        list.AddResultEntry(entry.Name().toByteArray(), folder, isFolder, entry.MTimeMs(),
+                            isFolder ? 0 : entry.Size());
+        if (streamRows)
+            WriteRow(list.Entry(list.Count() - 1));
+    }
+};
+
+TEntryCriteria CriteriaFrom(const TCliOptions &o)
+{
+    TEntryCriteria c;
+    c.fileNames = o.names;
+    c.sizeFromOn = o.sizeFromOn;
+    c.sizeFromText = o.sizeFrom;
+    c.sizeToOn = o.sizeToOn;
+    c.sizeToText = o.sizeTo;
+    c.dateFromOn = o.dateFromOn;
+    c.dateFrom = QDate::fromString(o.dateFrom, Qt::ISODate);
+    c.dateToOn = o.dateToOn;
+    c.dateTo = QDate::fromString(o.dateTo, Qt::ISODate);
+    return c;
+}
+
+int Run(const TCliOptions &options)
+{
+    TOutput out;
+    TCliRun run(options, out);
+    TEntryTest test(CriteriaFrom(options));
+
+    TSearchWalk walk(test, run);
+    walk.includeSubdirs = options.includeSubdirs;
+    walk.searchFolders = options.searchFolders;
+    walk.lastTerm = options.text;
+
+    QElapsedTimer timer;
+    timer.start();
+    TDirectoryQueue queue;
+    TSearchWalk::BuildStartDirectories(options.folders, queue);
+    walk.Walk(queue);
+
+    if (options.sortColumn) {
+        run.list.Sort(*options.sortColumn, options.reverse ? sdDescending : sdAscending);
+        for (const ResultEntry &e : run.list.Entries())
+            run.WriteRow(e);
+    }
+    if (options.count) {
+        std::fflush(stdout);
+        const QByteArray status = FinalStatusText(run.hits, double(timer.elapsed()) / 1000.0).toUtf8();
+        std::fprintf(stderr, "%s\n", status.constData());
+    }
+    return run.hits > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+
+    TCliOptions options;
+    QString error;
+    if (!ParseCliOptions(args, options, error)) {
+        std::fprintf(stderr, "zolvfind-cli: %s\n", error.toUtf8().constData());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(CliHelpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    try {
+        return Run(options);
+    } catch (const EZolvError &e) {
+        std::fprintf(stderr, "zolvfind-cli: %s\n", e.Message().toUtf8().constData());
+        return 2;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "zolvfind-cli: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Options of the headless front end zolvfind-cli.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct TCliOptions {
+    QString folders;         // ORDNER: the folder-field text
+    QString names;           // -n, --name: the name-field text
+    bool includeSubdirs = true;  // --no-subdirs clears it
+    bool searchFolders = true;   // --no-folders clears it
+    bool nulTerminated = false;  // -0
+    bool list = false;           // -l, --list
+    std::optional<int> sortColumn; // -s, --sort name|folder|size|type|date
+    bool reverse = false;          // -r, --reverse
+    bool count = false;            // --count
+    bool help = false;             // -h, --help
+
+    // Entry limits; a given option ticks its limit.
+    bool sizeFromOn = false;
+    QString sizeFrom; // --size-from BYTES
+    bool sizeToOn = false;
+    QString sizeTo; // --size-to BYTES
+    bool dateFromOn = false;
+    QString dateFrom; // --date-from YYYY-MM-DD ('' is the ticked empty field)
+    bool dateToOn = false;
+    QString dateTo; // --date-to YYYY-MM-DD
+
+    // Content test.
+    QString text;           // -t, --text
+    int encodingIndex = 0;  // -e, --encoding: the CbxEncoding index 0..4
+    bool caseSensitive = false; // -c, --case-sensitive
+
+    // Preview.
+    std::optional<int> context; // -C, --context N (0..10)
+};
+
+// Parses the arguments (without the program name). On an error returns false with a
+// German message.
+bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &error);
+
+// The German help text.
+QString CliHelpText();

@@ -1,0 +1,122 @@
+#include "platform/DirListing.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TDirListing::~TDirListing() { Close(); }
+
+bool TDirListing::Open(const QByteArray &folder)
+{
+    Close();
+    if (folder.isEmpty())
+        return false;
+    const int fd = ::openat(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    m_dir = ::fdopendir(fd);
+    if (!m_dir) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void TDirListing::Close()
+{
+    if (m_dir)
+        ::closedir(m_dir); // closes m_fd too
+    m_dir = nullptr;
+    m_fd = -1;
+    m_entry = nullptr;
+}
+
+bool TDirListing::Next()
+{
+    if (!m_dir)
+        return false;
+    m_entry = ::readdir(m_dir);
+    if (!m_entry)
+        return false;
+    m_type = m_entry->d_type;
+    m_typeResolved = false;
+    m_statDone = false;
+    return true;
+}
+
+QByteArrayView TDirListing::Name() const
+{
+    return m_entry ? QByteArrayView(m_entry->d_name, qsizetype(std::strlen(m_entry->d_name))) : QByteArrayView();
+}
+
+void TDirListing::ResolveType()
+{
+    if (m_typeResolved)
+        return;
+    m_typeResolved = true;
+    m_isLink = false;
+    switch (m_type) {
+    case DT_DIR: m_isFolder = true; return;
+    case DT_LNK: m_isLink = true; break;
+    case DT_UNKNOWN: break;
+    default: m_isFolder = false; return;
+    }
+    struct stat st;
+    if (m_type == DT_UNKNOWN) {
+        if (::fstatat(m_fd, m_entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            m_isFolder = false;
+            return;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            m_isFolder = S_ISDIR(st.st_mode);
+            return;
+        }
+        m_isLink = true;
+    }
+    m_isFolder = ::fstatat(m_fd, m_entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool TDirListing::IsFolder()
+{
+    ResolveType();
+    return m_isFolder;
+}
+
+bool TDirListing::IsLink()
+{
+    ResolveType();
+    return m_isLink;
+}
+
+void TDirListing::Stat()
+{
+    if (m_statDone)
+        return;
+    m_statDone = true;
+    struct stat st;
+    if (::fstatat(m_fd, m_entry->d_name, &st, 0) != 0 && ::fstatat(m_fd, m_entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Vanished since it was listed: report it as empty and undated rather than failing.
+        m_size = 0;
+        m_mtimeMs = 0;
+        return;
+    }
+    m_size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
+    m_mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+qint64 TDirListing::Size()
+{
+    if (IsFolder())
+        return 0;
+    Stat();
+    return m_size;
+}
+
+qint64 TDirListing::MTimeMs()
+{
+    Stat();
+    return m_mtimeMs;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Folder listing on the raw file-system interface. Names are bytes: a name that is not
+// valid UTF-8 is listed like any other and keeps its exact bytes.
+#include <QByteArray>
+#include <QByteArrayView>
+
+struct dirent;
+struct __dirstream;
+
+class TDirListing {
+public:
+    TDirListing() = default;
+    ~TDirListing();
+    TDirListing(const TDirListing &) = delete;
+    TDirListing &operator=(const TDirListing &) = delete;
+
+    // Opens the folder (path bytes, with or without a trailing "/"); false when it cannot
+    // be listed (missing, no permission, not a folder).
+    bool Open(const QByteArray &folder);
+    void Close();
+
+    // The next entry, "." and ".." included; false at the end or on a listing error.
+    bool Next();
+
+    QByteArrayView Name() const;
+    // Whether the current entry is a folder: a link to a folder counts (as the listing's
+    // directory attribute does), a broken link does not.
+    bool IsFolder();
+    // Whether the current entry is a symbolic link (such folders are never walked into).
+    bool IsLink();
+    // Size in bytes (0 for folders) and modification time in ms since the epoch (UTC) of the
+    // current entry; a link reports its target, a broken link itself. Fetched on first use.
+    qint64 Size();
+    qint64 MTimeMs();
+
+    int DirFd() const { return m_fd; }
+
+private:
+    void ResolveType();
+    void Stat();
+
+    __dirstream *m_dir = nullptr;
+    int m_fd = -1;
+    struct dirent *m_entry = nullptr;
+    unsigned char m_type = 0;
+    bool m_typeResolved = false;
+    bool m_isFolder = false;
+    bool m_isLink = false;
+    bool m_statDone = false;
+    qint64 m_size = 0;
+    qint64 m_mtimeMs = 0;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The result list: one row per hit, its five column texts and the sort by any column.
+// A row keeps next to its texts the exact bytes of its path and sort keys derived from its
+// texts, so sorting and every later action see exactly what the texts say.
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+enum TSortDirection { sdAscending = 0, sdDescending = 1 };
+
+struct ResultEntry {
+    QString caption;  // name without folder
+    QString folder;   // folder text, ending with "/"
+    QString sizeText; // "1.234 KB"; empty for folders
+    QString typeText; // FileTypeName, or "Dateiordner"
+    QString timeText; // modification time as text
+    QByteArray nativeFolder; // exact bytes of the folder, ending with "/"
+    QByteArray nativeName;   // exact bytes of the name
+    qint64 sizeKB = 0;       // the number the size text shows
+    qint64 timeKey = 0;      // the wall-clock time the date text shows, to the second
+
+    bool IsFolder() const { return sizeText.isEmpty(); }
+    QString FullPath() const { return folder + caption; }
+    QByteArray NativePath() const { return nativeFolder + nativeName; }
+};
+
+class TResultList : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { colName = 0, colFolder = 1, colSize = 2, colType = 3, colDate = 4, colCount = 5 };
+
+    explicit TResultList(QObject *parent = nullptr);
+
+    // Appends one row. Name and folder are the entry's bytes; mtimeMs is UTC milliseconds.
+    void AddResultEntry(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
+                        qint64 size);
+    // Appends a row made elsewhere (tests, loading).
+    void AppendEntry(ResultEntry entry);
+    // Removes every row in one reset, so a view repaints once.
+    void Clear();
+
+    // Sorts by the column and direction; persistent indexes (the selection) follow their rows.
+    void Sort(int column, TSortDirection direction);
+
+    // The list's comparison of two rows: negative, zero or positive.
+    static int LVFilesCompare(const ResultEntry &x, const ResultEntry &y, int column, TSortDirection direction);
+
+    int Count() const { return int(m_rows.size()); }
+    const ResultEntry &Entry(int row) const { return m_rows[size_t(row)]; }
+    const std::vector<ResultEntry> &Entries() const { return m_rows; }
+
+    // The column texts of a row, by column index.
+    static QString ColumnText(const ResultEntry &entry, int column);
+    static QString HeaderText(int column);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<ResultEntry> m_rows;
+    // The folder text of the folder last seen: rows of one folder share one string.
+    QByteArray m_lastFolderBytes;
+    QString m_lastFolderText;
+};

@@ -1,0 +1,44 @@
+#include "support/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+TLogSink &Sink()
+{
+    static TLogSink sink;
+    return sink;
+}
+
+const char *Tag(TLogLevel level)
+{
+    switch (level) {
+    case llVerbose: return "[VERBOSE]";
+    case llInformation: return "[INFORMATION]";
+    case llWarning: return "[WARNING]";
+    case llError: return "[ERROR]";
+    case llCriticalError: return "[CRITICAL ERROR]";
+    }
+    return "[ERROR]";
+}
+} // namespace
+
+QString LogLine(TLogLevel level, const QString &message)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(QString::fromLocal8Bit(program_invocation_short_name), QLatin1String(Tag(level)), message);
+}
+
+void WriteLog(TLogLevel level, const QString &message)
+{
+    const QString line = LogLine(level, message);
+    if (Sink()) {
+        Sink()(line);
+        return;
+    }
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void SetLogSink(TLogSink sink) { Sink() = std::move(sink); }

@@ -1,0 +1,146 @@
+#include "platform/DirListing.h"
+#include "search/EntryTest.h"
+#include "search/SearchRun.h"
+#include "support/TempTree.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+struct Recorder : TSearchHooks {
+    QStringList hits;
+    int processed = 0;
+    int cancelAfterHits = -1;
+    void ProcessMessages() override { ++processed; }
+    bool Cancelled() override { return cancelAfterHits >= 0 && hits.size() >= cancelAfterHits; }
+    void Hit(TDirListing &entry, const QByteArray &folder, bool isFolder) override
+    {
+        hits << QFile::decodeName(folder + entry.Name().toByteArray()) + (isFolder ? "|D" : "");
+    }
+};
+
+QStringList RunWalk(const QString &folders, Recorder &rec, bool subdirs = true, bool searchFolders = true,
+                const QString &term = QString())
+{
+    TEntryTest test{TEntryCriteria{}};
+    TSearchWalk walk(test, rec);
+    walk.includeSubdirs = subdirs;
+    walk.searchFolders = searchFolders;
+    walk.lastTerm = term;
+    TDirectoryQueue queue;
+    TSearchWalk::BuildStartDirectories(folders, queue);
+    walk.Walk(queue);
+    return rec.hits;
+}
+} // namespace
+
+TEST(BuildStartDirectories, SplitsAtSemicolonsUpToFirstEmptyElement)
+{
+    struct Case { const char *text; std::vector<QByteArray> expected; };
+    const Case cases[] = {
+        {"", {}},
+        {"/a", {"/a/"}},
+        {"/a/;/b", {"/a/", "/b/"}},
+        {"/a;;/b", {"/a/"}},       // stops at the first empty element
+        {" /a ;/b", {" /a /", "/b/"}}, // untrimmed
+        {";/a", {}},
+    };
+    for (const Case &c : cases) {
+        TDirectoryQueue q;
+        TSearchWalk::BuildStartDirectories(QString::fromUtf8(c.text), q);
+        EXPECT_EQ(q, c.expected) << c.text;
+    }
+}
+
+TEST(SearchWalk, BreadthFirstWithFoldersAsHits)
+{
+    TempTree t;
+    t.File("a.txt");
+    t.File("sub/b.txt");
+    t.File("sub/deeper/c.txt");
+    t.File("sub2/d.txt");
+    Recorder rec;
+    QStringList hits = RunWalk(t.Root(), rec);
+    const QString r = t.Root();
+    // Every entry of the first level comes before any entry of the second.
+    auto pos = [&](const QString &p) { return hits.indexOf(r + p); };
+    ASSERT_GE(pos("a.txt"), 0);
+    ASSERT_GE(pos("sub|D"), 0);
+    ASSERT_GE(pos("sub/b.txt"), 0);
+    ASSERT_GE(pos("sub/deeper/c.txt"), 0);
+    EXPECT_LT(pos("sub2|D"), pos("sub/b.txt"));
+    EXPECT_LT(pos("sub2/d.txt"), pos("sub/deeper/c.txt"));
+    EXPECT_EQ(hits.size(), 7); // a.txt, sub, sub2, b.txt, deeper, d.txt, c.txt
+    for (const QString &h : hits)
+        EXPECT_FALSE(h.endsWith("/.") || h.endsWith("/..") || h.endsWith("/.|D") || h.endsWith("/..|D")) << qPrintable(h);
+}
+
+TEST(SearchWalk, OptionsLimitTheWalkAndTheHits)
+{
+    TempTree t;
+    t.File("a.txt");
+    t.File("sub/b.txt");
+    Recorder r1;
+    EXPECT_EQ(RunWalk(t.Root(), r1, /*subdirs*/ false), QStringList{t.Path("a.txt")});
+    Recorder r2;
+    QStringList noFolders = RunWalk(t.Root(), r2, true, /*searchFolders*/ false);
+    noFolders.sort();
+    EXPECT_EQ(noFolders, (QStringList{t.Path("a.txt"), t.Path("sub/b.txt")}));
+    // With a content text no folder is a hit.
+    Recorder r3;
+    QStringList withTerm = RunWalk(t.Root(), r3, true, true, "x");
+    withTerm.sort();
+    EXPECT_EQ(withTerm, (QStringList{t.Path("a.txt"), t.Path("sub/b.txt")}));
+}
+
+TEST(SearchWalk, LinkToAncestorIsListedButNotWalked)
+{
+    TempTree t;
+    t.File("sub/f.txt");
+    t.Link("sub/loop", t.Root());
+    t.Link("broken", t.Path("missing"));
+    Recorder rec;
+    QStringList hits = RunWalk(t.Root(), rec);
+    hits.sort();
+    QStringList expected{t.Path("broken"), t.Path("sub|D"), t.Path("sub/f.txt"), t.Path("sub/loop|D")};
+    expected.sort();
+    EXPECT_EQ(hits, expected);
+}
+
+TEST(SearchWalk, MissingFolderAndNonUtf8NamesAndCancel)
+{
+    TempTree t;
+    Recorder none;
+    EXPECT_TRUE(RunWalk(t.Path("missing"), none).isEmpty());
+
+    const QByteArray odd = t.NativeRoot() + "caf\xe9.txt";
+    
+    { FILE *fp = fopen(odd.constData(), "w"); ASSERT_NE(fp, nullptr); fclose(fp); }
+    struct Bytes : TSearchHooks {
+        QList<QByteArray> names;
+        void Hit(TDirListing &e, const QByteArray &, bool) override { names << e.Name().toByteArray(); }
+    } bytes;
+    TEntryTest test{TEntryCriteria{}};
+    TSearchWalk walk(test, bytes);
+    TDirectoryQueue q{t.NativeRoot()};
+    walk.Walk(q);
+    EXPECT_EQ(bytes.names, QList<QByteArray>{QByteArray("caf\xe9.txt")});
+
+    for (int i = 0; i < 30; ++i)
+        t.File(QString("many/f%1").arg(i));
+    Recorder cancel;
+    cancel.cancelAfterHits = 5;
+    EXPECT_EQ(RunWalk(t.Path("many"), cancel).size(), 5);
+    EXPECT_GE(cancel.processed, 1); // pending messages before every tenth entry
+}
+
+TEST(StatusTexts, CountAndElapsedTimeInGerman)
+{
+    EXPECT_EQ(LiveCountText(1), "1 Datei gefunden");
+    EXPECT_EQ(LiveCountText(1234), "1234 Dateien gefunden");
+    EXPECT_EQ(FinalCountText(0), "0 Dateien gefunden");
+    EXPECT_EQ(FinalStatusText(1234, 3.5), "1.234 Dateien gefunden (3,5s)");
+    EXPECT_EQ(FinalStatusText(1, 0.44), "1 Datei gefunden (0,4s)");
+    EXPECT_EQ(FinalStatusText(0, 0), "0 Dateien gefunden (0,0s)");
+    EXPECT_EQ(FinalStatusText(2, 1234.5), "2 Dateien gefunden (1234,5s)");
+}

@@ -1,0 +1,61 @@
+#include "support/TempTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TempTree::TempTree()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+}
+
+QString TempTree::Root() const { return m_dir.path() + QLatin1Char('/'); }
+QByteArray TempTree::NativeRoot() const { return QFile::encodeName(Root()); }
+QString TempTree::Path(const QString &rel) const { return Root() + rel; }
+
+QString TempTree::File(const QString &rel, const QByteArray &content)
+{
+    const QString path = Path(rel);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        throw std::runtime_error("cannot write test file");
+    return path;
+}
+
+QString TempTree::SizedFile(const QString &rel, qint64 size)
+{
+    return File(rel, QByteArray(size, 'x'));
+}
+
+QString TempTree::Folder(const QString &rel)
+{
+    const QString path = Path(rel);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString TempTree::Link(const QString &rel, const QString &target)
+{
+    const QString path = Path(rel);
+    QDir().mkpath(QFileInfo(path).path());
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
+        throw std::runtime_error("cannot create link");
+    return path;
+}
+
+void TempTree::SetMTime(const QString &rel, const QDateTime &localTime)
+{
+    const qint64 ms = localTime.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = ms / 1000;
+    times[0].tv_nsec = times[1].tv_nsec = (ms % 1000) * 1000000;
+    if (::utimensat(AT_FDCWD, QFile::encodeName(Path(rel)).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        throw std::runtime_error("cannot set time");
+}

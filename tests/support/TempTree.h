@@ -1,0 +1,31 @@
+#pragma once
+// A folder tree in a fresh temporary folder, removed at the end of the test.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "support/QtPrint.h"
+
+class TempTree {
+public:
+    TempTree();
+    // The root, ending with "/".
+    QString Root() const;
+    QByteArray NativeRoot() const;
+    // Full path of a relative path below the root.
+    QString Path(const QString &rel) const;
+
+    // Creates a file (and its folders) with the content; returns its full path.
+    QString File(const QString &rel, const QByteArray &content = QByteArray());
+    // Creates a file of the size filled with 'x'.
+    QString SizedFile(const QString &rel, qint64 size);
+    QString Folder(const QString &rel);
+    // Creates a symbolic link at rel pointing to target (taken as is).
+    QString Link(const QString &rel, const QString &target);
+    // Sets the modification time of an existing path (local time).
+    void SetMTime(const QString &rel, const QDateTime &localTime);
+
+private:
+    QTemporaryDir m_dir;
+};
