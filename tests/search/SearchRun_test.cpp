@@ -4,6 +4,8 @@
 #include "support/TempTree.h"
 
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,4 +145,23 @@ TEST(StatusTexts, CountAndElapsedTimeInGerman)
     EXPECT_EQ(FinalStatusText(1, 0.44), "1 Datei gefunden (0,4s)");
     EXPECT_EQ(FinalStatusText(0, 0), "0 Dateien gefunden (0,0s)");
     EXPECT_EQ(FinalStatusText(2, 1234.5), "2 Dateien gefunden (1234,5s)");
+}
+
+TEST(SearchWalk, FifoAndUnreadableFolderNeitherHangNorStopTheWalk)
+{
+    TempTree t;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(t.Path("pipe")).constData(), 0600), 0);
+    t.File("locked/secret.txt");
+    t.File("open/visible.txt");
+    ::chmod(QFile::encodeName(t.Path("locked")).constData(), 0);
+    Recorder rec;
+    QStringList hits = RunWalk(t.Root(), rec);
+    ::chmod(QFile::encodeName(t.Path("locked")).constData(), 0700);
+    EXPECT_TRUE(hits.contains(t.Path("pipe")));
+    EXPECT_TRUE(hits.contains(t.Path("open/visible.txt")));
+    EXPECT_TRUE(hits.contains(t.Path("locked|D")));
+    // Root reads any folder; for everyone else the locked folder is skipped silently.
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(hits.contains(t.Path("locked/secret.txt")));
+    }
 }

@@ -1,0 +1,90 @@
+#include "search/ResultList.h"
+#include "support/Globals.h"
+#include "support/QtPrint.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+qint64 Ms(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)).toMSecsSinceEpoch();
+}
+
+QStringList Names(const TResultList &list)
+{
+    QStringList out;
+    for (const ResultEntry &e : list.Entries())
+        out << e.caption;
+    return out;
+}
+} // namespace
+
+TEST(ResultList, RowTextsOfFilesAndFolders)
+{
+    TResultList list;
+    list.AddResultEntry("Brief.txt", "/daten/", false, Ms(2021, 3, 30, 14, 5, 9), 1536);
+    list.AddResultEntry("Ordner", "/daten/", true, Ms(2021, 3, 30), 4096);
+    list.AddResultEntry("caf\xe9", "/daten/", false, Ms(2021, 3, 30), 0);
+    const ResultEntry &f = list.Entry(0);
+    EXPECT_EQ(f.caption, "Brief.txt");
+    EXPECT_EQ(f.folder, "/daten/");
+    EXPECT_EQ(f.sizeText, "2 KB");
+    EXPECT_EQ(f.typeText, FileTypeName("/daten/Brief.txt"));
+    EXPECT_EQ(f.timeText, "30.03.2021 14:05:09");
+    EXPECT_EQ(f.FullPath(), "/daten/Brief.txt");
+    const ResultEntry &d = list.Entry(1);
+    EXPECT_TRUE(d.IsFolder());
+    EXPECT_EQ(d.sizeText, "");
+    EXPECT_EQ(d.typeText, "Dateiordner");
+    EXPECT_EQ(d.timeText, "30.03.2021");
+    // A name that is not UTF-8 keeps its bytes for every action on the file.
+    EXPECT_EQ(list.Entry(2).NativePath(), QByteArray("/daten/caf\xe9"));
+    EXPECT_EQ(list.Entry(2).sizeText, "0 KB");
+    EXPECT_EQ(list.data(list.index(0, TResultList::colSize), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(list.headerData(c, Qt::Horizontal).toString(),
+                  QStringList({"Name", "Verzeichnis", "Größe", "Typ", "Datum"})[c]);
+    list.Clear();
+    EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST(ResultList, SortsEachColumnByItsRules)
+{
+    TResultList list;
+    list.AddResultEntry("zeta.txt", "/b/", false, Ms(2021, 3, 30, 14), 3584);  // 4 KB
+    list.AddResultEntry("Ärger.txt", "/a/", false, Ms(1999, 12, 31, 23), 513); // 1 KB
+    list.AddResultEntry("_x.doc", "/c/", false, Ms(2021, 3, 30), 100);          // 0 KB, midnight
+    list.AddResultEntry("Brief", "/A/", true, Ms(2021, 3, 30, 0, 0, 1), 0);     // folder
+
+    list.Sort(TResultList::colName, sdAscending);
+    EXPECT_EQ(Names(list), (QStringList{"Brief", "zeta.txt", "_x.doc", "Ärger.txt"}));
+    list.Sort(TResultList::colName, sdDescending);
+    EXPECT_EQ(Names(list), (QStringList{"Ärger.txt", "_x.doc", "zeta.txt", "Brief"}));
+
+    list.Sort(TResultList::colSize, sdAscending);
+    QStringList bySize = Names(list);
+    // The folder and the 0 KB file share the smallest number.
+    EXPECT_EQ(QSet<QString>(bySize.begin(), bySize.begin() + 2), (QSet<QString>{"Brief", "_x.doc"}));
+    EXPECT_EQ(bySize.mid(2), (QStringList{"Ärger.txt", "zeta.txt"}));
+
+    list.Sort(TResultList::colDate, sdAscending);
+    // Midnight sorts before a later time of the same day; 1999 before 2021.
+    EXPECT_EQ(Names(list), (QStringList{"Ärger.txt", "_x.doc", "Brief", "zeta.txt"}));
+
+    list.Sort(TResultList::colFolder, sdAscending);
+    QStringList byFolder = Names(list);
+    EXPECT_EQ(byFolder.mid(2), (QStringList{"zeta.txt", "_x.doc"}));
+}
+
+TEST(ResultList, CompareIsSymmetricAndSameSecondIsEqual)
+{
+    TResultList list;
+    list.AddResultEntry("a.txt", "/", false, Ms(2021, 3, 30, 14, 5, 9, 100), 10);
+    list.AddResultEntry("b.txt", "/", false, Ms(2021, 3, 30, 14, 5, 9, 900), 10);
+    const ResultEntry &x = list.Entry(0), &y = list.Entry(1);
+    EXPECT_EQ(TResultList::LVFilesCompare(x, y, TResultList::colDate, sdAscending), 0);
+    EXPECT_LT(TResultList::LVFilesCompare(x, y, TResultList::colName, sdAscending), 0);
+    EXPECT_GT(TResultList::LVFilesCompare(x, y, TResultList::colName, sdDescending), 0);
+    EXPECT_EQ(TResultList::LVFilesCompare(x, y, TResultList::colType, sdAscending), 0);
+}
