@@ -1,0 +1,114 @@
+#include "content/Encodings.h"
+
+#include "content/AnsiPageScope.h"
+#include "support/QtPrint.h"
+
+#include <gtest/gtest.h>
+
+TEST(Encodings, CharSizeAndCodePageList)
+{
+    for (int code : {0, 1, 2, 3, 131, -3})
+        EXPECT_EQ(CharSizeOfEncoding(code), 1) << code;
+    EXPECT_EQ(CharSizeOfEncoding(EncodingUtf16LE), 2);
+    EXPECT_EQ(CharSizeOfEncoding(EncodingUtf16BE), 2);
+
+    const auto &list = CodePageList();
+    ASSERT_EQ(list.size(), 132u);
+    EXPECT_EQ(list[0].displayName, "ANSI (Windows)");
+    EXPECT_TRUE(list[2].group.isEmpty());
+    EXPECT_EQ(list[3].codePage, 1250);
+    EXPECT_EQ(list[3].displayName, "ANSI (Windows-1250)");
+    EXPECT_EQ(list[10].codePage, 1252);
+    EXPECT_EQ(list[40].codePage, 20127);
+    EXPECT_EQ(list[60].codePage, 10006);
+    EXPECT_EQ(list[63].codePage, 10006);
+    EXPECT_EQ(list[71].codePage, 57002);
+    EXPECT_EQ(list[80].codePage, 57011);
+    EXPECT_EQ(list[129].group, "Vietnamese");
+    EXPECT_EQ(list[130].displayName, "Unicode (UTF-8)");
+    EXPECT_EQ(list[131].codePage, 65000);
+    EXPECT_EQ(CodePageOfEncoding(1), 1);
+    EXPECT_TRUE(CodePageAvailable(EncodingAnsi));
+    EXPECT_TRUE(CodePageAvailable(EncodingOem));
+    EXPECT_TRUE(CodePageAvailable(EncodingMac));
+}
+
+TEST(Encodings, BytesToUtf16)
+{
+    EXPECT_EQ(BytesToUtf16("\x41\x00\x42", 3, false), QString::fromUtf16(u"A"));
+    EXPECT_EQ(BytesToUtf16("\x00\x41\x00\x42", 4, true), QString::fromUtf16(u"AB"));
+    EXPECT_EQ(BytesToUtf16("A", 1, false), QString());
+    const QString withMark = BytesToUtf16("\xFF\xFE\x61\x00", 4, false);
+    ASSERT_EQ(withMark.size(), 2);
+    EXPECT_EQ(withMark[0].unicode(), 0xFEFF);
+}
+
+TEST(Encodings, DecodeBlock)
+{
+    EXPECT_EQ(DecodeBlock(QByteArrayView("\x84"), EncodingOem), QString::fromUtf16(u"ä"));
+    EXPECT_EQ(DecodeBlock(QByteArrayView("\x8A"), EncodingMac), QString::fromUtf16(u"ä"));
+    EXPECT_EQ(DecodeBlock(QByteArrayView("Gr\xC3\xBC\xC3\x9F" "e"), EncodingAnsi), QString::fromUtf16(u"Grüße"));
+    EXPECT_EQ(DecodeBlock(QByteArrayView("\xC4"), 10), QString::fromUtf16(u"Ä")); // Windows-1252
+    EXPECT_EQ(DecodeBlock(QByteArrayView(), EncodingOem), QString());
+    // An unavailable page turns any block into "?".
+    int unavailable = -1;
+    for (int code = 3; code < 132 && unavailable < 0; ++code)
+        if (!CodePageAvailable(code))
+            unavailable = code;
+    ASSERT_GE(unavailable, 0);
+    EXPECT_EQ(DecodeBlock(QByteArrayView("abc"), unavailable), "?");
+}
+
+TEST(Encodings, ToAnsiUtf8AndSingleBytePage)
+{
+    EXPECT_EQ(ToAnsi(u"Grüße €"), QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));
+    {
+        AnsiPageScope ansi(1252);
+        EXPECT_EQ(ToAnsi(u"Grüße €"), QByteArray("Gr\xFC\xDF" "e \x80"));
+        EXPECT_EQ(ToAnsi(u"Ω"), "?");
+        // An OEM umlaut meets the same ANSI byte as the typed letter.
+        EXPECT_EQ(ToAnsi(DecodeBlock(QByteArrayView("\x84"), EncodingOem)), QByteArray("\xE4"));
+        EXPECT_EQ(ToAnsi(u"ä"), QByteArray("\xE4"));
+    }
+    EXPECT_EQ(ToAnsi(u"ä"), QByteArray("\xC3\xA4"));
+}
+
+TEST(Encodings, CaseFoldingIsOneToOne)
+{
+    EXPECT_EQ(LowerCaseUtf16(u"ÄBC"), QString::fromUtf16(u"äbc"));
+    EXPECT_EQ(UpperCaseUtf16(u"straße"), QString::fromUtf16(u"STRAßE"));
+    // Kept as the Windows mapping keeps them; the length never changes.
+    EXPECT_EQ(LowerCaseUtf16(u"İı"), QString::fromUtf16(u"İı"));
+    EXPECT_EQ(UpperCaseUtf16(u"ıſ"), QString::fromUtf16(u"ıſ"));
+    const char16_t pair[] = {0xD801, 0xDC00, 0}; // U+10400, a capital letter outside the BMP
+    EXPECT_EQ(LowerCaseUtf16(pair), QString::fromUtf16(pair));
+    EXPECT_EQ(LowerCaseUtf16(u"\u212A").size(), 1); // Kelvin sign folds to 'k' in UTF-16
+    EXPECT_EQ(LowerCaseUtf16(u"\u212A"), "k");
+}
+
+TEST(Encodings, AnsiCaseFoldingUtf8)
+{
+    struct Case { const char *in; const char *lower; const char *upper; };
+    const Case cases[] = {
+        {"STRAßE", "straße", "STRAßE"},
+        {"ÄÖÜ äöü", "äöü äöü", "ÄÖÜ ÄÖÜ"},
+        {"ΣΑΣ", "σασ", "ΣΑΣ"},
+        {"\xE2\x84\xAA", "\xE2\x84\xAA", "\xE2\x84\xAA"}, // Kelvin sign: 'k' is shorter, so it stays
+        {"İı", "İı", "İı"},
+        {"ſ", "ſ", "ſ"},
+        {"A\xC4Z\xC3", "a\xC4z\xC3", "A\xC4Z\xC3"},      // invalid bytes stay in place
+        {"\xED\xA0\x80X", "\xED\xA0\x80x", "\xED\xA0\x80X"}, // an encoded surrogate is no character
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(LowerCaseAnsi(QByteArrayView(c.in)), QByteArray(c.lower)) << c.in;
+        EXPECT_EQ(UpperCaseAnsi(QByteArrayView(c.in)), QByteArray(c.upper)) << c.in;
+        EXPECT_EQ(LowerCaseAnsi(QByteArrayView(c.in)).size(), qsizetype(strlen(c.in)));
+    }
+}
+
+TEST(Encodings, AnsiCaseFoldingSingleBytePage)
+{
+    AnsiPageScope ansi(1252);
+    EXPECT_EQ(LowerCaseAnsi(QByteArrayView("\xC4\x8A" "AB")), QByteArray("\xE4\x9A" "ab"));
+    EXPECT_EQ(UpperCaseAnsi(QByteArrayView("\xE4\x9A\xDF" "ab")), QByteArray("\xC4\x8A\xDF" "AB"));
+}
