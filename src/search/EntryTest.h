@@ -1,6 +1,8 @@
 #pragma once
 // The test every listed entry is put to: name masks, size limits, date limits and, when a
 // content text was given, the content test.
+#include "search/Masks.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -21,18 +23,36 @@ struct TEntryCriteria {
     QDate dateTo;
 };
 
+// Limits read from the size fields: an empty or unreadable text is 0 for the lower limit and
+// the largest 64-bit value for the upper one.
+qint64 SizeLimitFrom(const QString &text);
+qint64 SizeLimitTo(const QString &text);
+
 class TEntryTest {
 public:
+    // Reads the criteria once for the whole run: the masks are parsed here, the limits
+    // turned into numbers. An invalid mask is raised when a name first reaches it.
     explicit TEntryTest(const TEntryCriteria &criteria);
 
     // The content step (the file content test), set by the owner when the run has a
     // content text; called with the full path of a file that passed every other test.
     std::function<bool(const QByteArray &fullPath)> contentTest;
 
-    // True when the current entry of the listing passes every test that applies.
-    // Folder is the folder being listed, ending with "/".
+    // True when the current entry of the listing passes every test that applies, tested
+    // cheapest first (name, size, date, content), so the file system is asked for size and
+    // time only for entries whose name fits. Folder is the folder being listed, ending
+    // with "/". Throws EZolvError for an invalid mask.
     bool EntryMatches(TDirListing &entry, const QByteArray &folder);
 
 private:
-    TEntryCriteria m_criteria;
+    TMaskList m_masks;
+    bool m_sizeFromOn = false;
+    qint64 m_sizeFrom = 0;
+    bool m_sizeToOn = false;
+    qint64 m_sizeTo = 0;
+    bool m_dateFromOn = false; // a ticked empty field restricts nothing
+    qint64 m_dateFromMs = 0;
+    bool m_dateToOn = false;
+    bool m_dateToEmpty = false; // a ticked empty field lets nothing pass
+    qint64 m_dateToMs = 0;
 };
