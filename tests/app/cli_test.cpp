@@ -1,0 +1,142 @@
+// The headless front end as a user calls it: the built zolvfind-cli on a temporary tree.
+#include "support/TempTree.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+CliResult RunCli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZOLV_CLI_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    CliResult r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Output lines relative to the tree's root, in output order.
+QStringList Lines(const CliResult &r, const TempTree &t, char sep = '\n')
+{
+    QStringList lines;
+    for (const QByteArray &line : r.out.split(sep)) {
+        if (!line.isEmpty())
+            lines << QString::fromUtf8(line).remove(t.Root());
+    }
+    return lines;
+}
+
+QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t.SizedFile("b.txt", 100);
+        t.SizedFile("a.TXT", 2048);
+        t.SizedFile("sub/c.doc", 99);
+        t.SetMTime("b.txt", At(2021, 3, 30, 12, 0));
+        t.SetMTime("a.TXT", At(2021, 3, 31));
+        t.SetMTime("sub/c.doc", At(2021, 3, 31, 0, 0, 0, 1));
+    }
+    TempTree t;
+};
+
+} // namespace
+
+TEST_F(Cli, DefaultOutputListsEveryHitBreadthFirst)
+{
+    const CliResult r = RunCli({t.Root()});
+    EXPECT_EQ(r.exitCode, 0);
+    QStringList lines = Lines(r, t);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.last(), QStringLiteral("sub/c.doc")); // the subfolder comes after the first level
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"a.TXT", "b.txt", "sub", "sub/c.doc"}));
+}
+
+TEST_F(Cli, ExitCodesAndTheMaskError)
+{
+    EXPECT_EQ(RunCli({"-n", "*.txt", t.Root()}).exitCode, 0);
+    const CliResult none = RunCli({"-n", "*.xls", t.Root()});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.out.isEmpty());
+
+    const CliResult bad = RunCli({"-n", "*.txt;[abc", t.Root()});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("'[abc' ist eine ungültige Maske für (5)"))) << bad.err.toStdString();
+
+    const CliResult option = RunCli({"--bogus", t.Root()});
+    EXPECT_EQ(option.exitCode, 2);
+    EXPECT_FALSE(option.err.isEmpty());
+}
+
+TEST_F(Cli, SizeAndDateLimits)
+{
+    struct Case { QStringList args; QStringList hits; };
+    const Case cases[] = {
+        {{"--size-from", "100", "--size-to", "100"}, {"b.txt"}},
+        {{"--size-to", "100", "--no-folders"}, {"b.txt", "sub/c.doc"}},
+        {{"--size-from", "abc", "--no-folders"}, {"a.TXT", "b.txt", "sub/c.doc"}},
+        {{"--date-to", "2021-03-30", "--no-folders"}, {"a.TXT", "b.txt"}},
+        {{"--date-from", "2021-03-31", "--no-folders"}, {"a.TXT", "sub/c.doc"}},
+        {{"--date-from", "", "--no-folders"}, {"a.TXT", "b.txt", "sub/c.doc"}},
+        {{"--date-to", ""}, {}},
+    };
+    for (const Case &c : cases) {
+        const CliResult r = RunCli(c.args + QStringList{t.Root()});
+        QStringList lines = Lines(r, t);
+        lines.sort();
+        EXPECT_EQ(lines, c.hits) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, c.hits.isEmpty() ? 1 : 0) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(Cli, OutputFormsAndSort)
+{
+    const CliResult nul = RunCli({"-0", "-n", "*.txt", t.Root()});
+    EXPECT_FALSE(nul.out.contains('\n'));
+    QStringList nulLines = Lines(nul, t, '\0');
+    nulLines.sort();
+    EXPECT_EQ(nulLines, (QStringList{"a.TXT", "b.txt"}));
+
+    // Listed a.TXT before or after b.txt, the size sort puts the 0 KB file first.
+    const CliResult sorted = RunCli({"-s", "size", "-n", "*.txt", t.Root()});
+    EXPECT_EQ(Lines(sorted, t), (QStringList{"b.txt", "a.TXT"}));
+    const CliResult reversed = RunCli({"-s", "size", "-r", "-n", "*.txt", t.Root()});
+    EXPECT_EQ(Lines(reversed, t), (QStringList{"a.TXT", "b.txt"}));
+
+    // -l: name, folder, size, type and date separated by tabs.
+    const CliResult list = RunCli({"-l", "-s", "name", t.Root()});
+    const QStringList rows = QString::fromUtf8(list.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4);
+    const QStringList a = rows[0].split('\t');
+    ASSERT_EQ(a.size(), 5);
+    EXPECT_EQ(a[0], QStringLiteral("a.TXT"));
+    EXPECT_EQ(a[1], t.Root());
+    EXPECT_EQ(a[2], QStringLiteral("2 KB"));
+    EXPECT_FALSE(a[4].contains(':')) << "a file stamped at midnight shows the date alone";
+    const QStringList b = rows[1].split('\t');
+    EXPECT_TRUE(b[4].contains(QStringLiteral("12:00:00")));
+    const QStringList sub = rows[3].split('\t');
+    EXPECT_EQ(sub[0], QStringLiteral("sub"));
+    EXPECT_EQ(sub[2], QString());
+    EXPECT_EQ(sub[3], QStringLiteral("Dateiordner"));
+
+    const CliResult count = RunCli({"--count", "-n", "*.txt", t.Root()});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2 Dateien gefunden \\(\\d+[.,]\\ds\\)\\n$")).match(count.err).hasMatch())
+        << count.err.toStdString();
+}
