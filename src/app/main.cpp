@@ -1,13 +1,48 @@
+// zolvfind: the window program.
+#include "app/FrmMain.h"
+#include "platform/ui/Dialogs.h"
+#include "support/Errors.h"
+#include "support/Log.h"
+
 #include <QApplication>
 #include <QIcon>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+// An error that escapes an event handler ends only that operation: it is written to the
+// log and shown in the standard error box, and the window stays usable.
+class TZolvApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        QString message;
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const EZolvError &e) {
+            message = e.Message();
+        } catch (const std::exception &e) {
+            message = QString::fromLocal8Bit(e.what());
+        }
+        WriteLog(llError, message);
+        Dialogs().ShowError(activeWindow(), message);
+        return false;
+    }
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TZolvApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnel Zolvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarnel Zolvane 5.0"));
+    // The program speaks German; Qt's own texts (context menus, the calendar) follow suit.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    TFrmMain window;
     window.show();
     return app.exec();
 }

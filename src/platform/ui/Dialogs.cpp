@@ -1,0 +1,66 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+TDialogs *g_override = nullptr;
+}
+
+QString ApplicationTitle() { return QStringLiteral("Tarnel Zolvane"); }
+
+TDialogs &Dialogs()
+{
+    static TSystemDialogs system;
+    return g_override ? *g_override : system;
+}
+
+void SetDialogs(TDialogs *dialogs) { g_override = dialogs; }
+
+TMessageButton TSystemDialogs::MessageBox(QWidget *parent, TMessageKind kind, const QString &heading,
+                                          const QString &text, TMessageButtons buttons)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(ApplicationTitle());
+    switch (kind) {
+    case mkWarning: box.setIcon(QMessageBox::Warning); break;
+    case mkError: box.setIcon(QMessageBox::Critical); break;
+    case mkInformation: box.setIcon(QMessageBox::Information); break;
+    case mkConfirmation: box.setIcon(QMessageBox::Question); break;
+    }
+    if (heading.isEmpty()) {
+        box.setText(text);
+    } else {
+        box.setText(QStringLiteral("<b>%1</b>").arg(heading.toHtmlEscaped()));
+        box.setInformativeText(text);
+    }
+    // German captions whatever translations are installed; the order is the usual one.
+    struct Choice {
+        TMessageButton button;
+        const char *caption;
+        QMessageBox::ButtonRole role;
+    };
+    static const Choice choices[] = {
+        {mbYes, "&Ja", QMessageBox::YesRole},
+        {mbNo, "&Nein", QMessageBox::NoRole},
+        {mbOK, "OK", QMessageBox::AcceptRole},
+        {mbCancel, "Abbrechen", QMessageBox::RejectRole},
+    };
+    QList<QPair<QAbstractButton *, TMessageButton>> made;
+    TMessageButton escapeAnswer = mbNone;
+    for (const Choice &c : choices) {
+        if (!buttons.testFlag(c.button))
+            continue;
+        QPushButton *b = box.addButton(QString::fromUtf8(c.caption), c.role);
+        made.append({b, c.button});
+        if (made.size() == 1)
+            box.setDefaultButton(b);
+        escapeAnswer = c.button;
+        box.setEscapeButton(b);
+    }
+    box.exec();
+    for (const auto &[b, answer] : made)
+        if (box.clickedButton() == b)
+            return answer;
+    return escapeAnswer;
+}

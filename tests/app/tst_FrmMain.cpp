@@ -1,0 +1,337 @@
+// The main window driven as a user would: start-up state, a search run over a temporary
+// tree, cancelling from inside the run, sorting by the column headers.
+#include "app/FrmMain.h"
+#include "app/Widgets.h"
+#include "platform/FakeDialogs.h"
+#include "platform/Mounts.h"
+#include "support/TempTree.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+const QRegularExpression kFinalText(QStringLiteral("^(\\d+) Dateien? gefunden \\(\\d+,\\ds\\)$"));
+
+QStringList Captions(const TResultList &list)
+{
+    QStringList names;
+    for (const ResultEntry &e : list.Entries())
+        names << e.caption;
+    return names;
+}
+
+QStringList EnabledActions(const TFrmMain &w)
+{
+    QStringList names;
+    for (QAction *a : w.actions())
+        if (a->isEnabled())
+            names << a->objectName();
+    names.sort();
+    return names;
+}
+
+void ClickHeader(TFrmMain &w, int column)
+{
+    QHeaderView *h = w.LVFiles->header();
+    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A tree of folders d00..dNN with files f0..f4 each, for runs long enough to cancel.
+void MakeWideTree(TempTree &tree, int folders)
+{
+    for (int d = 0; d < folders; ++d)
+        for (int f = 0; f < 5; ++f)
+            tree.File(QStringLiteral("d%1/f%2.txt").arg(d, 2, 10, QLatin1Char('0')).arg(f), "x");
+}
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void startUpState()
+    {
+        TFakeDialogs dialogs;
+        TFrmMain w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarnel Zolvane 5.0"));
+        QCOMPARE(EnabledActions(w),
+                 QStringList({"ActCheckUpdate", "ActEraseHistory", "ActNewProfile", "ActOpenProfile", "ActOptions",
+                              "ActSaveProfileAs", "ActSelectFolder", "ActSelectFolders", "ActShowHelp",
+                              "ActShowHomepage", "ActShowPDF", "ActStartSearch"}));
+        for (QWidget *c : std::initializer_list<QWidget *>{w.PnlMain, w.CbxPath, w.CbxFileName, w.CbxTerm,
+                                                           w.CbxEncoding, w.ChkDateTo, w.CbxDateTo, w.EdtSizeTo,
+                                                           w.ChkCaseSensitiv})
+            QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+        for (QWidget *c : std::initializer_list<QWidget *>{w.EdtCountSurroundingLines, w.LblCountSurroundingLines,
+                                                           w.CbxSearchPreview, w.ChkPreview})
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+        QVERIFY(w.MnuRecentProfiles->isEnabled());
+        QVERIFY(!w.Modified());
+
+        // Criteria at their start-up values.
+        QCOMPARE(w.CbxPath->currentText(), QString());
+        QCOMPARE(w.CbxPath->itemText(0), DriveListOfTypes({dtFixed}));
+        QCOMPARE(w.CbxEncoding->currentText(), QStringLiteral("ANSI"));
+        QCOMPARE(w.CbxEncoding->count(), 5);
+        QVERIFY(w.ChkIncludeSubdirs->isChecked() && w.ChkSearchFolders->isChecked());
+        QVERIFY(!w.ChkCaseSensitiv->isChecked() && !w.ChkDateFrom->isChecked() && !w.ChkSizeTo->isChecked());
+        QVERIFY(w.CbxDateFrom->date().isNull() && w.CbxDateTo->text().isEmpty());
+        QVERIFY(w.ActShowPreview->isChecked() && w.ChkPreview->isChecked());
+        QCOMPARE(w.EdtCountSurroundingLines->value(), 0);
+        QVERIFY(w.RichEdit->isReadOnly());
+        QVERIFY(!w.Progress->isVisible());
+        QCOMPARE(w.LVFiles->header()->sortIndicatorSection(), 0);
+        QCOMPARE(w.LVFiles->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        // Every action shows an icon on a machine without an icon theme.
+        for (QAction *a : w.actions())
+            QVERIFY2(!a->icon().pixmap(16, 16).isNull(), qPrintable(a->objectName()));
+        QCOMPARE(w.ActStartSearch->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+        QCOMPARE(w.ActOpenFolder->text(), QStringLiteral("Verzeichnis im &Dateimanager öffnen"));
+        QCOMPARE(w.findChild<QToolButton *>(QStringLiteral("BtnNewProfile"))->text(), QStringLiteral("Neu"));
+
+        w.SetProfileName(QStringLiteral("/home/anna/Profile/Rechnungen.zvp"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarnel Zolvane 5.0 - Rechnungen.zvp"));
+        w.SetProfileName(QString());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarnel Zolvane 5.0"));
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void runOverTree()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("a.txt"), "1234567890");
+        tree.File(QStringLiteral("sub/b.txt"), "b");
+        tree.File(QStringLiteral("sub/deeper/c.dat"), "c");
+        tree.Folder(QStringLiteral("e"));
+        TFrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.CbxPath->setEditText(tree.Root());
+
+        // What the window shows while the walk runs, seen at each new row.
+        QStringList liveTexts;
+        bool busyWhileRunning = true;
+        connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
+            liveTexts << w.StatusPanel0->text();
+            busyWhileRunning = busyWhileRunning && w.InProgress() && w.Progress->isVisible() &&
+                               !w.ActStartSearch->isEnabled() && w.ActCancelSearch->isEnabled() &&
+                               !w.CbxPath->isEnabled() && !w.StatusPanel1->text().isEmpty();
+        });
+        // Ctrl+B starts the run, wherever the focus is in the window.
+        w.CbxFileName->setFocus();
+        QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
+
+        QCOMPARE(w.Results()->Count(), 6);
+        QCOMPARE(liveTexts.mid(0, 3), QStringList({QStringLiteral("Verzeichnisse werden ermittelt..."),
+                                                   QStringLiteral("1 Datei gefunden"),
+                                                   QStringLiteral("2 Dateien gefunden")}));
+        QVERIFY(busyWhileRunning);
+        // Sorted by name at the end; folders and files alike.
+        QCOMPARE(Captions(*w.Results()), QStringList({"a.txt", "b.txt", "c.dat", "deeper", "e", "sub"}));
+        QCOMPARE(w.Results()->Entry(0).folder, tree.Root());
+        QCOMPARE(w.Results()->Entry(0).sizeText, QStringLiteral("0 KB"));
+        QCOMPARE(w.Results()->Entry(3).typeText, QStringLiteral("Dateiordner"));
+        const QRegularExpressionMatch m = kFinalText.match(w.StatusPanel0->text());
+        QVERIFY2(m.hasMatch(), qPrintable(w.StatusPanel0->text()));
+        QCOMPARE(m.captured(1), QStringLiteral("6"));
+        QCOMPARE(w.StatusPanel1->text(), QString());
+        QVERIFY(!w.Progress->isVisible());
+        QVERIFY(!w.InProgress());
+
+        // Idle again, with rows and no selection.
+        QVERIFY(w.ActStartSearch->isEnabled() && !w.ActCancelSearch->isEnabled());
+        QVERIFY(w.ActSelectAllFiles->isEnabled() && w.ActSaveSearchResult->isEnabled());
+        QVERIFY(!w.ActOpenFileStd->isEnabled() && !w.ActDeleteFiles->isEnabled() && !w.ActShowPreview->isEnabled());
+        QVERIFY(!w.ActCopyPreview->isEnabled());
+        w.LVFiles->selectionModel()->select(w.Results()->index(1, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(w.ActOpenFileStd->isEnabled() && w.ActDeleteFiles->isEnabled());
+        QVERIFY(w.EdtCountSurroundingLines->isEnabled());
+        QVERIFY(!w.ActShowPreview->isEnabled()); // no content text in the last run
+
+        // Without subfolders, folders are neither walked nor listed.
+        w.ChkIncludeSubdirs->setChecked(false);
+        w.ActStartSearch->trigger();
+        QCOMPARE(Captions(*w.Results()), QStringList({"a.txt"}));
+        QVERIFY(w.StatusPanel0->text().startsWith(QStringLiteral("1 Datei gefunden (")));
+        QVERIFY(!w.ActOpenFileStd->isEnabled()); // the new list has no selection
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void emptyAndOddFolderFields_data()
+    {
+        QTest::addColumn<QString>("pathText");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("leading separator") << QStringLiteral(";%1") << 0;
+        QTest::newRow("missing folder") << QStringLiteral("%1missing") << 0;
+        QTest::newRow("a file") << QStringLiteral("%1a.txt") << 0;
+        QTest::newRow("twice, stops at empty element") << QStringLiteral("%1;%1;;%1") << 4;
+    }
+
+    void emptyAndOddFolderFields()
+    {
+        QFETCH(QString, pathText);
+        QFETCH(int, rows);
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("a.txt"));
+        tree.File(QStringLiteral("b.txt"));
+        TFrmMain w;
+        w.CbxPath->setEditText(pathText.contains(QLatin1String("%1")) ? pathText.arg(tree.Root()) : pathText);
+        w.ActStartSearch->trigger();
+        QCOMPARE(w.Results()->Count(), rows);
+        const QRegularExpressionMatch m = kFinalText.match(w.StatusPanel0->text());
+        QVERIFY2(m.hasMatch(), qPrintable(w.StatusPanel0->text()));
+        QCOMPARE(m.captured(1).toInt(), rows);
+        QVERIFY(w.ActStartSearch->isEnabled() && !w.InProgress());
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void cancelInsideRun_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("Abbrechen") << false;
+        QTest::newRow("closing the window") << true;
+    }
+
+    void cancelInsideRun()
+    {
+        QFETCH(bool, byClosing);
+        TFakeDialogs dialogs;
+        TempTree tree;
+        MakeWideTree(tree, 40); // 40 folders and 200 files
+        TFrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.CbxPath->setEditText(tree.Root());
+        // At the 7th row the user presses "Abbrechen" (or closes the window); the click is
+        // handled when the run next lets pending messages through.
+        bool posted = false;
+        connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
+            if (posted || w.Results()->Count() < 7)
+                return;
+            posted = true;
+            QTimer::singleShot(0, &w, [&] {
+                if (byClosing)
+                    w.close();
+                else
+                    w.ActCancelSearch->trigger();
+            });
+        });
+        w.ActStartSearch->trigger();
+
+        QVERIFY(posted);
+        QVERIFY(w.CancelRequested());
+        const int rows = w.Results()->Count();
+        QVERIFY2(rows >= 7 && rows < 240, qPrintable(QString::number(rows)));
+        // Ends like a finished run: sorted partial list, count and time, idle.
+        QStringList names = Captions(*w.Results());
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
+        QCOMPARE(names, sorted);
+        const QRegularExpressionMatch m = kFinalText.match(w.StatusPanel0->text());
+        QVERIFY2(m.hasMatch(), qPrintable(w.StatusPanel0->text()));
+        QCOMPARE(m.captured(1).toInt(), rows);
+        QVERIFY(!w.InProgress() && !w.Progress->isVisible());
+        QVERIFY(w.ActStartSearch->isEnabled() && !w.ActCancelSearch->isEnabled());
+
+        if (!byClosing) {
+            // The next run clears the flag and walks everything.
+            w.ActStartSearch->trigger();
+            QCOMPARE(w.Results()->Count(), 240);
+            QVERIFY(!w.CancelRequested());
+        }
+    }
+
+    void sortByHeaderClicks()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.SizedFile(QStringLiteral("b.txt"), 5000);
+        tree.SizedFile(QStringLiteral("A.txt"), 3000);
+        tree.SizedFile(QStringLiteral("c.txt"), 1000);
+        tree.Folder(QStringLiteral("Z"));
+        TFrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.CbxPath->setEditText(tree.Root());
+        w.ActStartSearch->trigger();
+        QCOMPARE(Captions(*w.Results()), QStringList({"A.txt", "b.txt", "c.txt", "Z"}));
+        QHeaderView *header = w.LVFiles->header();
+
+        struct Step {
+            int column;
+            QStringList order;
+            Qt::SortOrder arrow;
+        };
+        // Size: the folder sorts with the small files; a second click turns the order; back
+        // on "Name" the order is ascending again.
+        const Step steps[] = {
+            {TResultList::colSize, {"Z", "c.txt", "A.txt", "b.txt"}, Qt::AscendingOrder},
+            {TResultList::colSize, {"b.txt", "A.txt", "c.txt", "Z"}, Qt::DescendingOrder},
+            {TResultList::colName, {"A.txt", "b.txt", "c.txt", "Z"}, Qt::AscendingOrder},
+            {TResultList::colName, {"Z", "c.txt", "b.txt", "A.txt"}, Qt::DescendingOrder},
+        };
+        for (const Step &s : steps) {
+            ClickHeader(w, s.column);
+            QCOMPARE(Captions(*w.Results()), s.order);
+            QCOMPARE(w.SortColumn(), s.column);
+            QCOMPARE(header->sortIndicatorSection(), s.column);
+            QCOMPARE(header->sortIndicatorOrder(), s.arrow);
+        }
+        // The next run sorts its rows by the chosen column and direction.
+        ClickHeader(w, TResultList::colSize);
+        ClickHeader(w, TResultList::colSize);
+        QCOMPARE(w.SortDirection(), sdDescending);
+        w.ActStartSearch->trigger();
+        QCOMPARE(Captions(*w.Results()), QStringList({"b.txt", "A.txt", "c.txt", "Z"}));
+        QCOMPARE(header->sortIndicatorSection(), int(TResultList::colSize));
+    }
+
+    void dateFieldMayBeEmpty()
+    {
+        TDateEdit edit;
+        QVERIFY(edit.date().isNull());
+        edit.setDate(QDate(2021, 3, 30));
+        QCOMPARE(edit.text(), QStringLiteral("30.03.2021"));
+        // Typed without leading zeros; text that is no date falls back when the field is left.
+        edit.setText(QStringLiteral("1.2.2021"));
+        QCOMPARE(edit.date(), QDate(2021, 2, 1));
+        emit edit.editingFinished();
+        QCOMPARE(edit.text(), QStringLiteral("01.02.2021"));
+        edit.setText(QStringLiteral("31.02.2021"));
+        emit edit.editingFinished();
+        QCOMPARE(edit.text(), QStringLiteral("01.02.2021"));
+        edit.clear();
+        emit edit.editingFinished();
+        QVERIFY(edit.date().isNull());
+        QVERIFY(edit.text().isEmpty());
+        // Choosing a day in the calendar fills the field.
+        edit.ShowCalendar();
+        emit edit.Calendar()->clicked(QDate(2020, 12, 24));
+        QCOMPARE(edit.date(), QDate(2020, 12, 24));
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_FrmMain.moc"
