@@ -212,17 +212,17 @@ void TFrmMain::CreateRibbon()
     page->setObjectName(QStringLiteral("TabStart"));
     Ribbon->addTab(page, QStringLiteral("Start"));
     auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(2);
 
     auto group = [&](const char *name, const QString &caption) {
         auto *box = new QWidget(page);
         box->setObjectName(QLatin1String(name));
         auto *v = new QVBoxLayout(box);
-        v->setContentsMargins(2, 0, 2, 0);
+        v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
         auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(2);
+        buttons->setSpacing(0);
         v->addLayout(buttons, 1);
         auto *label = new QLabel(caption, box);
         label->setAlignment(Qt::AlignHCenter);
@@ -255,8 +255,8 @@ void TFrmMain::CreateRibbon()
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             b->setIconSize(QSize(m_smallIcon, m_smallIcon));
             b->setAutoRaise(true);
-            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            col->addWidget(b);
+            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            col->addWidget(b, 0, Qt::AlignLeft);
         }
         col->addStretch(1);
         into->addLayout(col);
@@ -285,8 +285,8 @@ void TFrmMain::CreateRibbon()
 
     QHBoxLayout *help = group("GrpHelp", QStringLiteral("Hilfe/Information"));
     large(help, ActShowHelp);
-    large(help, ActOptions);
-    smallColumn(help, {small(ActCheckUpdate), small(ActShowPDF), small(ActShowHomepage)});
+    smallColumn(help, {small(ActOptions), small(ActCheckUpdate), small(ActShowPDF)});
+    large(help, ActShowHomepage);
     row->addStretch(1);
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }

@@ -8,13 +8,13 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
-#include <QStyle>
+#include <QIcon>
 #include <QVBoxLayout>
 
 TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
 {
     setPlaceholderText(QString());
-    QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction *drop = addAction(QIcon(QStringLiteral(":/icons/calendar.svg")), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Kalender"));
     connect(drop, &QAction::triggered, this, &TDateEdit::ShowCalendar);
     connect(this, &QLineEdit::editingFinished, this, &TDateEdit::Normalise);
