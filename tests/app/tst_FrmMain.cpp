@@ -7,6 +7,7 @@
 #include "support/TempTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -306,6 +307,38 @@ private slots:
         w.ActStartSearch->trigger();
         QCOMPARE(Captions(*w.Results()), QStringList({"b.txt", "A.txt", "c.txt", "Z"}));
         QCOMPARE(header->sortIndicatorSection(), int(TResultList::colSize));
+    }
+
+    void errorEndsRunAndRestoresIdleState()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("a.txt"));
+        TFrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.CbxPath->setEditText(tree.Root());
+        w.CbxFileName->setEditText(QStringLiteral("[abc;*.txt"));
+        w.ActStartSearch->trigger();
+
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].kind, mkError);
+        QCOMPARE(dialogs.shown[0].text, QStringLiteral("'[abc' ist eine ungültige Maske für (5)"));
+        // The window is usable again; the progress bar and status text stay as they were.
+        QVERIFY(!w.InProgress());
+        QVERIFY(w.ActStartSearch->isEnabled() && !w.ActCancelSearch->isEnabled());
+        QVERIFY(w.PnlMain->isEnabled() && w.CbxFileName->isEnabled());
+        QVERIFY(w.LVFiles->updatesEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w.Progress->isVisible());
+        QVERIFY(!kFinalText.match(w.StatusPanel0->text()).hasMatch());
+
+        // A valid mask runs as usual afterwards.
+        w.CbxFileName->setEditText(QStringLiteral("*.txt"));
+        w.ActStartSearch->trigger();
+        QCOMPARE(Captions(*w.Results()), QStringList({"a.txt"}));
+        QVERIFY(!w.Progress->isVisible());
+        QCOMPARE(dialogs.shown.size(), 1);
     }
 
     void dateFieldMayBeEmpty()
