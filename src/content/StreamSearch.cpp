@@ -1,0 +1,770 @@
+#include "content/StreamSearch.h"
+
+#include "platform/CodePages.h"
+#include "support/Errors.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// ---------------------------------------------------------------------------------------
+// Streams
+
+TFileStream::TFileStream(const QByteArray &nativePath)
+{
+    // Non-blocking, so that opening a named pipe cannot hang; the type of what was opened
+    // is checked before anything is read.
+    m_fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (m_fd < 0) {
+        const int err = errno;
+        throw EZolvError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. %2")
+                             .arg(QFile::decodeName(nativePath), QString::fromLocal8Bit(std::strerror(err))));
+    }
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw EZolvError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. Keine reguläre Datei")
+                             .arg(QFile::decodeName(nativePath)));
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+qint64 TFileStream::Size()
+{
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+qint64 TFileStream::Read(char *buffer, qint64 count)
+{
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t r = ::pread(m_fd, buffer + done, size_t(count - done), off_t(m_position + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return done > 0 ? done : -1; // a failed read is the end of the data
+        if (r == 0)
+            break;
+        done += r;
+    }
+    m_position += done;
+    return done;
+}
+
+qint64 TMemoryStream::Read(char *buffer, qint64 count)
+{
+    if (m_position < 0 || m_position >= m_bytes.size() || count <= 0)
+        return 0;
+    const qint64 n = std::min<qint64>(count, m_bytes.size() - m_position);
+    std::memcpy(buffer, m_bytes.constData() + m_position, size_t(n));
+    m_position += n;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// The prepared search text
+
+namespace StreamSearchDetail {
+
+// How a block is compared with the search text.
+enum TKind {
+    kRaw,      // the block's bytes are its comparison form (ANSI UTF-8, case counts)
+    kUtf8Fold, // ANSI UTF-8 ignoring case: bytes folded per character, positions kept
+    kByteSets, // a single-byte page: each source byte stands for one comparison character
+    kUtf16,    // UTF-16 code units
+    kPlain,    // multi-byte or unavailable pages: per block decode and re-encode
+};
+
+struct TAnchor {
+    int offset = 0; // byte offset inside a match
+    int count = 0;  // number of byte values that may stand there (1..4)
+    std::array<unsigned char, 4> values{};
+};
+
+struct TPattern {
+    // What the pattern was made for.
+    QString text;
+    TStreamEncoding encoding = 0;
+    bool caseSens = true;
+    int ansiPage = 0, oemPage = 0, macPage = 0;
+
+    TKind kind = kRaw;
+    int charSize = 1;
+    qint64 L = 0;        // length of an occurrence in characters of the source
+    qint64 lenBytes = 0; // L * charSize
+
+    QByteArray term;               // kRaw, kUtf8Fold, kPlain: comparison bytes (folded)
+    std::vector<char16_t> units;   // kUtf16: code units (folded)
+    bool bigEndian = false;
+    std::vector<std::array<uint64_t, 4>> sets; // kByteSets: allowed source bytes per position
+    std::array<bool, 256> byteDelimiter{};     // kByteSets: source byte is a word delimiter
+
+    bool anchored = false; // two anchors found for the candidate scan
+    TAnchor a1, a2;
+};
+
+namespace {
+
+// A rough rank of how often a byte occurs in text files: the candidate scan keys on the
+// rarest bytes of the search text. Lower is rarer.
+int ByteFrequency(unsigned char b)
+{
+    if (b == ' ')
+        return 255;
+    if (b == 0)
+        return 220; // every other byte of Latin UTF-16 text
+    if (b == 'e')
+        return 200;
+    if (std::strchr("taoinsrhl", b) && b)
+        return 150;
+    if (std::strchr("dcumfpgwyb", b) && b)
+        return 80;
+    if (b >= 'a' && b <= 'z')
+        return 30;
+    if (b == '\n' || b == '\r' || b == ',' || b == '.')
+        return 60;
+    if (b >= 'A' && b <= 'Z')
+        return 20;
+    if (b >= '0' && b <= '9')
+        return 25;
+    if (b < 0x20)
+        return 3;
+    if (b >= 0x80)
+        return 8;
+    return 12;
+}
+
+int AnchorCost(const TAnchor &a)
+{
+    int cost = 0;
+    for (int i = 0; i < a.count; ++i)
+        cost += ByteFrequency(a.values[size_t(i)]);
+    return cost;
+}
+
+void AddValue(TAnchor &a, unsigned char v, bool &overflow)
+{
+    for (int i = 0; i < a.count; ++i)
+        if (a.values[size_t(i)] == v)
+            return;
+    if (a.count == 4) {
+        overflow = true;
+        return;
+    }
+    a.values[size_t(a.count++)] = v;
+}
+
+// Picks the two rarest candidate anchors (different offsets when there are two).
+void ChooseAnchors(TPattern &p, std::vector<TAnchor> candidates)
+{
+    if (candidates.empty())
+        return;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const TAnchor &x, const TAnchor &y) { return AnchorCost(x) < AnchorCost(y); });
+    p.a1 = candidates[0];
+    p.a2 = candidates.size() > 1 ? candidates[1] : candidates[0];
+    if (p.a2.offset < p.a1.offset)
+        std::swap(p.a1, p.a2);
+    p.anchored = true;
+}
+
+inline bool InSet(const std::array<uint64_t, 4> &set, unsigned char b) { return (set[b >> 6] >> (b & 63)) & 1; }
+
+void PrepareUtf8(TPattern &p)
+{
+    p.term = ToAnsi(p.text);
+    if (!p.caseSens)
+        p.term = LowerCaseAnsi(p.term);
+    p.kind = p.caseSens ? kRaw : kUtf8Fold;
+    p.L = p.lenBytes = p.term.size();
+    std::vector<TAnchor> candidates;
+    for (qsizetype k = 0; k < p.term.size(); ++k) {
+        const unsigned char b = uchar(p.term[k]);
+        TAnchor a;
+        a.offset = int(k);
+        bool overflow = false;
+        AddValue(a, b, overflow);
+        if (!p.caseSens) {
+            // Only ASCII bytes have case variants known without their character: a folded
+            // ASCII byte comes from itself or its other case, never from a longer character.
+            if (b >= 0x80)
+                continue;
+            if (b >= 'a' && b <= 'z')
+                AddValue(a, uchar(b - 32), overflow);
+        }
+        candidates.push_back(a);
+    }
+    ChooseAnchors(p, candidates);
+}
+
+void SplitComparisonChars(const QByteArray &ansi, bool utf8, std::vector<QByteArray> &chars)
+{
+    qsizetype i = 0;
+    while (i < ansi.size()) {
+        qsizetype len = 1;
+        if (utf8) {
+            const unsigned char b = uchar(ansi[i]);
+            len = b < 0x80 ? 1 : (b >= 0xF0 ? 4 : (b >= 0xE0 ? 3 : (b >= 0xC0 ? 2 : 1)));
+            len = std::min(len, ansi.size() - i);
+        }
+        chars.push_back(ansi.mid(i, len));
+        i += len;
+    }
+}
+
+void PrepareByteSets(TPattern &p, const std::array<char16_t, 256> &table, bool ansiUtf8)
+{
+    p.kind = kByteSets;
+    QByteArray termAnsi = ToAnsi(p.text);
+    if (!p.caseSens)
+        termAnsi = LowerCaseAnsi(termAnsi);
+    std::vector<QByteArray> termChars;
+    SplitComparisonChars(termAnsi, ansiUtf8, termChars);
+
+    // The comparison form of every source byte: decoded, encoded into ANSI, folded.
+    std::array<QByteArray, 256> form;
+    for (int b = 0; b < 256; ++b) {
+        const char16_t u = table[size_t(b)];
+        const QByteArray asRead = ToAnsi(QStringView(&u, 1));
+        p.byteDelimiter[size_t(b)] = asRead.size() == 1 && IsWordDelimiter(uchar(asRead[0]));
+        form[size_t(b)] = p.caseSens ? asRead : LowerCaseAnsi(asRead);
+    }
+    p.sets.assign(termChars.size(), std::array<uint64_t, 4>{});
+    std::vector<TAnchor> candidates;
+    for (size_t k = 0; k < termChars.size(); ++k) {
+        TAnchor a;
+        a.offset = int(k);
+        bool overflow = false;
+        for (int b = 0; b < 256; ++b) {
+            if (form[size_t(b)] == termChars[k]) {
+                p.sets[k][size_t(b) >> 6] |= uint64_t(1) << (b & 63);
+                AddValue(a, uchar(b), overflow);
+            }
+        }
+        if (!overflow)
+            candidates.push_back(a); // an empty set is the best anchor of all: never a match
+    }
+    p.L = p.lenBytes = qint64(termChars.size());
+    ChooseAnchors(p, candidates);
+}
+
+void PrepareUtf16(TPattern &p)
+{
+    p.kind = kUtf16;
+    p.charSize = 2;
+    p.bigEndian = p.encoding == EncodingUtf16BE;
+    const QString folded = p.caseSens ? p.text : LowerCaseUtf16(p.text);
+    p.units.assign(folded.utf16(), folded.utf16() + folded.size());
+    p.L = qint64(p.units.size());
+    p.lenBytes = 2 * p.L;
+
+    // Anchors among up to eight evenly spread units: the byte values of every unit that
+    // folds to the same unit.
+    std::vector<TAnchor> candidates;
+    const size_t n = p.units.size();
+    const size_t picks = std::min<size_t>(n, 8);
+    std::vector<size_t> positions;
+    for (size_t j = 0; j < picks; ++j) {
+        const size_t k = picks == 1 ? 0 : j * (n - 1) / (picks - 1);
+        if (positions.empty() || positions.back() != k)
+            positions.push_back(k);
+    }
+    for (size_t k : positions) {
+        std::vector<char16_t> variants;
+        const char16_t t = p.units[k];
+        if (p.caseSens) {
+            variants.push_back(t);
+        } else {
+            for (unsigned u = 0; u < 65536 && variants.size() <= 4; ++u)
+                if (LowerCaseUnit(char16_t(u)) == t)
+                    variants.push_back(char16_t(u));
+        }
+        TAnchor lo, hi;
+        lo.offset = int(2 * k + (p.bigEndian ? 1 : 0));
+        hi.offset = int(2 * k + (p.bigEndian ? 0 : 1));
+        bool loOver = variants.size() > 4, hiOver = variants.size() > 4;
+        for (char16_t v : variants) {
+            AddValue(lo, uchar(v & 0xFF), loOver);
+            AddValue(hi, uchar(v >> 8), hiOver);
+        }
+        if (!variants.empty() && !loOver)
+            candidates.push_back(lo);
+        if (!variants.empty() && !hiOver)
+            candidates.push_back(hi);
+    }
+    ChooseAnchors(p, candidates);
+}
+
+void PreparePlain(TPattern &p)
+{
+    p.kind = kPlain;
+    p.term = ToAnsi(p.text);
+    if (!p.caseSens)
+        p.term = LowerCaseAnsi(p.term);
+    // In bytes of the comparison form: the overlap of the blocks must hold the occurrence
+    // and its neighbours, however many bytes its characters take.
+    p.L = p.lenBytes = p.term.size();
+}
+
+// The next position from p to lastPos (inclusive) at which both anchors fit, or -1.
+#if defined(__SSE2__)
+template <int N1, int N2>
+qsizetype ScanSse2(const unsigned char *buf, qsizetype p, qsizetype lastPos, const TAnchor &a1, const TAnchor &a2)
+{
+    __m128i v1[4], v2[4];
+    for (int i = 0; i < N1; ++i)
+        v1[i] = _mm_set1_epi8(char(a1.values[size_t(i)]));
+    for (int i = 0; i < N2; ++i)
+        v2[i] = _mm_set1_epi8(char(a2.values[size_t(i)]));
+    const unsigned char *b1 = buf + a1.offset;
+    const unsigned char *b2 = buf + a2.offset;
+    for (; p + 15 <= lastPos; p += 16) {
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b1 + p));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b2 + p));
+        __m128i m1 = _mm_cmpeq_epi8(x1, v1[0]);
+        for (int i = 1; i < N1; ++i)
+            m1 = _mm_or_si128(m1, _mm_cmpeq_epi8(x1, v1[i]));
+        __m128i m2 = _mm_cmpeq_epi8(x2, v2[0]);
+        for (int i = 1; i < N2; ++i)
+            m2 = _mm_or_si128(m2, _mm_cmpeq_epi8(x2, v2[i]));
+        const int mask = _mm_movemask_epi8(_mm_and_si128(m1, m2));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+    }
+    return p; // the tail is left to the plain loop
+}
+#endif
+
+inline bool AnchorFits(const TAnchor &a, unsigned char b)
+{
+    for (int i = 0; i < a.count; ++i)
+        if (a.values[size_t(i)] == b)
+            return true;
+    return false;
+}
+
+qsizetype NextCandidate(const TPattern &pat, const unsigned char *buf, qsizetype p, qsizetype lastPos)
+{
+    if (p > lastPos)
+        return -1;
+#if defined(__SSE2__)
+    qsizetype q = p;
+    using TScan = qsizetype (*)(const unsigned char *, qsizetype, qsizetype, const TAnchor &, const TAnchor &);
+    static const TScan scans[4][4] = {
+        {ScanSse2<1, 1>, ScanSse2<1, 2>, ScanSse2<1, 3>, ScanSse2<1, 4>},
+        {ScanSse2<2, 1>, ScanSse2<2, 2>, ScanSse2<2, 3>, ScanSse2<2, 4>},
+        {ScanSse2<3, 1>, ScanSse2<3, 2>, ScanSse2<3, 3>, ScanSse2<3, 4>},
+        {ScanSse2<4, 1>, ScanSse2<4, 2>, ScanSse2<4, 3>, ScanSse2<4, 4>},
+    };
+    if (pat.a1.count == 0 || pat.a2.count == 0)
+        return -1; // an anchor no byte fits: nothing can match
+    q = scans[pat.a1.count - 1][pat.a2.count - 1](buf, q, lastPos, pat.a1, pat.a2);
+    if (q + 15 <= lastPos)
+        return q; // the vector loop stopped on a candidate
+    p = q;
+#endif
+    for (; p <= lastPos; ++p)
+        if (AnchorFits(pat.a1, buf[p + pat.a1.offset]) && AnchorFits(pat.a2, buf[p + pat.a2.offset]))
+            return p;
+    return -1;
+}
+
+} // namespace
+} // namespace StreamSearchDetail
+
+using namespace StreamSearchDetail;
+
+// ---------------------------------------------------------------------------------------
+// TStreamSearch
+
+TStreamSearch::TStreamSearch()
+    : m_buffer(new char[BlockSize]), m_scratch(new char[BlockSize + 16])
+{
+}
+
+TStreamSearch::~TStreamSearch() { ReleaseStream(); }
+
+void TStreamSearch::ReleaseStream()
+{
+    if (FStreamOwner)
+        delete FStream;
+    if (FStreamOwner)
+        FStream = nullptr;
+    FStreamOwner = false;
+}
+
+void TStreamSearch::ClearSavedSearch()
+{
+    FSavedText.clear();
+    FSavedEncoding = 0;
+    FSavedOptions = 0;
+}
+
+void TStreamSearch::SetFileName(const QString &fileName)
+{
+    if (fileName.isEmpty()) {
+        ReleaseStream();
+        return;
+    }
+    SetNativeFileName(QFile::encodeName(fileName));
+}
+
+void TStreamSearch::SetNativeFileName(const QByteArray &nativePath)
+{
+    ReleaseStream();
+    if (nativePath.isEmpty())
+        return;
+    ClearSavedSearch();
+    FFileName = QFile::decodeName(nativePath);
+    if (FStream && !FStreamOwner)
+        FStream = nullptr; // a borrowed stream is replaced by the file
+    auto file = std::make_unique<TFileStream>(nativePath); // throws: then there is no source
+    FStream = file.release();
+    FStreamOwner = true;
+}
+
+void TStreamSearch::SetStream(TSearchStream *stream)
+{
+    ReleaseStream();
+    ClearSavedSearch();
+    FFileName.clear();
+    FStream = stream;
+    FStreamOwner = false;
+}
+
+bool TStreamSearch::PrepareSearch(TStreamEncoding encoding)
+{
+    FStreamSize = FStream ? FStream->Size() : 0;
+    FCharSize = CharSizeOfEncoding(encoding);
+    return FStreamSize >= FCharSize;
+}
+
+const TPattern &TStreamSearch::PatternFor(const QString &text, TStreamEncoding encoding, bool caseSens)
+{
+    const int ansi = SystemAnsiCodePage(), oem = SystemOemCodePage(), mac = SystemMacCodePage();
+    TPattern *p = m_pattern.get();
+    if (p && p->text == text && p->encoding == encoding && p->caseSens == caseSens && p->ansiPage == ansi &&
+        p->oemPage == oem && p->macPage == mac)
+        return *p;
+    auto fresh = std::make_unique<TPattern>();
+    fresh->text = text;
+    fresh->encoding = encoding;
+    fresh->caseSens = caseSens;
+    fresh->ansiPage = ansi;
+    fresh->oemPage = oem;
+    fresh->macPage = mac;
+    if (CharSizeOfEncoding(encoding) == 2) {
+        PrepareUtf16(*fresh);
+    } else {
+        const bool ansiUtf8 = ansi == CpUtf8;
+        const bool ansiSingle = PlatformIsSingleByte(ansi);
+        const int source = encoding == EncodingAnsi ? ansi : EffectiveCodePageOfEncoding(encoding);
+        const bool available = encoding == EncodingAnsi || CodePageAvailable(encoding);
+        const std::array<char16_t, 256> *table = available ? SingleByteTable(source) : nullptr;
+        if (ansiUtf8 && source == CpUtf8)
+            PrepareUtf8(*fresh); // decoding valid UTF-8 and encoding it again changes nothing
+        else if (table && (ansiUtf8 || ansiSingle))
+            PrepareByteSets(*fresh, *table, ansiUtf8);
+        else
+            PreparePlain(*fresh);
+    }
+    m_pattern = std::move(fresh);
+    return *m_pattern;
+}
+
+bool TStreamSearch::StreamUnitIsDelimiter(const TPattern &pat, qint64 offset)
+{
+    // A neighbour outside the current block, judged by its value in the stream.
+    if (offset < 0 || offset + pat.charSize > FStreamSize)
+        return true;
+    unsigned char b[2] = {0, 0};
+    FStream->Seek(offset);
+    if (FStream->Read(reinterpret_cast<char *>(b), pat.charSize) < pat.charSize)
+        return true; // the data ends there
+    switch (pat.kind) {
+    case kUtf16: return IsWordDelimiter(pat.bigEndian ? (unsigned(b[0]) << 8 | b[1]) : (unsigned(b[1]) << 8 | b[0]));
+    case kByteSets: return pat.byteDelimiter[b[0]];
+    case kPlain: {
+        const QByteArray a = ToAnsi(DecodeBlock(QByteArrayView(reinterpret_cast<const char *>(b), 1), pat.encoding));
+        return a.isEmpty() || IsWordDelimiter(uchar(a[0]));
+    }
+    default: return IsWordDelimiter(b[0]);
+    }
+}
+
+qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint64 n, bool forward, bool wholeWords)
+{
+    const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_buffer.get());
+    const qint64 len = pat.lenBytes;
+    if (len == 0 || n < len)
+        return -1;
+    const qsizetype lastPos = qsizetype(n - len);
+    const int c = pat.charSize;
+
+    // ANSI UTF-8 ignoring case, with no ASCII byte to key on: fold the block once.
+    const bool foldWhole = pat.kind == kUtf8Fold && !pat.anchored;
+    if (foldWhole)
+        FoldUtf8(m_buffer.get(), m_scratch.get(), n, false);
+
+    auto unitAt = [&](qint64 pos) -> unsigned {
+        if (c == 1)
+            return buf[pos];
+        return pat.bigEndian ? (unsigned(buf[pos]) << 8 | buf[pos + 1]) : (unsigned(buf[pos + 1]) << 8 | buf[pos]);
+    };
+    auto isDelimiter = [&](unsigned unit) {
+        return pat.kind == kByteSets ? pat.byteDelimiter[unit] : IsWordDelimiter(unit);
+    };
+
+    auto matches = [&](qsizetype p) -> bool {
+        switch (pat.kind) {
+        case kRaw: return std::memcmp(buf + p, pat.term.constData(), size_t(len)) == 0;
+        case kUtf8Fold: {
+            if (foldWhole)
+                return std::memcmp(m_scratch.get() + p, pat.term.constData(), size_t(len)) == 0;
+            // Fold the region with up to three bytes more, so that a character at its end
+            // is folded as the whole block would fold it.
+            const qsizetype span = std::min<qsizetype>(qsizetype(len) + 3, qsizetype(n) - p);
+            char local[256];
+            char *dst = span <= qsizetype(sizeof local) ? local : m_scratch.get();
+            FoldUtf8(reinterpret_cast<const char *>(buf + p), dst, span, false);
+            return std::memcmp(dst, pat.term.constData(), size_t(len)) == 0;
+        }
+        case kByteSets:
+            for (qint64 k = 0; k < len; ++k)
+                if (!InSet(pat.sets[size_t(k)], buf[p + k]))
+                    return false;
+            return true;
+        case kUtf16: {
+            if (p % 2 != 0)
+                return false;
+            for (qint64 k = 0; k < pat.L; ++k) {
+                const char16_t u = char16_t(unitAt(p + 2 * k));
+                if ((pat.caseSens ? u : LowerCaseUnit(u)) != pat.units[size_t(k)])
+                    return false;
+            }
+            return true;
+        }
+        case kPlain: return false;
+        }
+        return false;
+    };
+    auto wordOk = [&](qsizetype p) -> bool {
+        if (!wholeWords)
+            return true;
+        const bool before = p >= c ? isDelimiter(unitAt(p - c)) : StreamUnitIsDelimiter(pat, blockStart + p - c);
+        if (!before)
+            return false;
+        return p + len + c <= n ? isDelimiter(unitAt(p + len)) : StreamUnitIsDelimiter(pat, blockStart + p + len);
+    };
+
+    qint64 found = -1;
+    auto consider = [&](qsizetype p) -> bool { // true: stop the scan
+        if (!matches(p) || !wordOk(p))
+            return false;
+        found = p;
+        return forward;
+    };
+
+    if (foldWhole) {
+        const QByteArrayView hay(m_scratch.get(), qsizetype(n));
+        qsizetype p = 0;
+        while ((p = hay.indexOf(QByteArrayView(pat.term), p)) >= 0 && p <= lastPos) {
+            if (consider(p))
+                break;
+            ++p;
+        }
+    } else if (pat.anchored) {
+        qsizetype p = 0;
+        while ((p = NextCandidate(pat, buf, p, lastPos)) >= 0) {
+            if (consider(p))
+                break;
+            ++p;
+        }
+    } else {
+        for (qsizetype p = 0; p <= lastPos; ++p)
+            if (consider(p))
+                break;
+    }
+    return found;
+}
+
+qint64 TStreamSearch::SearchInBlockPlain(const TPattern &pat, qint64 blockStart, qint64 n, bool forward,
+                                         bool wholeWords)
+{
+    // The block decoded and encoded into ANSI; an index in it is taken as a byte offset.
+    const QByteArray asRead = ToAnsi(DecodeBlock(QByteArrayView(m_buffer.get(), qsizetype(n)), pat.encoding));
+    const QByteArray block = pat.caseSens ? asRead : LowerCaseAnsi(asRead);
+    const qsizetype len = pat.term.size();
+    if (block.isEmpty() || len == 0 || block.size() < len)
+        return -1;
+    const qsizetype lastPos = block.size() - len;
+    auto delimiterAt = [&](qsizetype i) -> bool {
+        if (i >= 0 && i < asRead.size())
+            return IsWordDelimiter(uchar(asRead[i]));
+        // Outside the block the index is taken as a byte offset, as for the positions.
+        return StreamUnitIsDelimiter(pat, blockStart + i);
+    };
+    qint64 found = -1;
+    for (qsizetype k = 0; k <= lastPos; ++k) {
+        const qsizetype p = forward ? k : lastPos - k;
+        if (std::memcmp(block.constData() + p, pat.term.constData(), size_t(len)) != 0)
+            continue;
+        if (wholeWords && !(delimiterAt(p - 1) && delimiterAt(p + len)))
+            continue;
+        found = p;
+        break;
+    }
+    return found;
+}
+
+qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding, TStreamSearchOptions options,
+                                   qint64 start)
+{
+    if (text.isEmpty())
+        return -1;
+    if (!PrepareSearch(encoding))
+        return -1;
+    const TPattern &pat = PatternFor(text, encoding, options & ssoCaseSens);
+    const qint64 c = FCharSize;
+    const bool forward = !(options & ssoBackward);
+    const bool wholeWords = options & ssoWholeWords;
+    const qint64 L = pat.L;
+    auto alignDown = [c](qint64 x) { return (x / c) * c; };
+
+    const qint64 maxPos = std::max<qint64>(alignDown(FStreamSize) - c, 0);
+    qint64 cur = alignDown(start);
+    if (cur > maxPos) {
+        if (forward)
+            return -1;
+        cur = maxPos;
+    }
+    if (cur < 0) {
+        if (!forward)
+            return -1;
+        cur = 0;
+    }
+    auto progress = [&]() {
+        if (!OnProgress)
+            return true;
+        bool go = true;
+        OnProgress(cur, FStreamSize, go);
+        return go;
+    };
+    if (!progress())
+        return -1;
+
+    for (;;) {
+        qint64 blockStart, blockLen;
+        if (forward) {
+            blockStart = cur;
+            blockLen = BlockSize;
+        } else {
+            blockStart = std::max<qint64>(cur - (BlockSize - c), 0);
+            blockLen = std::min<qint64>(cur - blockStart + c, BlockSize);
+        }
+        qint64 n;
+        try {
+            FStream->Seek(blockStart);
+            n = FStream->Read(m_buffer.get(), blockLen);
+        } catch (...) {
+            throw EZolvError(QStringLiteral("Read error at offset %1").arg(blockStart));
+        }
+        if (n < 0)
+            n = 0;
+        const bool last = n < BlockSize;
+
+        qint64 i;
+        try {
+            i = pat.kind == kPlain ? SearchInBlockPlain(pat, blockStart, n, forward, wholeWords)
+                                   : SearchInBlock(pat, blockStart, n, forward, wholeWords);
+        } catch (...) {
+            throw EZolvError(QStringLiteral("Read error at offset %1").arg(blockStart));
+        }
+        if (i >= 0)
+            return blockStart + i;
+        if (!progress())
+            return -1;
+        if (forward)
+            cur = cur + BlockSize - (L + 1) * c;
+        else
+            cur = cur - blockLen + (L + 1) * c;
+        cur = alignDown(cur);
+        // A text too long for the overlap leaves only the first block (backwards the next
+        // block would not move towards the start, and the search would never end).
+        if (BlockSize - (L + 1) * c <= 0)
+            return -1;
+        if (cur < 0 || cur > maxPos || last)
+            return -1;
+    }
+}
+
+bool TStreamSearch::FindFirst(const QString &text, qint64 startPos, TStreamEncoding encoding,
+                              TStreamSearchOptions options)
+{
+    ClearSavedSearch();
+    FSavedText = text;
+    FSavedEncoding = encoding;
+    FSavedOptions = options;
+    if ((options & ssoBackward) && startPos == 0)
+        startPos = LLONG_MAX;
+    FFoundStart = SearchStream(text, encoding, options, startPos);
+    FFoundLength = FFoundStart >= 0 ? PatternFor(text, encoding, options & ssoCaseSens).L * FCharSize : 0;
+    return FFoundStart >= 0;
+}
+
+bool TStreamSearch::FindNext(bool findPrevious)
+{
+    const qint64 c = CharSizeOfEncoding(FSavedEncoding);
+    // The length of an occurrence in characters of the source (for ANSI UTF-8 in bytes).
+    const qint64 L = FSavedText.isEmpty() ? 0 : PatternFor(FSavedText, FSavedEncoding, FSavedOptions & ssoCaseSens).L;
+    const bool backward = bool(FSavedOptions & ssoBackward) != findPrevious;
+    const qint64 start = backward ? FFoundStart + (L - 2) * c : FFoundStart + c;
+    TStreamSearchOptions options = FSavedOptions;
+    if (findPrevious)
+        options ^= ssoBackward;
+    FFoundStart = SearchStream(FSavedText, FSavedEncoding, options, start);
+    FFoundLength = FFoundStart >= 0 ? L * FCharSize : 0;
+    return FFoundStart >= 0;
+}
+
+void TStreamSearch::SaveOptions()
+{
+    FSavStart = FFoundStart;
+    FSavLen = FFoundLength;
+    FSavEnc = FSavedEncoding;
+    FSavText = FSavedText;
+    FSavOpt = FSavedOptions;
+}
+
+void TStreamSearch::RestoreOptions()
+{
+    if (FSavText.isEmpty())
+        return;
+    FFoundStart = FSavStart;
+    FFoundLength = FSavLen;
+    FSavedEncoding = FSavEnc;
+    FSavedText = FSavText;
+    FSavedOptions = FSavOpt;
+    PrepareSearch(FSavedEncoding);
+}

@@ -1,0 +1,134 @@
+#pragma once
+// TStreamSearch: finds a text in a file or any seekable byte stream without loading it
+// whole. The stream is read in blocks of 65536 bytes that overlap by one character more
+// than the search text; the result is the byte offset of the occurrence, or -1.
+#include "content/Encodings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// A seekable byte source: its size, positioning and reading. Read returns the bytes read;
+// fewer than asked (or a negative value for a failed read) is the end of the data.
+// Seek and Read may throw to report an error.
+class TSearchStream {
+public:
+    virtual ~TSearchStream() = default;
+    virtual qint64 Size() = 0;
+    virtual void Seek(qint64 position) = 0;
+    virtual qint64 Read(char *buffer, qint64 count) = 0;
+};
+
+// A file opened read-only. Only regular files (or links to them) are opened: a named pipe
+// would block the open or the read, a device may never end; they are refused with an error.
+class TFileStream : public TSearchStream {
+public:
+    // Throws EZolvError with a German message when the file cannot be opened.
+    explicit TFileStream(const QByteArray &nativePath);
+    ~TFileStream() override;
+    TFileStream(const TFileStream &) = delete;
+    TFileStream &operator=(const TFileStream &) = delete;
+
+    qint64 Size() override;
+    void Seek(qint64 position) override { m_position = position; }
+    qint64 Read(char *buffer, qint64 count) override;
+
+private:
+    int m_fd = -1;
+    qint64 m_position = 0;
+};
+
+// A stream over bytes in memory (the bytes must outlive the stream).
+class TMemoryStream : public TSearchStream {
+public:
+    explicit TMemoryStream(const QByteArray &bytes) : m_bytes(bytes) {}
+    qint64 Size() override { return m_bytes.size(); }
+    void Seek(qint64 position) override { m_position = position; }
+    qint64 Read(char *buffer, qint64 count) override;
+
+private:
+    QByteArray m_bytes;
+    qint64 m_position = 0;
+};
+
+enum TStreamSearchOption : unsigned char {
+    ssoCaseSens = 0x01,   // letter case must match exactly
+    ssoWholeWords = 0x02, // no word character may touch the occurrence
+    ssoBackward = 0x04,   // search from the start offset towards the start of the stream
+};
+using TStreamSearchOptions = unsigned char;
+
+// Progress and cancel hook: the handler clears continueSearching to stop the search.
+using TStreamSearchProgress =
+    std::function<void(qint64 currentPos, qint64 maximalPos, bool &continueSearching)>;
+
+namespace StreamSearchDetail {
+struct TPattern;
+}
+
+class TStreamSearch {
+public:
+    static constexpr qint64 BlockSize = 65536;
+
+    TStreamSearch();
+    ~TStreamSearch();
+    TStreamSearch(const TStreamSearch &) = delete;
+    TStreamSearch &operator=(const TStreamSearch &) = delete;
+
+    TStreamSearchProgress OnProgress;
+
+    QString FileName() const { return FFileName; }
+    // Opens the file (owned until the next source is set); an empty name only releases an
+    // owned file. Throws EZolvError when the file cannot be opened; then there is no source.
+    void SetFileName(const QString &fileName);
+    // The same with the exact bytes of a path.
+    void SetNativeFileName(const QByteArray &nativePath);
+    TSearchStream *Stream() const { return FStream; }
+    // Borrows the stream (never releases it).
+    void SetStream(TSearchStream *stream);
+
+    bool FindFirst(const QString &text, qint64 startPos, TStreamEncoding encoding, TStreamSearchOptions options);
+    bool FindNext(bool findPrevious);
+    void SaveOptions();
+    void RestoreOptions();
+
+    const QString &SavedText() const { return FSavedText; }
+    TStreamEncoding SavedEncoding() const { return FSavedEncoding; }
+    TStreamSearchOptions SavedOptions() const { return FSavedOptions; }
+    qint64 FoundStart() const { return FFoundStart; }
+    qint64 FoundLength() const { return FFoundLength; }
+
+private:
+    bool PrepareSearch(TStreamEncoding encoding);
+    qint64 SearchStream(const QString &text, TStreamEncoding encoding, TStreamSearchOptions options, qint64 start);
+    const StreamSearchDetail::TPattern &PatternFor(const QString &text, TStreamEncoding encoding, bool caseSens);
+    qint64 SearchInBlock(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n, bool forward,
+                         bool wholeWords);
+    qint64 SearchInBlockPlain(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n,
+                              bool forward, bool wholeWords);
+    bool StreamUnitIsDelimiter(const StreamSearchDetail::TPattern &pattern, qint64 offset);
+    void ReleaseStream();
+    void ClearSavedSearch();
+
+    TSearchStream *FStream = nullptr;
+    bool FStreamOwner = false;
+    QString FFileName;
+    qint64 FStreamSize = 0;
+    qint64 FFoundStart = -1;
+    qint64 FFoundLength = 0;
+    qint64 FSavStart = -1;
+    qint64 FSavLen = 0;
+    TStreamEncoding FSavEnc = 0;
+    QString FSavText;
+    TStreamSearchOptions FSavOpt = 0;
+    int FCharSize = 1;
+    QString FSavedText;
+    TStreamEncoding FSavedEncoding = 0;
+    TStreamSearchOptions FSavedOptions = 0;
+
+    std::unique_ptr<char[]> m_buffer;   // the block
+    std::unique_ptr<char[]> m_scratch;  // folded copy of a block or a region
+    std::unique_ptr<StreamSearchDetail::TPattern> m_pattern; // prepared search text, reused
+};

@@ -1,0 +1,581 @@
+#include "content/StreamSearch.h"
+
+#include "content/AnsiPageScope.h"
+#include "support/Errors.h"
+#include "support/QtPrint.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+namespace {
+
+QByteArray U8(const char16_t *s) { return QString::fromUtf16(s).toUtf8(); }
+
+// Searches bytes in memory; returns the found offset (-1 when not found).
+struct MemSearch {
+    QByteArray data;
+    TMemoryStream stream;
+    TStreamSearch engine;
+    explicit MemSearch(const QByteArray &bytes) : data(bytes), stream(data) { engine.SetStream(&stream); }
+    qint64 First(const QString &text, TStreamEncoding e = EncodingAnsi, TStreamSearchOptions o = 0, qint64 start = 0)
+    {
+        engine.FindFirst(text, start, e, o);
+        return engine.FoundStart();
+    }
+    qint64 Next(bool previous = false)
+    {
+        engine.FindNext(previous);
+        return engine.FoundStart();
+    }
+};
+
+QByteArray Filler(qsizetype n) { return QByteArray(n, 'x'); }
+
+QByteArray Utf16Le(const QString &s)
+{
+    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+}
+
+QByteArray Utf16Be(const QString &s)
+{
+    QByteArray out;
+    for (QChar ch : s) {
+        out.append(char(ch.unicode() >> 8));
+        out.append(char(ch.unicode() & 0xFF));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(StreamSearch, BlockBoundariesAndReadsOfLongFiles)
+{
+    // The text in the last L bytes of a 65536-byte file.
+    {
+        QByteArray d = Filler(65536);
+        d.replace(65536 - 4, 4, "abcd");
+        MemSearch s(d);
+        EXPECT_EQ(s.First("abcd"), 65536 - 4);
+        EXPECT_EQ(s.engine.FoundLength(), 4);
+    }
+    // A 65537-byte file: second block starts at 65536 - (L + 1) and is L + 2 bytes long.
+    {
+        QByteArray d = Filler(65537);
+        d.replace(65537 - 4, 4, "abcd");
+        MemSearch s(d);
+        std::vector<qint64> calls;
+        s.engine.OnProgress = [&](qint64 cur, qint64 max, bool &) {
+            calls.push_back(cur);
+            EXPECT_EQ(max, 65537);
+        };
+        EXPECT_EQ(s.First("abcd"), 65533);
+        EXPECT_EQ(calls, (std::vector<qint64>{0, 0})); // before the search and after block 1
+    }
+    // Straddling the boundary: found at 65534 in the second block (which starts at 65531).
+    {
+        QByteArray d = Filler(70000);
+        d.replace(65534, 4, "abcd");
+        MemSearch s(d);
+        std::vector<qint64> calls;
+        s.engine.OnProgress = [&](qint64 cur, qint64, bool &) { calls.push_back(cur); };
+        EXPECT_EQ(s.First("abcd"), 65534);
+        EXPECT_EQ(calls, (std::vector<qint64>{0, 0}));
+        EXPECT_EQ(s.First("abcd", EncodingAnsi, ssoBackward), 65534);
+    }
+}
+
+TEST(StreamSearch, CaseAndEncodings)
+{
+    struct Case {
+        QByteArray data;
+        QString text;
+        TStreamEncoding encoding;
+        TStreamSearchOptions options;
+        qint64 expected;
+    };
+    const QString strasse = QString::fromUtf16(u"STRAßE");
+    const Case cases[] = {
+        {U8(u"die straße"), strasse, EncodingAnsi, 0, 4},
+        {U8(u"die straße"), "STRASSE", EncodingAnsi, 0, -1},
+        {U8(u"die straße"), strasse, EncodingAnsi, ssoCaseSens, -1},
+        {U8(u"die STRAßE"), strasse, EncodingAnsi, ssoCaseSens, 4},
+        {U8(u"xx Grüße"), QString::fromUtf16(u"GRÜßE"), EncodingAnsi, 0, 3},
+        {U8(u"xx Grüße"), QString::fromUtf16(u"Grüße"), EncodingAnsi, ssoCaseSens, 3},
+        {U8(u"xx Grüße"), QString::fromUtf16(u"grüße"), EncodingAnsi, ssoCaseSens, -1},
+        {U8(u"ein ΣΟΦΙΑ"), QString::fromUtf16(u"σοφια"), EncodingAnsi, 0, 4},
+        {"Gr\x81\xE1" "e", QString::fromUtf16(u"GRÜßE"), EncodingOem, 0, 0},    // OEM 850
+        {"Gr\x81\xE1" "e", QString::fromUtf16(u"Grüße"), EncodingAnsi, 0, -1},
+        {"Gr\x9F\xA7" "e", QString::fromUtf16(u"Grüße"), EncodingMac, ssoCaseSens, 0}, // Mac Roman
+        {"a K\xFC" "che", QString::fromUtf16(u"KÜCHE"), 10, 0, 2},                       // Windows-1252
+        {"a K\xFC" "che", QString::fromUtf16(u"Küche"), EncodingAnsi, 0, -1},
+        {QByteArray("\xFF\xFE") + Utf16Le("ab"), "AB", EncodingUtf16LE, 0, 2},
+        {QByteArray("\xFF\xFE") + Utf16Le("ab"), "ab", EncodingUtf16BE, 0, -1},
+        {Utf16Be(QString::fromUtf16(u"x Ärger")), QString::fromUtf16(u"äRGER"), EncodingUtf16BE, 0, 4},
+        {Utf16Le("ab"), "ab", EncodingAnsi, 0, -1},
+        {"a", "a", EncodingUtf16LE, 0, -1}, // one byte is no UTF-16 character
+        {"", "a", EncodingAnsi, 0, -1},
+        {"abc", "", EncodingAnsi, 0, -1},
+        {"x  y", " y", EncodingAnsi, 0, 2}, // blanks are part of the text
+    };
+    for (const Case &c : cases) {
+        MemSearch s(c.data);
+        EXPECT_EQ(s.First(c.text, c.encoding, c.options), c.expected) << c.text.toStdString() << " enc " << c.encoding;
+    }
+}
+
+TEST(StreamSearch, AnsiStandInSetToWindows1252)
+{
+    AnsiPageScope ansi(1252);
+    MemSearch s("Gr\xFC\xDF" "e und K\xDC" "CHE");
+    EXPECT_EQ(s.First(QString::fromUtf16(u"GRÜßE")), 0);
+    EXPECT_EQ(s.First(QString::fromUtf16(u"küche")), 10);
+    EXPECT_EQ(s.First(QString::fromUtf16(u"küche"), EncodingAnsi, ssoCaseSens), -1);
+    MemSearch oem("Gr\x81\xE1" "e");
+    EXPECT_EQ(oem.First(QString::fromUtf16(u"grüße"), EncodingOem), 0);
+    EXPECT_EQ(oem.First(QString::fromUtf16(u"grüße"), EncodingAnsi), -1);
+}
+
+TEST(StreamSearch, WholeWords)
+{
+    struct Case { QByteArray data; const char16_t *text; bool found; };
+    const Case cases[] = {
+        {"the cat.", u"cat", true},   {"(cat)", u"cat", true},     {"cat", u"cat", true},
+        {"cats", u"cat", false},      {"bobcat", u"cat", false},   {"cat_2", u"cat", false},
+        {"a cats cat", u"cat", true}, {U8(u"xüber"), u"über", false}, {U8(u"üüber"), u"über", false},
+        {U8(u"-über-"), u"über", true}, {"cat9", u"cat", false},
+    };
+    for (const Case &c : cases) {
+        MemSearch s(c.data);
+        EXPECT_EQ(s.First(QString::fromUtf16(c.text), EncodingAnsi, ssoWholeWords) >= 0, c.found) << c.data.toStdString();
+    }
+    // The start offset is no delimiter: the neighbour before it is read from the stream.
+    MemSearch s("xcat cat");
+    EXPECT_EQ(s.First("cat", EncodingAnsi, ssoWholeWords, 1), 5);
+    EXPECT_EQ(s.First("cat", EncodingAnsi, ssoWholeWords | ssoBackward, 3), -1);
+    // A word at a block edge is judged by its neighbours in the stream.
+    QByteArray d = Filler(65536 + 100);
+    d.replace(65536 - 4, 9, " cat cat ");
+    MemSearch edge(d);
+    EXPECT_EQ(edge.First("cat", EncodingAnsi, ssoWholeWords), 65536 - 3);
+    EXPECT_EQ(edge.First("cat", EncodingAnsi, ssoWholeWords | ssoBackward), 65536 + 1);
+}
+
+TEST(StreamSearch, FindNextBackwardAndOverlaps)
+{
+    MemSearch s("aaaa");
+    EXPECT_EQ(s.First("aa"), 0);
+    EXPECT_EQ(s.Next(), 1);
+    EXPECT_EQ(s.Next(), 2);
+    EXPECT_EQ(s.Next(), -1);
+    EXPECT_EQ(s.Next(), 0); // a forward FindNext after a failed search starts again at 0
+
+    MemSearch t("one x one x one");
+    EXPECT_EQ(t.First("one", EncodingAnsi, ssoBackward), 12); // backward from 0: from the end
+    EXPECT_EQ(t.Next(false), 6);
+    EXPECT_EQ(t.Next(true), 12);
+    EXPECT_EQ(t.First("one"), 0);
+    EXPECT_EQ(t.Next(true), -1);
+    EXPECT_EQ(t.First("one", EncodingAnsi, 0, 5), 6);
+    EXPECT_EQ(t.Next(true), 0);
+    EXPECT_EQ(t.engine.SavedOptions(), 0); // FindNext leaves the saved options alone
+
+    const QByteArray wide = Utf16Le("ab ab ab");
+    MemSearch u(wide);
+    EXPECT_EQ(u.First("AB", EncodingUtf16LE, ssoBackward), 12);
+    EXPECT_EQ(u.Next(), 6);
+    EXPECT_EQ(u.Next(true), 12);
+    EXPECT_EQ(u.engine.FoundLength(), 4);
+}
+
+TEST(StreamSearch, ProgressStopsAndSaveRestore)
+{
+    MemSearch s(Filler(300000) + "needle");
+    int calls = 0;
+    s.engine.OnProgress = [&](qint64, qint64, bool &go) {
+        ++calls;
+        go = false;
+    };
+    EXPECT_FALSE(s.engine.FindFirst("needle", 0, EncodingAnsi, 0));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(s.engine.FoundLength(), 0);
+    s.engine.OnProgress = nullptr;
+
+    EXPECT_TRUE(s.engine.FindFirst("needle", 0, EncodingAnsi, 0));
+    s.engine.SaveOptions();
+    EXPECT_FALSE(s.engine.FindFirst("zzz", 0, EncodingOem, ssoCaseSens));
+    s.engine.RestoreOptions();
+    EXPECT_EQ(s.engine.SavedText(), "needle");
+    EXPECT_EQ(s.engine.FoundStart(), 300000);
+    EXPECT_EQ(s.engine.SavedEncoding(), EncodingAnsi);
+}
+
+TEST(StreamSearch, ReadErrorsAndSources)
+{
+    struct Failing : TSearchStream {
+        qint64 Size() override { return 200000; }
+        void Seek(qint64 p) override
+        {
+            if (p > 0)
+                throw EZolvError("kaputt");
+        }
+        qint64 Read(char *b, qint64 n) override
+        {
+            memset(b, 'x', size_t(n));
+            return n;
+        }
+    } failing;
+    TStreamSearch engine;
+    engine.SetStream(&failing);
+    try {
+        engine.FindFirst("needle", 0, EncodingAnsi, 0);
+        FAIL() << "no error";
+    } catch (const EZolvError &e) {
+        EXPECT_EQ(e.Message(), "Read error at offset 65529");
+    }
+    // A read that fails without raising ends the data.
+    struct Short : TSearchStream {
+        qint64 Size() override { return 200000; }
+        void Seek(qint64 p) override { pos = p; }
+        qint64 Read(char *b, qint64 n) override
+        {
+            if (pos > 0)
+                return -1;
+            memset(b, 'x', size_t(n));
+            return n;
+        }
+        qint64 pos = 0;
+    } shortRead;
+    engine.SetStream(&shortRead);
+    EXPECT_FALSE(engine.FindFirst("needle", 0, EncodingAnsi, 0));
+
+    EXPECT_THROW(engine.SetFileName("/nonexistent/zolv"), EZolvError);
+    EXPECT_EQ(engine.Stream(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// A literal transcription of the block algorithm: per block the bytes are turned into
+// comparison characters, compared position by position, the text converted for every block.
+// Comparison characters are packed into integers: a byte or a code unit as itself, a
+// character of several ANSI bytes as those bytes with bit 31 set.
+
+namespace {
+
+struct RefSearch {
+    QByteArray data;
+    std::vector<qint64> progress;
+    int stopAtCall = -1;
+    QString savedText;
+    TStreamEncoding savedEncoding = 0;
+    TStreamSearchOptions savedOptions = 0;
+    qint64 foundStart = -1;
+
+    static uint32_t Pack(const QByteArray &b)
+    {
+        if (b.size() == 1)
+            return uchar(b[0]);
+        uint32_t v = 0x80000000u;
+        for (char ch : b)
+            v = (v << 8) ^ uchar(ch) ^ 0x80000000u;
+        return v | 0x80000000u;
+    }
+    static bool Delim(uint32_t v) { return v < 128 && IsWordDelimiter(v); }
+
+    // The comparison characters of a piece of the stream, as read and folded.
+    void Convert(const QByteArray &block, TStreamEncoding e, bool fold, std::vector<uint32_t> &asRead,
+                 std::vector<uint32_t> &folded)
+    {
+        asRead.clear();
+        folded.clear();
+        if (CharSizeOfEncoding(e) == 2) {
+            const QString units = BytesToUtf16(block.constData(), block.size(), e == EncodingUtf16BE);
+            const QString low = LowerCaseUtf16(units);
+            for (qsizetype i = 0; i < units.size(); ++i) {
+                asRead.push_back(units[i].unicode());
+                folded.push_back(fold ? low[i].unicode() : units[i].unicode());
+            }
+            return;
+        }
+        if (SystemAnsiCodePage() == CpUtf8 && (e == 0 || EffectiveCodePageOfEncoding(e) == CpUtf8)) {
+            // Valid UTF-8 decodes and encodes to itself; invalid bytes are kept as they are.
+            const QByteArray low = LowerCaseAnsi(block);
+            for (qsizetype i = 0; i < block.size(); ++i) {
+                asRead.push_back(uchar(block[i]));
+                folded.push_back(uchar(fold ? low[i] : block[i]));
+            }
+            return;
+        }
+        if (SystemAnsiCodePage() == CpUtf8 && PlatformIsSingleByte(EffectiveCodePageOfEncoding(e))) {
+            // A single-byte page: one comparison character per byte.
+            const QString units = DecodeBlock(block, e);
+            for (QChar u : units) {
+                const QByteArray a = ToAnsi(QStringView(&u, 1));
+                asRead.push_back(Pack(a));
+                folded.push_back(Pack(fold ? LowerCaseAnsi(a) : a));
+            }
+            return;
+        }
+        const QByteArray a = ToAnsi(DecodeBlock(block, e));
+        const QByteArray low = LowerCaseAnsi(a);
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            asRead.push_back(uchar(a[i]));
+            folded.push_back(uchar(fold ? low[i] : a[i]));
+        }
+    }
+
+    void ConvertText(const QString &t, TStreamEncoding e, bool fold, std::vector<uint32_t> &out)
+    {
+        out.clear();
+        if (CharSizeOfEncoding(e) == 2) {
+            const QString f = fold ? LowerCaseUtf16(t) : t;
+            for (QChar u : f)
+                out.push_back(u.unicode());
+            return;
+        }
+        QByteArray a = ToAnsi(t);
+        if (fold)
+            a = LowerCaseAnsi(a);
+        const bool utf8Chars = SystemAnsiCodePage() == CpUtf8 && e != 0 &&
+                               PlatformIsSingleByte(EffectiveCodePageOfEncoding(e));
+        for (qsizetype i = 0; i < a.size();) {
+            qsizetype len = 1;
+            if (utf8Chars) {
+                const uchar b = uchar(a[i]);
+                len = b < 0x80 ? 1 : (b >= 0xF0 ? 4 : (b >= 0xE0 ? 3 : 2));
+            }
+            out.push_back(Pack(a.mid(i, len)));
+            i += len;
+        }
+    }
+
+    bool DelimAt(qint64 offset, TStreamEncoding e)
+    {
+        const int c = CharSizeOfEncoding(e);
+        if (offset < 0 || offset + c > data.size())
+            return true;
+        std::vector<uint32_t> r, f;
+        Convert(data.mid(offset, c), e, false, r, f);
+        return r.empty() || Delim(r[0]);
+    }
+
+    qint64 SearchStream(const QString &T, TStreamEncoding e, TStreamSearchOptions o, qint64 S)
+    {
+        if (T.isEmpty())
+            return -1;
+        const qint64 c = CharSizeOfEncoding(e);
+        const qint64 size = data.size();
+        if (size < c)
+            return -1;
+        const bool forward = !(o & ssoBackward);
+        const bool fold = !(o & ssoCaseSens);
+        std::vector<uint32_t> t;
+        ConvertText(T, e, fold, t);
+        const qint64 L = qint64(t.size());
+        auto align = [c](qint64 x) { return (x / c) * c; };
+        const qint64 maxPos = std::max<qint64>(align(size) - c, 0);
+        qint64 cur = align(S);
+        if (cur > maxPos) {
+            if (forward)
+                return -1;
+            cur = maxPos;
+        }
+        if (cur < 0) {
+            if (!forward)
+                return -1;
+            cur = 0;
+        }
+        auto report = [&]() {
+            progress.push_back(cur);
+            return stopAtCall < 0 || int(progress.size()) < stopAtCall;
+        };
+        if (!report())
+            return -1;
+        for (;;) {
+            qint64 start, len;
+            if (forward) {
+                start = cur;
+                len = 65536;
+            } else {
+                start = std::max<qint64>(cur - (65536 - c), 0);
+                len = std::min<qint64>(cur - start + c, 65536);
+            }
+            const QByteArray block = data.mid(start, len);
+            const qint64 n = block.size();
+            const bool last = n < 65536;
+            std::vector<uint32_t> b, bf;
+            Convert(block, e, fold, b, bf);
+            const qint64 lastI = qint64(bf.size()) - L + 1;
+            for (qint64 k = 1; k <= lastI; ++k) {
+                const qint64 i = forward ? k : lastI - k + 1;
+                bool eq = true;
+                for (qint64 j = 0; j < L && eq; ++j)
+                    eq = bf[size_t(i - 1 + j)] == t[size_t(j)];
+                if (!eq)
+                    continue;
+                if (o & ssoWholeWords) {
+                    const bool before = i >= 2 ? Delim(b[size_t(i - 2)]) : DelimAt(start + (i - 2) * c, e);
+                    const bool after = i - 1 + L < qint64(b.size()) ? Delim(b[size_t(i - 1 + L)])
+                                                                     : DelimAt(start + (i - 1 + L) * c, e);
+                    if (!before || !after)
+                        continue;
+                }
+                return start + (i - 1) * c;
+            }
+            if (!report())
+                return -1;
+            if (forward)
+                cur = cur + 65536 - (L + 1) * c;
+            else
+                cur = cur - len + (L + 1) * c;
+            cur = align(cur);
+            if (65536 - (L + 1) * c <= 0)
+                return -1;
+            if (cur < 0 || cur > maxPos || last)
+                return -1;
+        }
+    }
+
+    qint64 FindFirst(const QString &T, qint64 S, TStreamEncoding e, TStreamSearchOptions o)
+    {
+        savedText = T;
+        savedEncoding = e;
+        savedOptions = o;
+        if ((o & ssoBackward) && S == 0)
+            S = LLONG_MAX;
+        return foundStart = SearchStream(T, e, o, S);
+    }
+
+    qint64 FindNext(bool previous)
+    {
+        const qint64 c = CharSizeOfEncoding(savedEncoding);
+        std::vector<uint32_t> t;
+        ConvertText(savedText, savedEncoding, !(savedOptions & ssoCaseSens), t);
+        const qint64 L = qint64(t.size());
+        const bool backward = bool(savedOptions & ssoBackward) != previous;
+        const qint64 start = backward ? foundStart + (L - 2) * c : foundStart + c;
+        TStreamSearchOptions o = savedOptions;
+        if (previous)
+            o ^= ssoBackward;
+        return foundStart = SearchStream(savedText, savedEncoding, o, start);
+    }
+};
+
+// Random streams built from pieces that make matches, near misses and block-edge cases.
+struct Generator {
+    std::mt19937 rng;
+    explicit Generator(unsigned seed) : rng(seed) {}
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+    QString Term(TStreamEncoding e)
+    {
+        static const char16_t *const pool[] = {u"ab", u"aB", u"a", u"Ab.", u"äb", u"ÄB", u"ß", u"x y", u"Σσ", u"ab_",
+                                               u"€", u"-", u"aa", u"Bä", u"k", u"ÿ", u"İ", u"STRAßE"};
+        (void)e;
+        return QString::fromUtf16(pool[Int(0, int(std::size(pool)) - 1)]);
+    }
+
+    // Bytes of a piece in the stream's encoding.
+    QByteArray Encode(const QString &s, TStreamEncoding e)
+    {
+        if (e == EncodingUtf16LE)
+            return Utf16Le(s);
+        if (e == EncodingUtf16BE)
+            return Utf16Be(s);
+        if (e == EncodingAnsi && SystemAnsiCodePage() == CpUtf8)
+            return s.toUtf8();
+        if (e == EncodingAnsi)
+            return PlatformEncode(CpSystemAnsi, s);
+        return PlatformEncode(EffectiveCodePageOfEncoding(e), s);
+    }
+
+    QByteArray Data(const QString &term, TStreamEncoding e)
+    {
+        const int c = CharSizeOfEncoding(e);
+        const int kind = Int(0, 5);
+        qsizetype size = kind == 0 ? Int(0, 40) : (kind == 1 ? 65536 + Int(-20, 20) : Int(100, 200000));
+        if (c == 2)
+            size &= ~qsizetype(1);
+        static const char16_t *const pieces[] = {u" ", u".", u"_", u"x", u"Ä", u"ä", u"b", u"B", u"a", u"A",
+                                                 u"ß", u"σ", u"Σ", u"\u212A", u"y", u"€", u"ı"};
+        QByteArray d;
+        while (d.size() < size) {
+            const int r = Int(0, 99);
+            if (r < 8)
+                d += Encode(term, e);
+            else if (r < 12)
+                d += Encode(LowerCaseUtf16(term), e);
+            else if (r < 16)
+                d += Encode(UpperCaseUtf16(term), e);
+            else if (r < 20)
+                d += char(Int(0, 255)); // raw bytes, also invalid UTF-8 and odd alignment
+            else if (r < 40)
+                d += QByteArray(Int(1, 300), c == 2 ? '\0' : 'x');
+            else
+                d += Encode(QString::fromUtf16(pieces[Int(0, int(std::size(pieces)) - 1)]), e);
+        }
+        d.truncate(size);
+        // Occurrences placed across block edges (forward and backward placements).
+        const QByteArray occ = Encode(Int(0, 1) ? term : UpperCaseUtf16(term), e);
+        for (int k = 0; k < 3 && size > 65536; ++k) {
+            const qsizetype edge = Int(1, 3) * (65536 - (term.size() + 1) * c) + Int(-8, 8) * c;
+            const qsizetype at = std::clamp<qsizetype>(edge - Int(0, int(occ.size())), 0, size - occ.size());
+            if (at >= 0)
+                d.replace(at, occ.size(), occ);
+        }
+        return d;
+    }
+};
+
+void CompareWithReference(unsigned seed, int rounds, int ansiPage)
+{
+    AnsiPageScope ansi(ansiPage);
+    Generator g(seed);
+    const TStreamEncoding encodings[] = {EncodingAnsi, EncodingOem, EncodingMac, EncodingUtf16LE,
+                                         EncodingUtf16BE, 10 /* 1252 */, 52 /* 10007 */, 95 /* EUC-CN */};
+    for (int round = 0; round < rounds; ++round) {
+        const TStreamEncoding e = encodings[g.Int(0, int(std::size(encodings)) - 1)];
+        const QString term = g.Term(e);
+        RefSearch ref;
+        ref.data = g.Data(term, e);
+        TMemoryStream stream(ref.data);
+        TStreamSearch engine;
+        engine.SetStream(&stream);
+        std::vector<qint64> progress;
+        engine.OnProgress = [&](qint64 cur, qint64, bool &go) {
+            progress.push_back(cur);
+            go = ref.stopAtCall < 0 || int(progress.size()) < ref.stopAtCall;
+        };
+        if (g.Int(0, 9) == 0)
+            ref.stopAtCall = g.Int(1, 3);
+        const TStreamSearchOptions options = TStreamSearchOptions(g.Int(0, 7));
+        const qint64 size = ref.data.size();
+        const int startKind = g.Int(0, 3);
+        const qint64 start = startKind == 0 ? 0 : (startKind == 1 ? g.Int(-3, 3) : g.Int(-5, int(size) + 5));
+        const std::string what = QStringLiteral("seed %1 round %2 ansi %3 enc %4 term '%5' size %6 opt %7 start %8")
+                                 .arg(seed).arg(round).arg(ansiPage).arg(e).arg(term).arg(size).arg(options).arg(start)
+                                 .toStdString();
+        const qint64 expected = ref.FindFirst(term, start, e, options);
+        engine.FindFirst(term, start, e, options);
+        ASSERT_EQ(engine.FoundStart(), expected) << what;
+        ASSERT_EQ(progress, ref.progress) << what;
+        for (int k = 0; k < 3; ++k) {
+            const bool previous = g.Int(0, 1);
+            ref.progress.clear();
+            progress.clear();
+            const qint64 next = ref.FindNext(previous);
+            engine.FindNext(previous);
+            ASSERT_EQ(engine.FoundStart(), next) << what << " next " << k << " previous " << previous;
+            ASSERT_EQ(progress, ref.progress) << what << " next " << k;
+        }
+    }
+}
+
+} // namespace
+
+TEST(StreamSearchReference, SameResultsAsTheLiteralAlgorithmUtf8Ansi) { CompareWithReference(4711, 400, CpUtf8); }
+
+TEST(StreamSearchReference, SameResultsAsTheLiteralAlgorithmWindows1252Ansi)
+{
+    CompareWithReference(815, 200, CpWindows1252);
+}
