@@ -1,5 +1,6 @@
 // zolvfind-cli: the search run of the window without a window, for scripts and benchmarks.
 #include "app/core/CliOptions.h"
+#include "content/ContentTest.h"
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
 #include "search/ResultList.h"
@@ -103,6 +104,8 @@ int Run(const TCliOptions &options)
     TOutput out;
     TCliRun run(options, out);
     TEntryTest test(CriteriaFrom(options));
+    if (!options.text.isEmpty())
+        test.contentTest = MakeContentTest(options.text, options.encodingIndex, !options.caseSensitive);
 
     TSearchWalk walk(test, run);
     walk.includeSubdirs = options.includeSubdirs;

@@ -1,0 +1,28 @@
+#pragma once
+// The file content test of a search run: does a file hold the content text, in the
+// encoding and case mode chosen in the search panel?
+#include "content/StreamSearch.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// The encoding code of a CbxEncoding item: 0 "ANSI", 1 "OEM", 2 "Mac", 3 "Unicode (UTF-16 LE)",
+// 4 "Unicode (UTF-16 BE)"; anything else (also no item, -1) is ANSI.
+TStreamEncoding EncodingOfItemIndex(int itemIndex);
+
+// Opens the file with the engine (which keeps it open until the next test) and searches it
+// from its start, towards the end. A file that cannot be opened (also one that is no
+// regular file: pipes, devices and sockets are never read) is written to the log at
+// llError and counts as not holding the text. A read error raised while searching is not
+// caught: it ends the run.
+bool FileContainsText(TStreamSearch &searchComp, const QByteArray &path, const QString &text, bool ignoreCase,
+                      int encodingItemIndex);
+
+// The content step for TEntryTest::contentTest: FileContainsText with the text, the
+// CbxEncoding item index and the case choice of the run start. The search engine is the
+// caller's (the main window's SearchComp) or, when none is given, one of its own.
+std::function<bool(const QByteArray &fullPath)>
+MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase,
+                std::shared_ptr<TStreamSearch> searchComp = nullptr);
