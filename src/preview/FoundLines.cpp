@@ -1,0 +1,342 @@
+#include "preview/FoundLines.h"
+
+#include "support/Log.h"
+
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+qsizetype FoundLinesBlockSize(qint64 fileSize, qsizetype termLength)
+{
+    if (fileSize <= maxFoundLinesBlock)
+        return qsizetype(fileSize);
+    const qsizetype len = termLength > 0 ? termLength : 1;
+    return (maxFoundLinesBlock / len) * len;
+}
+
+namespace {
+
+void AppendNumber(std::string &out, qint64 number)
+{
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%6lld", static_cast<long long>(number));
+    out.append(digits, size_t(n));
+}
+
+// Where the next occurrence of the term lies in a block of bytes (plain or upper-cased).
+class TBlockSearch {
+public:
+    void Reset(std::string_view hay, std::string_view term)
+    {
+        m_hay = hay;
+        m_term = term;
+        m_next = 0;
+        m_valid = false;
+    }
+    // Whether an occurrence lies completely inside [begin, end). Ranges must be asked for in
+    // rising order; each byte of the block is searched at most once.
+    bool Inside(size_t begin, size_t end)
+    {
+        if (m_term.empty())
+            return false;
+        if (!m_valid || (m_next != std::string_view::npos && m_next < begin)) {
+            m_next = m_hay.find(m_term, begin);
+            m_valid = true;
+        }
+        return m_next != std::string_view::npos && m_next + m_term.size() <= end;
+    }
+
+private:
+    std::string_view m_hay, m_term;
+    size_t m_next = 0;
+    bool m_valid = false;
+};
+
+class TScanner {
+public:
+    TScanner(const TFoundLinesScan &scan, TFoundLineSink &sink) : m_scan(scan), m_sink(sink)
+    {
+        m_n = scan.context < 0 ? 0 : scan.context > 10 ? 10 : scan.context;
+        m_term = scan.term;
+        if (scan.ignoreCase && scan.upper)
+            m_term = scan.upper(m_term);
+        // A line never holds a line end, so a term with one is never found; an empty term
+        // is never found either.
+        m_searchable = !m_term.isEmpty() && !m_term.contains('\r') && !m_term.contains('\n');
+        m_termView = std::string_view(m_term.constData(), size_t(m_term.size()));
+    }
+
+    bool Stopped() const { return m_stopped; }
+
+    void Block(const char *data, qsizetype size)
+    {
+        if (std::memchr(data, 0, size_t(size)))
+            SlowBlock(data, size);
+        else
+            FastBlock(data, size);
+        // The next read reuses the buffer: keep the recent lines that still point into it.
+        for (int i = 0; i < m_recentCount; ++i) {
+            Recent &r = m_recent[size_t(i)];
+            if (!r.owned) {
+                r.store.assign(r.view);
+                r.view = r.store;
+                r.owned = true;
+            }
+        }
+    }
+
+private:
+    struct Recent {
+        std::string_view view;
+        std::string store;
+        bool owned = false;
+    };
+
+    // A block without NUL bytes: every line is a range of the block, and the line end
+    // bytes are the only separators.
+    void FastBlock(const char *data, qsizetype size)
+    {
+        const size_t n = size_t(size);
+        std::string_view hay(data, n);
+        if (m_scan.ignoreCase && m_scan.upper && m_searchable) {
+            m_upperBlock = m_scan.upper(QByteArrayView(data, size));
+            if (m_upperBlock.size() != size)
+                return SlowBlock(data, size); // an upper-casing that moved bytes: line by line
+            hay = std::string_view(m_upperBlock.constData(), n);
+        }
+        m_search.Reset(hay, m_searchable ? m_termView : std::string_view());
+
+        const char *cr = static_cast<const char *>(std::memchr(data, '\r', n));
+        const char *lf = static_cast<const char *>(std::memchr(data, '\n', n));
+        size_t pos = 0;
+        while (!m_stopped) {
+            if (cr && size_t(cr - data) < pos)
+                cr = static_cast<const char *>(std::memchr(data + pos, '\r', n - pos));
+            if (lf && size_t(lf - data) < pos)
+                lf = static_cast<const char *>(std::memchr(data + pos, '\n', n - pos));
+            const char *end = !cr ? lf : !lf ? cr : (cr < lf ? cr : lf);
+            if (!end) {
+                // The rest of the block ends the line when it holds at least one byte.
+                if (pos < n)
+                    Line(std::string_view(data + pos, n - pos), m_search.Inside(pos, n), false);
+                m_prevCR = false;
+                return;
+            }
+            const size_t q = size_t(end - data);
+            const bool prevIsCR = q > 0 ? data[q - 1] == '\r' : m_prevCR;
+            if (*end == '\n' && prevIsCR) {
+                pos = q + 1; // the LF of a CR LF pair: the CR already ended the line
+            } else {
+                Line(std::string_view(data + pos, q - pos), m_search.Inside(pos, q), false);
+                ++m_lineNo;
+                pos = q + 1;
+            }
+            if (pos == n) {
+                m_prevCR = data[n - 1] == '\r';
+                return;
+            }
+        }
+    }
+
+    // A block with NUL bytes: byte by byte, NULs dropped (they still count as taken bytes
+    // and part the bytes of a CR LF pair).
+    void SlowBlock(const char *data, qsizetype size)
+    {
+        bool taken = false;
+        m_lineBuf.clear();
+        for (qsizetype i = 0; i < size && !m_stopped; ++i) {
+            const char b = data[i];
+            if (b == '\r' || (b == '\n' && !m_prevCR)) {
+                EmitBuffered();
+                ++m_lineNo;
+                taken = false;
+                m_prevCR = b == '\r';
+                continue;
+            }
+            m_prevCR = false;
+            if (b == '\n')
+                continue;
+            taken = true;
+            if (b != '\0')
+                m_lineBuf.push_back(b);
+        }
+        if (taken && !m_stopped)
+            EmitBuffered();
+    }
+
+    void EmitBuffered()
+    {
+        bool found = false;
+        if (m_searchable) {
+            std::string_view hay(m_lineBuf);
+            QByteArray upper;
+            if (m_scan.ignoreCase && m_scan.upper) {
+                upper = m_scan.upper(QByteArrayView(m_lineBuf.data(), qsizetype(m_lineBuf.size())));
+                hay = std::string_view(upper.constData(), size_t(upper.size()));
+            }
+            found = hay.find(m_termView) != std::string_view::npos;
+        }
+        Line(m_lineBuf, found, true);
+        m_lineBuf.clear();
+    }
+
+    bool Listed(qint64 number) const { return m_listed[size_t(number & 15)] == number; }
+
+    // One line with its number m_lineNo. Transient lines (built in m_lineBuf) are copied
+    // into the recent lines at once; block lines only when the block is done.
+    void Line(std::string_view t, bool found, bool transient)
+    {
+        if (m_scan.cancel && *m_scan.cancel) {
+            m_stopped = true;
+            return;
+        }
+        const qint64 n = m_lineNo;
+        if (found) {
+            if (!Listed(n))
+                AddFoundLine(n, t, true);
+            m_lastFound = n;
+        }
+        if (m_n > 0) {
+            // Append to the recent lines, dropping the oldest beyond N.
+            Recent &r = m_recent[size_t((m_recentHead + m_recentCount) % m_n)];
+            if (transient) {
+                r.store.assign(t);
+                r.view = r.store;
+                r.owned = true;
+            } else {
+                r.view = t;
+                r.owned = false;
+            }
+            if (m_recentCount < m_n)
+                ++m_recentCount;
+            else
+                m_recentHead = (m_recentHead + 1) % m_n;
+        }
+        if (!found && m_lastFound > 0 && m_n > 0 && n <= m_lastFound + m_n)
+            AddFoundLine(n, t, false);
+    }
+
+    // The k-th last of the recent lines (k = 1 is the latest).
+    std::string_view RecentFromEnd(int k) const
+    {
+        return m_recent[size_t((m_recentHead + m_recentCount - k) % m_n)].view;
+    }
+
+    void AddFoundLine(qint64 n, std::string_view t, bool withContext)
+    {
+        if (withContext) {
+            // The current line is not among the recent lines yet: the k-th last is n - k.
+            for (int k = m_n; k >= 1; --k) {
+                if (n - k >= 1 && !Listed(n - k) && k <= m_recentCount)
+                    AddFoundLine(n - k, RecentFromEnd(k), false);
+            }
+        }
+        m_out.clear();
+        AppendNumber(m_out, n);
+        m_out.append(": ");
+        m_out.append(t);
+        m_sink.FoundLine(QByteArrayView(m_out.data(), qsizetype(m_out.size())));
+        // Only numbers within N of the current line are ever asked about, so a small ring
+        // keyed by the low bits of the number holds the whole answer.
+        m_listed[size_t(n & 15)] = n;
+    }
+
+    const TFoundLinesScan &m_scan;
+    TFoundLineSink &m_sink;
+    int m_n = 0;
+    QByteArray m_term;
+    std::string_view m_termView;
+    bool m_searchable = false;
+    bool m_stopped = false;
+    bool m_prevCR = false;
+    qint64 m_lineNo = 1;
+    qint64 m_lastFound = 0;
+    std::array<qint64, 16> m_listed{};
+    std::array<Recent, 10> m_recent;
+    int m_recentHead = 0, m_recentCount = 0;
+    std::string m_lineBuf;
+    std::string m_out;
+    QByteArray m_upperBlock;
+    TBlockSearch m_search;
+};
+
+class TListSink : public TFoundLineSink {
+public:
+    QByteArrayList lines;
+    void FoundLine(QByteArrayView formatted) override { lines.append(formatted.toByteArray()); }
+};
+
+QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+} // namespace
+
+QByteArray FormatFoundLine(qint64 number, QByteArrayView text)
+{
+    std::string out;
+    AppendNumber(out, number);
+    out.append(": ");
+    out.append(text.data(), size_t(text.size()));
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink)
+{
+    const QString shownPath = QFile::decodeName(path);
+    // Non-blocking, so that opening a FIFO cannot hang before it is refused below.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        WriteLog(llError, QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2").arg(shownPath, ErrnoText(errno)));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        WriteLog(llError, QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. Keine reguläre Datei.").arg(shownPath));
+        return false;
+    }
+    TScanner scanner(scan, sink);
+    const qint64 fileSize = st.st_size;
+    const qsizetype blockSize = FoundLinesBlockSize(fileSize, scan.ignoreCase && scan.upper ? scan.upper(scan.term).size() : scan.term.size());
+    std::string buffer(size_t(blockSize > 0 ? blockSize : 1), '\0');
+    qint64 position = 0;
+    bool ok = true;
+    while (position < fileSize && !scanner.Stopped()) {
+        // A block is one full read of the block size, short only at the end of the file.
+        qsizetype got = 0;
+        while (got < blockSize) {
+            const ssize_t r = ::read(fd, buffer.data() + got, size_t(blockSize - got));
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2").arg(shownPath, ErrnoText(errno)));
+                ok = false;
+                break;
+            }
+            if (r == 0)
+                break;
+            got += r;
+        }
+        if (got > 0)
+            scanner.Block(buffer.data(), got);
+        if (!ok || got == 0)
+            break;
+        position += got;
+    }
+    ::close(fd);
+    return ok;
+}
+
+QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan)
+{
+    TListSink sink;
+    CollectFoundLines(path, scan, sink);
+    return sink.lines;
+}

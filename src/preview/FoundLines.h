@@ -1,0 +1,48 @@
+#pragma once
+// The found lines of one file: every line that holds the search text, numbered, with up to
+// N lines before and after it, as the preview shows them ("%6d: %s", 8-bit text).
+//
+// The file is read in blocks of at most 120480 bytes and split into lines at CR, LF and
+// CR LF; NUL bytes are dropped; a line that crosses a block boundary becomes two lines with
+// one number. The scan works on the bytes of each block in place: lines are views into the
+// block, the search runs over the block, and only lines that are listed are copied.
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
+
+// Upper-cases text of the system ANSI code page (length and byte positions kept).
+using TAnsiUpperFn = QByteArray (*)(QByteArrayView text);
+
+// Receives the formatted output lines of a scan, in order. The view is valid only during
+// the call.
+class TFoundLineSink {
+public:
+    virtual ~TFoundLineSink() = default;
+    virtual void FoundLine(QByteArrayView formatted) = 0;
+};
+
+struct TFoundLinesScan {
+    QByteArray term;          // the search text in the ANSI code page (ToAnsi of FLastTerm)
+    bool ignoreCase = false;  // FLastIgnoreCase: term and lines are upper-cased with upper
+    int context = 0;          // N: lines before and after each found line, 0 to 10
+    const bool *cancel = nullptr; // FCancel, tested before each line
+    TAnsiUpperFn upper = nullptr; // the ANSI upper-casing; needed when ignoreCase is set
+};
+
+constexpr qsizetype maxFoundLinesBlock = 120480;
+
+// The block size for a file of the size and a term of the length: the file size up to
+// 120480 bytes, else the largest multiple of the term length not above 120480.
+qsizetype FoundLinesBlockSize(qint64 fileSize, qsizetype termLength);
+
+// One output line: the number right-aligned in six columns, ": " and the text.
+QByteArray FormatFoundLine(qint64 number, QByteArrayView text);
+
+// Scans the file (path bytes) and hands each output line to the sink. Only regular files
+// are read. An error (cannot open, not a regular file, read error) is written to the log
+// at llError and ends the scan; the lines already handed on stay. Returns false on such an
+// error.
+bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink);
+
+// The same, collecting the output lines.
+QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan);

@@ -1,0 +1,277 @@
+#include "preview/FoundLines.h"
+#include "support/Log.h"
+#include "support/TempTree.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+// Test stand-in for the ANSI upper-casing: ASCII letters only, length kept.
+QByteArray AsciiUpper(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    for (char &c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    }
+    return out;
+}
+
+// ---- The scan exactly as the rules read, with no shortcut: bytes one by one, the listed
+// numbers as a list searched from its start, the recent lines as a list of copies. ----
+struct Reference {
+    QByteArray term;
+    bool ignoreCase = false;
+    int n = 0;
+    TAnsiUpperFn upper = AsciiUpper;
+
+    QByteArrayList output;
+    QList<qint64> listed;
+    QByteArrayList recent;
+    qint64 lastFound = 0;
+
+    void AddFoundLine(qint64 number, const QByteArray &t, bool withContext)
+    {
+        if (withContext && n >= 1) {
+            for (int k = n; k >= 1; --k) {
+                if (number - k >= 1 && !listed.contains(number - k))
+                    AddFoundLine(number - k, recent[recent.size() - k], false);
+            }
+        }
+        output.append(QByteArray::number(number).rightJustified(6, ' ') + ": " + t);
+        listed.append(number);
+    }
+
+    void Line(qint64 number, const QByteArray &t)
+    {
+        const QByteArray hay = ignoreCase ? upper(t) : t;
+        const bool found = !term.isEmpty() && hay.contains(term);
+        if (found && !listed.contains(number))
+            AddFoundLine(number, t, true);
+        if (found)
+            lastFound = number;
+        recent.append(t);
+        if (recent.size() > n)
+            recent.removeFirst();
+        if (!found && lastFound > 0 && n > 0 && number <= lastFound + n)
+            AddFoundLine(number, t, false);
+    }
+
+    QByteArrayList Scan(const QByteArray &content)
+    {
+        if (ignoreCase)
+            term = upper(term);
+        const qsizetype size = content.size();
+        const qsizetype block = size <= 120480 ? size : (120480 / term.size()) * term.size();
+        qint64 number = 1;
+        bool prevCR = false;
+        for (qsizetype start = 0; start < size; start += block) {
+            QByteArray line;
+            bool taken = false;
+            for (qsizetype i = start; i < std::min(size, start + block); ++i) {
+                const char b = content[i];
+                if (b == '\r' || (b == '\n' && !prevCR)) {
+                    Line(number++, line);
+                    line.clear();
+                    taken = false;
+                } else if (b != '\n') {
+                    taken = true;
+                    if (b != '\0')
+                        line.append(b);
+                }
+                prevCR = b == '\r';
+            }
+            if (taken)
+                Line(number, line);
+        }
+        return output;
+    }
+};
+
+QByteArrayList Scan(const QString &path, const QByteArray &term, int n, bool ignoreCase = false,
+                    const bool *cancel = nullptr)
+{
+    TFoundLinesScan scan;
+    scan.term = term;
+    scan.context = n;
+    scan.ignoreCase = ignoreCase;
+    scan.upper = AsciiUpper;
+    scan.cancel = cancel;
+    return CollectFoundLines(QFile::encodeName(path), scan);
+}
+
+// The numbers of the output lines.
+QList<int> Numbers(const QByteArrayList &lines)
+{
+    QList<int> numbers;
+    for (const QByteArray &l : lines)
+        numbers << l.left(6).trimmed().toInt();
+    return numbers;
+}
+
+QByteArray NumberedLines(int count, const QList<int> &withTerm)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + QByteArray::number(i) + (withTerm.contains(i) ? " NEEDLE" : "") + "\n";
+    return text;
+}
+
+} // namespace
+
+TEST(FoundLines, FormatAndBlockSize)
+{
+    EXPECT_EQ(FormatFoundLine(5, "abc"), QByteArray("     5: abc"));
+    EXPECT_EQ(FormatFoundLine(999999, ""), QByteArray("999999: "));
+    EXPECT_EQ(FormatFoundLine(1234567, "x"), QByteArray("1234567: x"));
+    EXPECT_EQ(FoundLinesBlockSize(0, 7), 0);
+    EXPECT_EQ(FoundLinesBlockSize(120480, 7), 120480);
+    EXPECT_EQ(FoundLinesBlockSize(300000, 7), 120477);
+    EXPECT_EQ(FoundLinesBlockSize(300000, 1), 120480);
+}
+
+TEST(FoundLines, ContextBeforeAndAfterMerges)
+{
+    TempTree t;
+    struct Case { int lines; QList<int> found; int n; QList<int> listed; };
+    const Case cases[] = {
+        {6, {1}, 3, {1, 2, 3, 4}},          // nothing before line 1
+        {12, {5, 8}, 2, {3, 4, 5, 6, 7, 8, 9, 10}}, // overlapping contexts appear once
+        {6, {2}, 2, {1, 2, 3, 4}},
+        {6, {6}, 2, {4, 5, 6}},              // nothing after the last line
+        {6, {2, 3}, 0, {2, 3}},
+        {20, {3, 15}, 1, {2, 3, 4, 14, 15, 16}},
+    };
+    for (const Case &c : cases) {
+        const QString path = t.File("f.txt", NumberedLines(c.lines, c.found));
+        const QByteArrayList out = Scan(path, "NEEDLE", c.n);
+        EXPECT_EQ(Numbers(out), c.listed) << c.lines << " lines, N=" << c.n;
+    }
+    const QByteArrayList out = Scan(t.File("g.txt", NumberedLines(4, {2})), "NEEDLE", 1);
+    EXPECT_EQ(out, (QByteArrayList{"     1: line 1", "     2: line 2 NEEDLE", "     3: line 3"}));
+}
+
+TEST(FoundLines, LineEndsAndTheLastLine)
+{
+    TempTree t;
+    struct Case { QByteArray content; int n; QByteArrayList expected; };
+    const Case cases[] = {
+        // The last line without a line end is listed in full with its own number.
+        {"a\nb\nxx NEEDLE yy", 0, {"     3: xx NEEDLE yy"}},
+        // A final line end yields no empty line after it.
+        {"a\nNEEDLE\n", 2, {"     1: a", "     2: NEEDLE"}},
+        // CR, LF and CR LF each end one line; LF CR is two line ends.
+        {"NEEDLE\r\nb\rc\nd\n\re", 5, {"     1: NEEDLE", "     2: b", "     3: c", "     4: d", "     5: ", "     6: e"}},
+        // NUL bytes vanish, and between CR and LF they make two line ends.
+        {QByteArray("N\0E\0E\0D\0L\0E\0\r\0\n\0x\0", 18), 2, {"     1: NEEDLE", "     2: ", "     3: x"}},
+        {"", 2, {}},
+    };
+    for (const Case &c : cases) {
+        const QString path = t.File("f.txt", c.content);
+        EXPECT_EQ(Scan(path, "NEEDLE", c.n), c.expected) << c.content.toStdString();
+    }
+}
+
+TEST(FoundLines, CaseIsFoldedOnlyWhenAsked)
+{
+    TempTree t;
+    const QString path = t.File("f.txt", "needle one\nNeEdLe two\nNEEDLE three\n");
+    EXPECT_EQ(Numbers(Scan(path, "NEEDLE", 0)), QList<int>{3});
+    EXPECT_EQ(Numbers(Scan(path, "needle", 0, true)), (QList<int>{1, 2, 3}));
+    // The output keeps the line's own spelling.
+    EXPECT_EQ(Scan(path, "needle", 0, true).at(1), QByteArray("     2: NeEdLe two"));
+}
+
+TEST(FoundLines, LineAcrossTheBlockBoundaryIsTwoLinesWithOneNumber)
+{
+    // 300,000 bytes and a 7-byte term: blocks of 120477 bytes.
+    TempTree t;
+    QByteArray content(300000, 'x');
+    for (qsizetype i = 100; i < content.size(); i += 100)
+        content[i] = '\n';
+    // Line 1205 runs from 120401 to 120499 and crosses the boundary at 120477.
+    content.replace(120410, 7, "SEVEN7A");         // in the first half of that line
+    content.replace(120474, 7, "SEVEN7B");         // across the boundary: not found
+    content.replace(120480, 7, "SEVEN7C");         // in the second half
+    const QString path = t.File("big.txt", content);
+
+    const QByteArrayList a = Scan(path, "SEVEN7A", 0);
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0], "  1205: " + content.mid(120401, 120477 - 120401));
+    EXPECT_TRUE(Scan(path, "SEVEN7B", 0).isEmpty());
+    const QByteArrayList c = Scan(path, "SEVEN7C", 0);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0], "  1205: " + content.mid(120477, 120500 - 120477));
+    // With context both halves appear, each with the number 1205.
+    EXPECT_EQ(Numbers(Scan(path, "SEVEN7A", 1)), (QList<int>{1204, 1205, 1205, 1206}));
+}
+
+TEST(FoundLines, UnreadableEntriesAreLoggedAndLeaveNoLines)
+{
+    TempTree t;
+    t.Folder("dir");
+    const QByteArray fifo = QFile::encodeName(t.Path("fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    QStringList log;
+    SetLogSink([&](const QString &line) { log << line; });
+    TFoundLinesScan scan;
+    scan.term = "x";
+    for (const char *name : {"missing", "dir", "fifo"})
+        EXPECT_TRUE(CollectFoundLines(QFile::encodeName(t.Path(name)), scan).isEmpty()) << name;
+    SetLogSink({});
+    ASSERT_EQ(log.size(), 3);
+    for (const QString &line : log)
+        EXPECT_TRUE(line.contains(QStringLiteral("[ERROR]"))) << line.toStdString();
+    EXPECT_TRUE(log[0].contains(t.Path("missing")));
+}
+
+TEST(FoundLines, CancelEndsTheScan)
+{
+    TempTree t;
+    const QString path = t.File("f.txt", NumberedLines(10, {1, 5}));
+    const bool cancel = true;
+    EXPECT_TRUE(Scan(path, "NEEDLE", 2, false, &cancel).isEmpty());
+}
+
+TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
+{
+    TempTree t;
+    std::mt19937 rng(1080);
+    // Few distinct bytes, so terms occur often and every kind of line end meets every other.
+    const char text[] = {'a', 'b', 'A', 'B', 'x', char(0xC3), char(0xA4)};
+    const char lineEnds[] = {'\r', '\n', '\0'};
+    const QByteArray terms[] = {"ab", "aB", "b", "abxab", "xa\xc3", "ABABABA"};
+    int listedLines = 0;
+    for (int round = 0; round < 60; ++round) {
+        // Mostly single blocks, some files over several blocks.
+        const bool big = round % 6 == 0;
+        const qsizetype size = big ? 120000 + qsizetype(rng() % 250000) : qsizetype(rng() % 3000);
+        QByteArray content(size, 'x');
+        // How often a line end appears (per 200 bytes); long lines in big files keep the
+        // reference's linear list of listed numbers quick enough.
+        const unsigned lineEndWeight = big ? 1 + rng() % 3 : 1 + rng() % 60;
+        // Half the files hold no NUL byte at all: blocks without one take the fast path.
+        const unsigned endKinds = round % 2 ? 3 : 2;
+        for (char &c : content)
+            c = rng() % 200 < lineEndWeight ? lineEnds[rng() % endKinds] : text[rng() % sizeof text];
+        const QString path = t.File("r.bin", content);
+        for (const QByteArray &term : terms) {
+            for (bool ignoreCase : {false, true}) {
+                const int n = int(rng() % 11);
+                Reference ref;
+                ref.term = term;
+                ref.ignoreCase = ignoreCase;
+                ref.n = n;
+                const QByteArrayList expected = ref.Scan(content);
+                const QByteArrayList actual = Scan(path, term, n, ignoreCase);
+                ASSERT_EQ(actual, expected) << "round " << round << " term " << term.toStdString() << " N " << n
+                                            << " ignoreCase " << ignoreCase;
+                listedLines += int(actual.size());
+            }
+        }
+    }
+    EXPECT_GT(listedLines, 10000);
+}
