@@ -5,6 +5,7 @@
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
 #include "search/EntryTest.h"
+#include "settings/History.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Version.h"
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -118,6 +121,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
 
     resize(746, 543);
     setMinimumSize(700, 200);
+    ConnectCriteriaHandlers();
 
     FormCreate();
 }
@@ -199,6 +203,7 @@ void TFrmMain::CreateActions()
 
     connect(ActStartSearch, &QAction::triggered, this, &TFrmMain::ActStartSearchExecute);
     connect(ActCancelSearch, &QAction::triggered, this, &TFrmMain::ActCancelSearchExecute);
+    connect(ActEraseHistory, &QAction::triggered, this, &TFrmMain::ActEraseHistoryExecute);
     // The other actions get their work from the parts of the program that own it; until
     // then they exist, follow UpdateControlStates and do nothing.
 }
@@ -358,6 +363,12 @@ void TFrmMain::CreateSearchPanel()
     for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
                          EdtSizeTo})
         e->setMaximumWidth(150);
+    for (QLineEdit *e : {EdtSizeFrom, EdtSizeTo}) {
+        e->setValidator(new TDigitsValidator(e));
+        e->installEventFilter(this);
+    }
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+        c->installEventFilter(this);
 
     // Left: labels and the text fields; middle: buttons, encoding, size limits; right:
     // the switches.
@@ -489,6 +500,8 @@ void TFrmMain::CreatePreviewPanel()
     CbxSearchPreview->setMaxVisibleItems(12);
     CbxSearchPreview->setMinimumContentsLength(15);
     // This field alone completes typed text from its list.
+    CbxSearchPreview->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    CbxSearchPreview->installEventFilter(this);
     bar->addWidget(CbxSearchPreview);
     bar->addAction(ActSearchPreview);
     v->addWidget(bar);
@@ -766,6 +779,9 @@ void TFrmMain::ActStartSearchExecute()
 {
     if (FInProgress)
         return;
+    // Disabling the criteria takes the focus from the field the user was in; it comes back
+    // there when the run ends.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     // 1.
     FInProgress = true;
     FCancel = false;
@@ -831,6 +847,8 @@ void TFrmMain::ActStartSearchExecute()
     BusyCursorOff();
     FInProgress = false;
     TDirectoryQueue().swap(queue);
+    if (focused && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
     if (!error.isNull())
         Dialogs().ShowError(this, error);
 }
@@ -864,4 +882,137 @@ void TFrmMain::LVFilesSelectionChanged()
     if (FInProgress || FInSelecting)
         return;
     UpdateControlStates(true);
+}
+
+void TFrmMain::ConnectCriteriaHandlers()
+{
+    auto changed = [this](QObject *sender) { return [this, sender] { ChkIncludeSubdirsPropertiesChange(sender); }; };
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+        connect(c, &QComboBox::editTextChanged, this, changed(c));
+    connect(CbxEncoding, &QComboBox::currentIndexChanged, this, changed(CbxEncoding));
+    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkDateFrom, ChkDateTo, ChkSizeFrom,
+                         ChkSizeTo})
+        connect(c, &QCheckBox::toggled, this, changed(c));
+    for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
+                         EdtSizeTo})
+        connect(e, &QLineEdit::textChanged, this, changed(e));
+    connect(ActShowPreview, &QAction::triggered, this, changed(ActShowPreview));
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == EdtSizeFrom || watched == EdtSizeTo)
+            return EdtSizeFromKeyPress(static_cast<QLineEdit *>(watched), key);
+        if (watched == CbxPath || watched == CbxFileName || watched == CbxTerm)
+            return CbxPathKeyDown(key);
+    } else if (event->type() == QEvent::FocusOut) {
+        // Opening the field's own drop-down list or switching to another program does not
+        // leave the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            if (watched == CbxPath || watched == CbxFileName || watched == CbxTerm)
+                CbxPathExit(static_cast<QComboBox *>(watched));
+            else if (watched == CbxSearchPreview)
+                CbxSearchPreviewExit();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFrmMain::EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const QString text = event->text();
+    const QChar c = text.isEmpty() ? QChar() : text.at(0);
+    const bool clipboardKey = (ctrl && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X)) ||
+                              c == QChar(3) || c == QChar(22) || c == QChar(24);
+    // Only keys that type a character count; moving, deleting and Tab are the field's own.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || (text.isEmpty() && !clipboardKey))
+        return false;
+    const bool accepted = (c >= QLatin1Char('0') && c <= QLatin1Char('9') && !ctrl) || key == Qt::Key_Backspace ||
+                          c == QChar(8) || clipboardKey;
+    if (!sender->text().isEmpty())
+        (sender == EdtSizeFrom ? ChkSizeFrom : ChkSizeTo)->setChecked(true);
+    SetModified(true);
+    return !accepted;
+}
+
+void TFrmMain::ChkIncludeSubdirsPropertiesChange(QObject *sender)
+{
+    // 1. Toggling ActShowPreview refreshes the preview of the selected row: joins with the
+    //    found-lines preview.
+    // 2.
+    if (sender == CbxDateFrom && !CbxDateFrom->text().isEmpty())
+        ChkDateFrom->setChecked(true);
+    if (sender == CbxDateTo && !CbxDateTo->text().isEmpty())
+        ChkDateTo->setChecked(true);
+    // 3.
+    SetModified(true);
+}
+
+bool TFrmMain::CbxPathKeyDown(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+        if (c->view()->isVisible())
+            return false; // the key belongs to the open list
+    if (!ActStartSearch->isEnabled())
+        return false;
+    ActStartSearch->trigger();
+    return true;
+}
+
+void TFrmMain::CbxPathExit(QComboBox *sender)
+{
+    // A run disables the fields and so takes the focus; that is no leaving by the user.
+    if (FInProgress)
+        return;
+    AddToHistory(sender);
+}
+
+void TFrmMain::CbxSearchPreviewExit()
+{
+    if (FInProgress)
+        return;
+    AddToHistory(CbxSearchPreview);
+}
+
+void TFrmMain::AddToHistory(QComboBox *field)
+{
+    QStringList items;
+    for (int i = 0; i < field->count(); ++i)
+        items << field->itemText(i);
+    const QStringList before = items;
+    ::AddToHistory(items, field->currentText(), field == CbxPath ? 1 : 0);
+    if (items == before)
+        return;
+    // The list changes under the text; the text and the change handler stay untouched.
+    const QSignalBlocker block(field);
+    const QString text = field->currentText();
+    field->clear();
+    field->addItems(items);
+    field->setCurrentIndex(-1);
+    field->setEditText(text);
+}
+
+void TFrmMain::ActEraseHistoryExecute()
+{
+    if (Dialogs().MessageBox(this, mkConfirmation, QStringLiteral("Auswahllisten leeren?"),
+                             QStringLiteral("Sollen wirklich alle Auswahllisten geleert werden?"), mbYes | mbNo) != mbYes)
+        return;
+    auto keepText = [](QComboBox *field, int keep) {
+        const QSignalBlocker block(field);
+        const QString text = field->currentText();
+        for (int i = field->count() - 1; i >= keep; --i)
+            field->removeItem(i);
+        field->setCurrentIndex(-1);
+        field->setEditText(text);
+    };
+    keepText(CbxPath, 1); // the drive entry stays
+    for (QComboBox *c : {CbxFileName, CbxTerm, CbxSearchPreview})
+        keepText(c, 0);
 }

@@ -10,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -51,6 +52,21 @@ public:
     void ShowSortArrow(int oldColumn, int newColumn, TSortDirection direction);
 
     void SetModified(bool modified);
+
+    // The criteria fields.
+    // Key presses in EdtSizeFrom and EdtSizeTo; true when the key is swallowed.
+    bool EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event);
+    // The shared change handler of the criteria controls and of ActShowPreview.
+    void ChkIncludeSubdirsPropertiesChange(QObject *sender);
+    // Enter in CbxPath, CbxFileName and CbxTerm; true when it started the search.
+    bool CbxPathKeyDown(QKeyEvent *event);
+    // The keyboard focus left CbxPath, CbxFileName or CbxTerm.
+    void CbxPathExit(QComboBox *sender);
+    void CbxSearchPreviewExit();
+
+    // History lists.
+    void AddToHistory(QComboBox *field);
+    void ActEraseHistoryExecute();
 
     // Run state, for the parts of the program that read it.
     bool InProgress() const { return FInProgress; }
@@ -104,6 +120,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class TWindowHooks;
@@ -115,6 +132,7 @@ private:
     void CreateResultPanel();
     void CreatePreviewPanel();
     void CreateStatusBar();
+    void ConnectCriteriaHandlers();
     void FormCreate();
     void FormShow();
     TEntryCriteria CriteriaFromControls() const;

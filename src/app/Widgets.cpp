@@ -123,3 +123,20 @@ void TStatusPanel::paintEvent(QPaintEvent *)
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, m_elide, r.width()));
 }
+
+QValidator::State TDigitsValidator::validate(QString &input, int &pos) const
+{
+    QString digits;
+    digits.reserve(input.size());
+    int newPos = pos;
+    for (int i = 0; i < input.size(); ++i) {
+        const QChar c = input.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+        else if (i < pos)
+            --newPos;
+    }
+    input = digits;
+    pos = newPos;
+    return Acceptable;
+}

@@ -2,6 +2,7 @@
 // Small controls of the main window that the toolkit lacks as such.
 #include <QDate>
 #include <QLineEdit>
+#include <QValidator>
 #include <QWidget>
 
 class QCalendarWidget;
@@ -52,4 +53,13 @@ protected:
 private:
     QString m_text;
     Qt::TextElideMode m_elide;
+};
+
+// Keeps a field to digits: whatever reaches it (a paste, a drop, a program step) is
+// cleaned of every other character.
+class TDigitsValidator : public QValidator {
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override;
 };
