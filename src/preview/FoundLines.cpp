@@ -1,5 +1,6 @@
 #include "preview/FoundLines.h"
 
+#include "content/Encodings.h"
 #include "support/Log.h"
 
 #include <QFile>
@@ -65,9 +66,11 @@ public:
     TScanner(const TFoundLinesScan &scan, TFoundLineSink &sink) : m_scan(scan), m_sink(sink)
     {
         m_n = scan.context < 0 ? 0 : scan.context > 10 ? 10 : scan.context;
+        if (!m_scan.upper)
+            m_scan.upper = UpperCaseAnsi;
         m_term = scan.term;
-        if (scan.ignoreCase && scan.upper)
-            m_term = scan.upper(m_term);
+        if (scan.ignoreCase)
+            m_term = m_scan.upper(m_term);
         // A line never holds a line end, so a term with one is never found; an empty term
         // is never found either.
         m_searchable = !m_term.isEmpty() && !m_term.contains('\r') && !m_term.contains('\n');
@@ -75,6 +78,7 @@ public:
     }
 
     bool Stopped() const { return m_stopped; }
+    qsizetype TermLength() const { return m_term.size(); }
 
     void Block(const char *data, qsizetype size)
     {
@@ -106,7 +110,7 @@ private:
     {
         const size_t n = size_t(size);
         std::string_view hay(data, n);
-        if (m_scan.ignoreCase && m_scan.upper && m_searchable) {
+        if (m_scan.ignoreCase && m_searchable) {
             m_upperBlock = m_scan.upper(QByteArrayView(data, size));
             if (m_upperBlock.size() != size)
                 return SlowBlock(data, size); // an upper-casing that moved bytes: line by line
@@ -178,7 +182,7 @@ private:
         if (m_searchable) {
             std::string_view hay(m_lineBuf);
             QByteArray upper;
-            if (m_scan.ignoreCase && m_scan.upper) {
+            if (m_scan.ignoreCase) {
                 upper = m_scan.upper(QByteArrayView(m_lineBuf.data(), qsizetype(m_lineBuf.size())));
                 hay = std::string_view(upper.constData(), size_t(upper.size()));
             }
@@ -249,7 +253,7 @@ private:
         m_listed[size_t(n & 15)] = n;
     }
 
-    const TFoundLinesScan &m_scan;
+    TFoundLinesScan m_scan;
     TFoundLineSink &m_sink;
     int m_n = 0;
     QByteArray m_term;
@@ -304,7 +308,7 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
     }
     TScanner scanner(scan, sink);
     const qint64 fileSize = st.st_size;
-    const qsizetype blockSize = FoundLinesBlockSize(fileSize, scan.ignoreCase && scan.upper ? scan.upper(scan.term).size() : scan.term.size());
+    const qsizetype blockSize = FoundLinesBlockSize(fileSize, scanner.TermLength());
     std::string buffer(size_t(blockSize > 0 ? blockSize : 1), '\0');
     qint64 position = 0;
     bool ok = true;
@@ -339,4 +343,34 @@ QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &
     TListSink sink;
     CollectFoundLines(path, scan, sink);
     return sink.lines;
+}
+
+TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context, const bool *cancel)
+{
+    TFoundLinesScan scan;
+    scan.term = ToAnsi(lastTerm);
+    scan.ignoreCase = lastIgnoreCase;
+    scan.context = context;
+    scan.cancel = cancel;
+    return scan;
+}
+
+QString FoundLineText(QByteArrayView line)
+{
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return DecodeBlock(line, EncodingAnsi);
+    }
+    return QString::fromLatin1(line); // ASCII reads the same in every ANSI page
+}
+
+qsizetype CountOccurrences(QStringView line, QStringView term)
+{
+    if (term.isEmpty())
+        return 0;
+    qsizetype count = 0;
+    for (qsizetype at = line.indexOf(term, 0, Qt::CaseInsensitive); at >= 0;
+         at = line.indexOf(term, at + term.size(), Qt::CaseInsensitive))
+        ++count;
+    return count;
 }

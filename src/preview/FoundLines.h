@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
+#include <QString>
+#include <QStringView>
 
 // Upper-cases text of the system ANSI code page (length and byte positions kept).
 using TAnsiUpperFn = QByteArray (*)(QByteArrayView text);
@@ -26,8 +28,21 @@ struct TFoundLinesScan {
     bool ignoreCase = false;  // FLastIgnoreCase: term and lines are upper-cased with upper
     int context = 0;          // N: lines before and after each found line, 0 to 10
     const bool *cancel = nullptr; // FCancel, tested before each line
-    TAnsiUpperFn upper = nullptr; // the ANSI upper-casing; needed when ignoreCase is set
+    TAnsiUpperFn upper = nullptr; // the upper-casing; none means the system's (UpperCaseAnsi)
 };
+
+// The scan for the preview of the last run: FLastTerm converted with ToAnsi, the run's case
+// choice and N.
+TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context,
+                                  const bool *cancel = nullptr);
+
+// An output line as the preview shows it: decoded from the ANSI code page (bytes that do
+// not decode become replacement characters).
+QString FoundLineText(QByteArrayView line);
+
+// The occurrences the preview marks in a shown line: the term found ignoring case, from the
+// start of the line (so digits of the number prefix count too) and without overlap.
+qsizetype CountOccurrences(QStringView line, QStringView term);
 
 constexpr qsizetype maxFoundLinesBlock = 120480;
 

@@ -140,3 +140,31 @@ TEST_F(Cli, OutputFormsAndSort)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^2 Dateien gefunden \\(\\d+[.,]\\ds\\)\\n$")).match(count.err).hasMatch())
         << count.err.toStdString();
 }
+
+TEST(CliPreview, PrintsThePreviewOfEachHitAsThePaneShowsIt)
+{
+    TempTree t;
+    t.File("a.txt", "one\ntwo Zolv\nthree\nfour\nfive zolv zOLV\n");
+    t.File("b.txt", "x\n");
+    t.File("c.txt", "Stra\xc3\x9f" "e zolv \xff\n");
+    const CliResult r = RunCli({"-C", "1", "-t", "zolv", "-s", "name", "--count", t.Root()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(r.out), t.Path("a.txt") + ":\n"
+                                            "     1: one\n"
+                                            "     2: two Zolv\n"
+                                            "     3: three\n"
+                                            "     4: four\n"
+                                            "     5: five zolv zOLV\n" +
+                                            t.Path("c.txt") + ":\n" +
+                                            QString::fromUtf8("     1: Straße zolv ") + QChar(0xFFFD) + "\n");
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("\n4 Vorkommen gefunden\n"))) << r.err.toStdString();
+
+    // Case respected: only the line with the exact spelling, no context.
+    const CliResult exact = RunCli({"-C", "0", "-c", "-t", "zOLV", t.Root()});
+    EXPECT_EQ(QString::fromUtf8(exact.out), t.Path("a.txt") + ":\n     5: five zolv zOLV\n");
+
+    // Without a content text the preview stays empty, as in the window.
+    const CliResult none = RunCli({"-C", "2", t.Root()});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_TRUE(none.out.isEmpty());
+}

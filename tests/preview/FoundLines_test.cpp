@@ -1,3 +1,4 @@
+#include "content/Encodings.h"
 #include "preview/FoundLines.h"
 #include "support/Log.h"
 #include "support/TempTree.h"
@@ -92,13 +93,13 @@ struct Reference {
 };
 
 QByteArrayList Scan(const QString &path, const QByteArray &term, int n, bool ignoreCase = false,
-                    const bool *cancel = nullptr)
+                    const bool *cancel = nullptr, TAnsiUpperFn upper = AsciiUpper)
 {
     TFoundLinesScan scan;
     scan.term = term;
     scan.context = n;
     scan.ignoreCase = ignoreCase;
-    scan.upper = AsciiUpper;
+    scan.upper = upper;
     scan.cancel = cancel;
     return CollectFoundLines(QFile::encodeName(path), scan);
 }
@@ -241,9 +242,9 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
     TempTree t;
     std::mt19937 rng(1080);
     // Few distinct bytes, so terms occur often and every kind of line end meets every other.
-    const char text[] = {'a', 'b', 'A', 'B', 'x', char(0xC3), char(0xA4)};
+    const char text[] = {'a', 'b', 'A', 'B', 'x', char(0xC3), char(0xA4), char(0x84)};
     const char lineEnds[] = {'\r', '\n', '\0'};
-    const QByteArray terms[] = {"ab", "aB", "b", "abxab", "xa\xc3", "ABABABA"};
+    const QByteArray terms[] = {"ab", "aB", "b", "abxab", "xa\xc3", "ABABABA", "\xc3\xa4", "a\xc3\x84"};
     int listedLines = 0;
     for (int round = 0; round < 60; ++round) {
         // Mostly single blocks, some files over several blocks.
@@ -261,12 +262,16 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
         for (const QByteArray &term : terms) {
             for (bool ignoreCase : {false, true}) {
                 const int n = int(rng() % 11);
+                // Every other round folds with the system's upper-casing (UTF-8 here), where
+                // folding the whole block must give what folding each line gives.
+                const bool systemUpper = round % 4 >= 2;
                 Reference ref;
                 ref.term = term;
                 ref.ignoreCase = ignoreCase;
                 ref.n = n;
+                ref.upper = systemUpper ? UpperCaseAnsi : AsciiUpper;
                 const QByteArrayList expected = ref.Scan(content);
-                const QByteArrayList actual = Scan(path, term, n, ignoreCase);
+                const QByteArrayList actual = Scan(path, term, n, ignoreCase, nullptr, systemUpper ? nullptr : AsciiUpper);
                 ASSERT_EQ(actual, expected) << "round " << round << " term " << term.toStdString() << " N " << n
                                             << " ignoreCase " << ignoreCase;
                 listedLines += int(actual.size());
@@ -274,4 +279,26 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
         }
     }
     EXPECT_GT(listedLines, 10000);
+}
+
+TEST(FoundLines, ShownTextAndMarkedOccurrences)
+{
+    const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("Straße"), true, 3);
+    EXPECT_EQ(scan.term, QByteArray("Stra\xc3\x9f" "e"));
+    EXPECT_TRUE(scan.ignoreCase);
+    EXPECT_EQ(scan.context, 3);
+
+    EXPECT_EQ(FoundLineText("     1: Stra\xc3\x9f" "e"), QString::fromUtf8("     1: Straße"));
+    EXPECT_EQ(FoundLineText("     2: \xff"), QStringLiteral("     2: ") + QChar(0xFFFD));
+
+    struct Case { const char *line; const char *term; qsizetype count; };
+    const Case cases[] = {
+        {"     1: aaaa", "aa", 2},      // without overlap
+        {"    12: x12y", "12", 2},      // the number prefix counts
+        {"     3: NeEdLe needle", "needle", 2},
+        {"     4: \xc3\xa4\xc3\x84", "\xc3\xa4", 2}, // any capitalisation
+        {"     5: abc", "", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CountOccurrences(QString::fromUtf8(c.line), QString::fromUtf8(c.term)), c.count) << c.line;
 }

@@ -2,10 +2,12 @@
 #include "app/core/CliOptions.h"
 #include "content/ContentTest.h"
 #include "platform/DirListing.h"
+#include "preview/FoundLines.h"
 #include "search/EntryTest.h"
 #include "search/ResultList.h"
 #include "search/SearchRun.h"
 #include "support/Errors.h"
+#include "support/Globals.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -37,8 +39,9 @@ struct TCliRun : TSearchHooks {
 
     TCliRun(const TCliOptions &o, TOutput &output) : options(o), out(output)
     {
-        keepRows = o.list || o.sortColumn.has_value();
-        streamRows = !o.sortColumn.has_value();
+        // With -C the rows are kept and their found lines printed once the walk is done.
+        keepRows = o.list || o.sortColumn.has_value() || o.context.has_value();
+        streamRows = !o.sortColumn.has_value() && !o.context.has_value();
     }
 
     void WritePath(const QByteArray &folder, QByteArrayView name)
@@ -84,6 +87,44 @@ struct TCliRun : TSearchHooks {
     }
 };
 
+// The found lines of the hits as the preview pane shows them, as UTF-8 text: the header
+// "path:" of each file, then its output lines; with --count the marked occurrences are
+// counted as the pane counts them.
+class TPreviewPrinter : public TFoundLineSink {
+public:
+    TPreviewPrinter(TOutput &out, const QString &term, bool count) : m_out(out), m_term(term), m_count(count) {}
+
+    void File(const ResultEntry &e, const TFoundLinesScan &scan)
+    {
+        m_out.Write(e.FullPath().toUtf8());
+        m_out.Write(":\n", 2);
+        CollectFoundLines(e.NativePath(), scan, *this);
+    }
+
+    void FoundLine(QByteArrayView line) override
+    {
+        bool ascii = true;
+        for (const char c : line)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii && !m_count) {
+            m_out.Write(line.data(), line.size());
+        } else {
+            const QString text = FoundLineText(line);
+            if (m_count)
+                occurrences += CountOccurrences(text, m_term);
+            m_out.Write(text.toUtf8());
+        }
+        m_out.Put('\n');
+    }
+
+    qint64 occurrences = 0;
+
+private:
+    TOutput &m_out;
+    QString m_term;
+    bool m_count;
+};
+
 TEntryCriteria CriteriaFrom(const TCliOptions &o)
 {
     TEntryCriteria c;
@@ -117,16 +158,32 @@ int Run(const TCliOptions &options)
     TDirectoryQueue queue;
     TSearchWalk::BuildStartDirectories(options.folders, queue);
     walk.Walk(queue);
+    const double seconds = double(timer.elapsed()) / 1000.0;
 
     if (options.sortColumn) {
         run.list.Sort(*options.sortColumn, options.reverse ? sdDescending : sdAscending);
-        for (const ResultEntry &e : run.list.Entries())
-            run.WriteRow(e);
+        if (!options.context) {
+            for (const ResultEntry &e : run.list.Entries())
+                run.WriteRow(e);
+        }
     }
     if (options.count) {
         std::fflush(stdout);
-        const QByteArray status = FinalStatusText(run.hits, double(timer.elapsed()) / 1000.0).toUtf8();
+        const QByteArray status = FinalStatusText(run.hits, seconds).toUtf8();
         std::fprintf(stderr, "%s\n", status.constData());
+    }
+    // The preview of every hit in list order; like the pane it stays empty without a
+    // content text.
+    if (options.context && !options.text.isEmpty()) {
+        TPreviewPrinter printer(out, options.text, options.count);
+        const TFoundLinesScan scan = FoundLinesScanFor(options.text, !options.caseSensitive, *options.context);
+        for (const ResultEntry &e : run.list.Entries())
+            printer.File(e, scan);
+        if (options.count) {
+            std::fflush(stdout);
+            const QByteArray found = (GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden")).toUtf8();
+            std::fprintf(stderr, "%s\n", found.constData());
+        }
     }
     return run.hits > 0 ? 0 : 1;
 }
