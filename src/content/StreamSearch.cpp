@@ -39,6 +39,8 @@ TFileStream::TFileStream(const QByteArray &nativePath)
         throw EZolvError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. Keine reguläre Datei")
                              .arg(QFile::decodeName(nativePath)));
     }
+    m_size = st.st_size;
+    m_sizeFresh = true;
 }
 
 TFileStream::~TFileStream()
@@ -49,10 +51,16 @@ TFileStream::~TFileStream()
 
 qint64 TFileStream::Size()
 {
+    // The size taken when the file was opened serves the first search; later searches ask
+    // again, since the file may have grown or shrunk meanwhile.
+    if (m_sizeFresh) {
+        m_sizeFresh = false;
+        return m_size;
+    }
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
         return 0;
-    return st.st_size;
+    return m_size = st.st_size;
 }
 
 qint64 TFileStream::Read(char *buffer, qint64 count)
@@ -67,6 +75,9 @@ qint64 TFileStream::Read(char *buffer, qint64 count)
         if (r == 0)
             break;
         done += r;
+        // A short read that reached the known end: asking again would only return 0.
+        if (done < count && m_position + done >= m_size)
+            break;
     }
     m_position += done;
     return done;

@@ -38,6 +38,8 @@ public:
 private:
     int m_fd = -1;
     qint64 m_position = 0;
+    qint64 m_size = 0;        // the size last taken
+    bool m_sizeFresh = false; // taken at the open and not yet handed out
 };
 
 // A stream over bytes in memory (the bytes must outlive the stream).
