@@ -16,7 +16,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 // ---------------------------------------------------------------------------------------
@@ -365,6 +365,34 @@ qsizetype ScanSse2(const unsigned char *buf, qsizetype p, qsizetype lastPos, con
     }
     return p; // the tail is left to the plain loop
 }
+
+// The same with 32 bytes a step, for processors that have AVX2 (chosen at run time).
+template <int N1, int N2>
+__attribute__((target("avx2"))) qsizetype ScanAvx2(const unsigned char *buf, qsizetype p, qsizetype lastPos,
+                                                   const TAnchor &a1, const TAnchor &a2)
+{
+    __m256i v1[4], v2[4];
+    for (int i = 0; i < N1; ++i)
+        v1[i] = _mm256_set1_epi8(char(a1.values[size_t(i)]));
+    for (int i = 0; i < N2; ++i)
+        v2[i] = _mm256_set1_epi8(char(a2.values[size_t(i)]));
+    const unsigned char *b1 = buf + a1.offset;
+    const unsigned char *b2 = buf + a2.offset;
+    for (; p + 31 <= lastPos; p += 32) {
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b1 + p));
+        const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b2 + p));
+        __m256i m1 = _mm256_cmpeq_epi8(x1, v1[0]);
+        for (int i = 1; i < N1; ++i)
+            m1 = _mm256_or_si256(m1, _mm256_cmpeq_epi8(x1, v1[i]));
+        __m256i m2 = _mm256_cmpeq_epi8(x2, v2[0]);
+        for (int i = 1; i < N2; ++i)
+            m2 = _mm256_or_si256(m2, _mm256_cmpeq_epi8(x2, v2[i]));
+        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(m1, m2)));
+        if (mask)
+            return p + __builtin_ctz(mask);
+    }
+    return p; // the rest is left to the 16-byte and the plain loop
+}
 #endif
 
 inline bool AnchorFits(const TAnchor &a, unsigned char b)
@@ -388,8 +416,20 @@ qsizetype NextCandidate(const TPattern &pat, const unsigned char *buf, qsizetype
         {ScanSse2<3, 1>, ScanSse2<3, 2>, ScanSse2<3, 3>, ScanSse2<3, 4>},
         {ScanSse2<4, 1>, ScanSse2<4, 2>, ScanSse2<4, 3>, ScanSse2<4, 4>},
     };
+    static const TScan wideScans[4][4] = {
+        {ScanAvx2<1, 1>, ScanAvx2<1, 2>, ScanAvx2<1, 3>, ScanAvx2<1, 4>},
+        {ScanAvx2<2, 1>, ScanAvx2<2, 2>, ScanAvx2<2, 3>, ScanAvx2<2, 4>},
+        {ScanAvx2<3, 1>, ScanAvx2<3, 2>, ScanAvx2<3, 3>, ScanAvx2<3, 4>},
+        {ScanAvx2<4, 1>, ScanAvx2<4, 2>, ScanAvx2<4, 3>, ScanAvx2<4, 4>},
+    };
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
     if (pat.a1.count == 0 || pat.a2.count == 0)
         return -1; // an anchor no byte fits: nothing can match
+    if (hasAvx2) {
+        q = wideScans[pat.a1.count - 1][pat.a2.count - 1](buf, q, lastPos, pat.a1, pat.a2);
+        if (q + 31 <= lastPos)
+            return q; // stopped on a candidate
+    }
     q = scans[pat.a1.count - 1][pat.a2.count - 1](buf, q, lastPos, pat.a1, pat.a2);
     if (q + 15 <= lastPos)
         return q; // the vector loop stopped on a candidate
