@@ -36,7 +36,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 // The icons live in the window library; a static library must register them itself.
@@ -70,10 +70,23 @@ QToolButton *CaptionedButton(QAction *action, const QString &caption, QWidget *p
 // What the walk asks of the window at its fixed points.
 class TFrmMain::TWindowHooks : public TSearchHooks {
 public:
-    TWindowHooks(TFrmMain &window, bool live) : w(window), liveResults(live) {}
+    TWindowHooks(TFrmMain &window, bool live) : w(window), liveResults(live) { m_frameClock.start(); }
+    ~TWindowHooks() override { Paint(true); }
 
     void FolderStarted(const QByteArray &folder) override { w.StatusPanel1->setText(QString::fromUtf8(folder)); }
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ProcessMessages() override
+    {
+        // Input (the cancel action, closing, scrolling) is handled at every point; the list
+        // and the status bar are painted at most once a frame, since painting them at every
+        // point would cost more than the walk itself.
+        const bool paint = m_frameClock.elapsed() >= kFrameMs;
+        Paint(paint);
+        QCoreApplication::processEvents();
+        if (paint) {
+            Paint(false);
+            m_frameClock.restart();
+        }
+    }
     bool Cancelled() override { return w.FCancel; }
     void FolderDone(qsizetype p, qsizetype queueLength) override
     {
@@ -88,8 +101,18 @@ public:
     }
 
 private:
+    static constexpr qint64 kFrameMs = 40;
+
+    void Paint(bool on)
+    {
+        if (liveResults)
+            w.LVFiles->setUpdatesEnabled(on);
+        w.statusBar()->setUpdatesEnabled(on);
+    }
+
     TFrmMain &w;
     bool liveResults;
+    QElapsedTimer m_frameClock;
 };
 
 TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
@@ -433,18 +456,22 @@ void TFrmMain::CreateResultPanel()
     bar->addActions({ActSelectAllFiles, ActDeleteFiles});
     v->addWidget(bar);
 
-    LVFiles = new QTreeView(PnlFileList);
+    // A table view keeps no per-row layout, so rows appended during a run cost the same
+    // however long the list has grown; fixed row heights keep a million rows smooth.
+    LVFiles = new QTableView(PnlFileList);
     LVFiles->setObjectName(QStringLiteral("LVFiles"));
     LVFiles->setModel(m_results);
-    LVFiles->setRootIsDecorated(false);
-    LVFiles->setItemsExpandable(false);
-    LVFiles->setUniformRowHeights(true); // keeps a list of a million rows smooth
+    LVFiles->setShowGrid(false);
+    LVFiles->setWordWrap(false);
+    LVFiles->verticalHeader()->hide();
+    LVFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LVFiles->verticalHeader()->setDefaultSectionSize(LVFiles->fontMetrics().height() + 4);
+    LVFiles->horizontalHeader()->setHighlightSections(false);
     LVFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVFiles->setAllColumnsShowFocus(true);
     LVFiles->setSortingEnabled(false); // the window sorts, by LVFilesCompare's rules
-    QHeaderView *header = LVFiles->header();
+    QHeaderView *header = LVFiles->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(false);
@@ -872,7 +899,7 @@ void TFrmMain::ShowSortArrow(int oldColumn, int newColumn, TSortDirection direct
     // The header shows one arrow at a time, so moving it to the new column removes it from
     // the old one.
     (void)oldColumn;
-    LVFiles->header()->setSortIndicator(newColumn, direction == sdAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    LVFiles->horizontalHeader()->setSortIndicator(newColumn, direction == sdAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void TFrmMain::LVFilesSelectionChanged()

@@ -20,7 +20,7 @@ class QSplitter;
 class QTabWidget;
 class QTextEdit;
 class QToolButton;
-class QTreeView;
+class QTableView;
 class TDateEdit;
 class TStatusPanel;
 struct TEntryCriteria;
@@ -105,7 +105,7 @@ public:
     TDateEdit *CbxDateFrom, *CbxDateTo;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
     QWidget *PnlFileList;
-    QTreeView *LVFiles;
+    QTableView *LVFiles;
     QSplitter *Splitter;
     QWidget *PnlPreview;
     QCheckBox *ChkPreview;

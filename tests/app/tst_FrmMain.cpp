@@ -22,7 +22,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 
 namespace {
 const QRegularExpression kFinalText(QStringLiteral("^(\\d+) Dateien? gefunden \\(\\d+,\\ds\\)$"));
@@ -47,7 +47,7 @@ QStringList EnabledActions(const TFrmMain &w)
 
 void ClickHeader(TFrmMain &w, int column)
 {
-    QHeaderView *h = w.LVFiles->header();
+    QHeaderView *h = w.LVFiles->horizontalHeader();
     const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
 }
@@ -97,8 +97,8 @@ private slots:
         QCOMPARE(w.EdtCountSurroundingLines->value(), 0);
         QVERIFY(w.RichEdit->isReadOnly());
         QVERIFY(!w.Progress->isVisible());
-        QCOMPARE(w.LVFiles->header()->sortIndicatorSection(), 0);
-        QCOMPARE(w.LVFiles->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(w.LVFiles->horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(w.LVFiles->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 
         // Every action shows an icon on a machine without an icon theme.
         for (QAction *a : w.actions())
@@ -278,7 +278,7 @@ private slots:
         w.CbxPath->setEditText(tree.Root());
         w.ActStartSearch->trigger();
         QCOMPARE(Captions(*w.Results()), QStringList({"A.txt", "b.txt", "c.txt", "Z"}));
-        QHeaderView *header = w.LVFiles->header();
+        QHeaderView *header = w.LVFiles->horizontalHeader();
 
         struct Step {
             int column;
