@@ -1,6 +1,7 @@
 #include "app/FrmMain.h"
 
 #include "app/Widgets.h"
+#include "content/ContentTest.h"
 #include "platform/DirListing.h"
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
@@ -121,6 +122,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     InitResources();
     SetBusyCursorHandler(WaitCursorOn, WaitCursorOff);
     m_results = new TResultList(this);
+    SearchComp = std::make_shared<TStreamSearch>();
 
     CreateActions();
     auto *central = new QWidget(this);
@@ -842,8 +844,10 @@ void TFrmMain::ActStartSearchExecute()
         }
         // 8.
         Progress->setMaximum(int(qMin<size_t>(queue.size(), INT_MAX)));
-        // 9. The walk; the content test joins the entry test with the content part.
+        // 9. The walk.
         TEntryTest test(CriteriaFromControls());
+        if (!FLastTerm.isEmpty())
+            test.contentTest = MakeContentTest(FLastTerm, CbxEncoding->currentIndex(), FLastIgnoreCase, SearchComp);
         TWindowHooks hooks(*this, live);
         TSearchWalk walk(test, hooks);
         walk.includeSubdirs = ChkIncludeSubdirs->isChecked();

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -24,6 +25,7 @@ class QTableView;
 class TDateEdit;
 class TStatusPanel;
 struct TEntryCriteria;
+class TStreamSearch;
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -141,6 +143,9 @@ private:
     bool HasPreview() const;
 
     TResultList *m_results;
+    // The content search engine, kept for the whole program run: it holds the file of the
+    // latest content test open until the next test.
+    std::shared_ptr<TStreamSearch> SearchComp;
     bool m_shownOnce = false;
     int m_smallIcon = 16;
     int m_largeIcon = 32;

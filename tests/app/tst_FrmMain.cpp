@@ -177,6 +177,29 @@ private slots:
         QVERIFY(dialogs.shown.isEmpty());
     }
 
+    void contentSearch()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("a.txt"), "ein Needle hier");
+        tree.File(QStringLiteral("b.txt"), "nichts");
+        tree.File(QStringLiteral("sub/c.txt"), "needle");
+        TFrmMain w;
+        w.CbxPath->setEditText(tree.Root());
+        w.CbxTerm->setEditText(QStringLiteral("needle"));
+        w.ActStartSearch->trigger();
+        // Files holding the text; with a content text no folder is a hit.
+        QCOMPARE(Captions(*w.Results()), QStringList({"a.txt", "c.txt"}));
+        QVERIFY(w.LastIgnoreCase());
+        w.ChkCaseSensitiv->setChecked(true);
+        w.ActStartSearch->trigger();
+        QCOMPARE(Captions(*w.Results()), QStringList({"c.txt"}));
+        QVERIFY(!w.LastIgnoreCase());
+        // The term of the last run is what ActShowPreview's state asks for.
+        w.LVFiles->selectRow(0);
+        QVERIFY(w.ActShowPreview->isEnabled());
+    }
+
     void emptyAndOddFolderFields_data()
     {
         QTest::addColumn<QString>("pathText");
