@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // The icons live in the window library; a static library must register them itself.
 static void InitResources() { Q_INIT_RESOURCE(resources); }
@@ -627,6 +628,9 @@ void TFrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // Moved to a screen with another DPI: choose the icon sizes anew.
+        if (QWindow *handle = windowHandle())
+            connect(handle, &QWindow::screenChanged, this, [this] { ApplyDpi(0); });
         FormShow();
     }
 }
@@ -683,12 +687,14 @@ void TFrmMain::ApplyDisplayOptions()
 
 void TFrmMain::ApplyDpi(int dpi)
 {
+    // Icon sizes are in the window system's logical pixels: where it scales the whole
+    // screen (a device pixel ratio above 1) the vector icons are drawn sharp at that scale
+    // already, and only a screen that reports a higher logical DPI takes the larger sets.
     if (dpi <= 0)
-        dpi = screen() ? int(screen()->logicalDotsPerInch() * screen()->devicePixelRatio()) : 96;
+        dpi = screen() ? qRound(screen()->logicalDotsPerInch()) : 96;
     const bool high = dpi >= 144;
     m_smallIcon = high ? 24 : 16;
     m_largeIcon = high ? 48 : 32;
-    // The icons are drawn from vector images, so each size is sharp without a second set.
     for (QToolButton *b : findChildren<QToolButton *>()) {
         const bool isLarge = b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
         const int s = isLarge ? m_largeIcon : m_smallIcon;

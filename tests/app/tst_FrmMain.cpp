@@ -107,6 +107,15 @@ private slots:
         QCOMPARE(w.ActOpenFolder->text(), QStringLiteral("Verzeichnis im &Dateimanager öffnen"));
         QCOMPARE(w.findChild<QToolButton *>(QStringLiteral("BtnNewProfile"))->text(), QStringLiteral("Neu"));
 
+        // Icon sets by DPI: 16/32 below 144, 24/48 from there on.
+        auto *search = w.findChild<QToolButton *>(QStringLiteral("BtnStartSearch"));
+        auto *cancel = w.findChild<QToolButton *>(QStringLiteral("BtnCancelSearch"));
+        for (const auto &[dpi, small, large] : {std::tuple{96, 16, 32}, {143, 16, 32}, {144, 24, 48}, {96, 16, 32}}) {
+            w.ApplyDpi(dpi);
+            QCOMPARE(cancel->iconSize(), QSize(small, small));
+            QCOMPARE(search->iconSize(), QSize(large, large));
+        }
+
         w.SetProfileName(QStringLiteral("/home/anna/Profile/Rechnungen.zvp"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarnel Zolvane 5.0 - Rechnungen.zvp"));
         w.SetProfileName(QString());
