@@ -966,8 +966,9 @@ bool TFrmMain::EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event)
     const QChar c = text.isEmpty() ? QChar() : text.at(0);
     const bool clipboardKey = (ctrl && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X)) ||
                               c == QChar(3) || c == QChar(22) || c == QChar(24);
-    // Only keys that type a character count; moving, deleting and Tab are the field's own.
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || (text.isEmpty() && !clipboardKey))
+    // Only keys that type a character count; moving, deleting and Tab are the field's own
+    // (some window systems give Delete the character 127, yet it types nothing).
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete || (text.isEmpty() && !clipboardKey))
         return false;
     const bool accepted = (c >= QLatin1Char('0') && c <= QLatin1Char('9') && !ctrl) || key == Qt::Key_Backspace ||
                           c == QChar(8) || clipboardKey;

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <functional>
@@ -68,6 +69,11 @@ private slots:
         QVERIFY(w->ChkSizeFrom->isChecked());
         QTest::keyClick(from, Qt::Key_Backspace);
         QCOMPARE(from->text(), QStringLiteral("5"));
+        // Delete as X11 reports it, with the character 127: it deletes, it is not swallowed.
+        QTest::keyClick(from, Qt::Key_Home);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+        QApplication::sendEvent(from, &del);
+        QCOMPARE(from->text(), QString());
 
         // A letter is swallowed, yet it marks the criteria and ticks a box of a filled field.
         QLineEdit *to = w->EdtSizeTo;
