@@ -49,7 +49,7 @@ fi
 
 # --- Timing: one hyperfine run, output discarded. ---
 q() { printf '%q' "$1"; }
-hyperfine --runs "$runs" --warmup 1 --style basic \
+hyperfine --runs "$runs" --warmup 1 --style basic --output=pipe \
     --export-markdown "$out/names.md" --export-json "$out/names.json" \
     -n 'zolvfind-cli alles' "$(q "$cli") $(q "$names")" \
     -n 'find alles' "find $(q "$names") -mindepth 1" \

@@ -1,6 +1,7 @@
 #include "preview/FoundLines.h"
 
 #include "content/Encodings.h"
+#include "platform/CodePages.h"
 #include "support/Log.h"
 
 #include <QFile>
@@ -8,6 +9,9 @@
 
 #include <array>
 #include <cerrno>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -25,11 +29,121 @@ qsizetype FoundLinesBlockSize(qint64 fileSize, qsizetype termLength)
 
 namespace {
 
+inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+// Whether the system upper-casing is UTF-8 folding whose ASCII part is plain a-z to A-Z:
+// then a block can be folded in ASCII runs (eight bytes at a time) and only the runs of
+// other bytes go through FoldUtf8. Valid UTF-8 sequences never hold ASCII bytes, so folding
+// the runs apart gives exactly what folding the whole text gives.
+bool SplitUtf8FoldUsable()
+{
+    if (SystemAnsiCodePage() != CpUtf8)
+        return false;
+    for (int c = 0; c < 128; ++c) {
+        const char in = char(c);
+        char out = 0;
+        FoldUtf8(&in, &out, 1, true);
+        if (out != AsciiUpper(in))
+            return false;
+    }
+    return true;
+}
+
+// The folded form of every two-byte UTF-8 sequence, taken from FoldUtf8 once: Latin text
+// is mostly such sequences, and a table look-up is far cheaper than a call per character.
+const std::array<quint16, 2048> &TwoByteUpper()
+{
+    static const std::array<quint16, 2048> table = [] {
+        std::array<quint16, 2048> t{};
+        for (unsigned b0 = 0xC2; b0 <= 0xDF; ++b0) {
+            for (unsigned b1 = 0x80; b1 <= 0xBF; ++b1) {
+                const char in[2] = {char(b0), char(b1)};
+                unsigned char out[2];
+                FoldUtf8(in, reinterpret_cast<char *>(out), 2, true);
+                t[((b0 & 0x1F) << 6) | (b1 & 0x3F)] = quint16((out[0] << 8) | out[1]);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Upper-cases UTF-8 bytes exactly as FoldUtf8 does. First every byte a-z becomes A-Z, 16
+// bytes at a time (other bytes, those of multi-byte characters included, are copied); then
+// each run of non-ASCII bytes is folded on its own. That is exact because FoldUtf8 reads
+// from left to right and a valid sequence never holds an ASCII byte, so an ASCII byte ends
+// every sequence just as the end of a run does.
+void FoldUpperUtf8(const char *src, char *dst, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i belowA = _mm_set1_epi8('a' - 1), aboveZ = _mm_set1_epi8('z' + 1), bit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        // Bytes from 0x80 compare as negative, so they are never taken for letters.
+        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, belowA), _mm_cmplt_epi8(v, aboveZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_sub_epi8(v, _mm_and_si128(lower, bit)));
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = AsciiUpper(src[i]);
+
+    const auto &two = TwoByteUpper();
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(src);
+    unsigned char *d = reinterpret_cast<unsigned char *>(dst);
+    i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        // Jump over ASCII 16 bytes at a time, straight to the first byte from 0x80.
+        if (i + 16 <= n) {
+            const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+            if (mask == 0) {
+                i += 16;
+                continue;
+            }
+            i += size_t(__builtin_ctz(unsigned(mask)));
+        }
+#endif
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && s[j] >= 0x80)
+            ++j;
+        // Two-byte sequences from the table; from the first other sequence on, FoldUtf8
+        // takes the rest of the run.
+        while (i < j) {
+            const unsigned b = s[i];
+            if (b >= 0xC2 && b <= 0xDF && i + 1 < j && (s[i + 1] & 0xC0) == 0x80) {
+                const quint16 f = two[((b & 0x1F) << 6) | (s[i + 1] & 0x3F)];
+                d[i] = uchar(f >> 8);
+                d[i + 1] = uchar(f);
+                i += 2;
+            } else {
+                FoldUtf8(src + i, dst + i, qsizetype(j - i), true);
+                i = j;
+            }
+        }
+    }
+}
+
+// "%6d": right-aligned in six columns, wider when it needs more digits.
 void AppendNumber(std::string &out, qint64 number)
 {
     char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%6lld", static_cast<long long>(number));
-    out.append(digits, size_t(n));
+    char *end = digits + sizeof digits, *p = end;
+    const bool negative = number < 0;
+    quint64 v = negative ? quint64(0) - quint64(number) : quint64(number);
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        *--p = '-';
+    for (qsizetype width = end - p; width < 6; ++width)
+        out.push_back(' ');
+    out.append(p, size_t(end - p));
 }
 
 // Where the next occurrence of the term lies in a block of bytes (plain or upper-cased).
@@ -66,8 +180,10 @@ public:
     TScanner(const TFoundLinesScan &scan, TFoundLineSink &sink) : m_scan(scan), m_sink(sink)
     {
         m_n = scan.context < 0 ? 0 : scan.context > 10 ? 10 : scan.context;
-        if (!m_scan.upper)
+        if (!m_scan.upper) {
             m_scan.upper = UpperCaseAnsi;
+            m_splitUtf8Fold = scan.ignoreCase && SplitUtf8FoldUsable();
+        }
         m_term = scan.term;
         if (scan.ignoreCase)
             m_term = m_scan.upper(m_term);
@@ -110,7 +226,12 @@ private:
     {
         const size_t n = size_t(size);
         std::string_view hay(data, n);
-        if (m_scan.ignoreCase && m_searchable) {
+        if (m_scan.ignoreCase && m_searchable && m_splitUtf8Fold) {
+            if (m_upperBuf.size() < n)
+                m_upperBuf.resize(n);
+            FoldUpperUtf8(data, m_upperBuf.data(), n);
+            hay = std::string_view(m_upperBuf.data(), n);
+        } else if (m_scan.ignoreCase && m_searchable) {
             m_upperBlock = m_scan.upper(QByteArrayView(data, size));
             if (m_upperBlock.size() != size)
                 return SlowBlock(data, size); // an upper-casing that moved bytes: line by line
@@ -269,6 +390,8 @@ private:
     std::string m_lineBuf;
     std::string m_out;
     QByteArray m_upperBlock;
+    std::string m_upperBuf;
+    bool m_splitUtf8Fold = false;
     TBlockSearch m_search;
 };
 
@@ -362,6 +485,48 @@ QString FoundLineText(QByteArrayView line)
             return DecodeBlock(line, EncodingAnsi);
     }
     return QString::fromLatin1(line); // ASCII reads the same in every ANSI page
+}
+
+bool ShownAsIsInUtf8(QByteArrayView line)
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(line.data());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n && s[i] < 0x80)
+        ++i;
+    if (i == n)
+        return true;
+    if (SystemAnsiCodePage() != CpUtf8)
+        return false;
+    // Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
+    // above U+10FFFF.
+    while (i < n) {
+        const unsigned b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        auto cont = [&](qsizetype k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+            return i + k < n && s[i + k] >= lo && s[i + k] <= hi;
+        };
+        if (b >= 0xC2 && b <= 0xDF && cont(1))
+            i += 2;
+        else if (b == 0xE0 && cont(1, 0xA0) && cont(2))
+            i += 3;
+        else if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(1) && cont(2))
+            i += 3;
+        else if (b == 0xED && cont(1, 0x80, 0x9F) && cont(2))
+            i += 3;
+        else if (b == 0xF0 && cont(1, 0x90) && cont(2) && cont(3))
+            i += 4;
+        else if (b >= 0xF1 && b <= 0xF3 && cont(1) && cont(2) && cont(3))
+            i += 4;
+        else if (b == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
+            i += 4;
+        else
+            return false;
+    }
+    return true;
 }
 
 qsizetype CountOccurrences(QStringView line, QStringView term)

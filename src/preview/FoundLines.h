@@ -40,6 +40,10 @@ TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, 
 // not decode become replacement characters).
 QString FoundLineText(QByteArrayView line);
 
+// Whether the UTF-8 form of the shown text is the line's own bytes (plain ASCII, or valid
+// UTF-8 when the ANSI code page is UTF-8), so that it can be written out unchanged.
+bool ShownAsIsInUtf8(QByteArrayView line);
+
 // The occurrences the preview marks in a shown line: the term found ignoring case, from the
 // start of the line (so digits of the number prefix count too) and without overlap.
 qsizetype CountOccurrences(QStringView line, QStringView term);

@@ -291,6 +291,12 @@ TEST(FoundLines, ShownTextAndMarkedOccurrences)
     EXPECT_EQ(FoundLineText("     1: Stra\xc3\x9f" "e"), QString::fromUtf8("     1: Straße"));
     EXPECT_EQ(FoundLineText("     2: \xff"), QStringLiteral("     2: ") + QChar(0xFFFD));
 
+    // Written out unchanged exactly when the shown text's UTF-8 is the line itself.
+    for (const QByteArray &line : {QByteArray("abc"), QByteArray("Stra\xc3\x9f" "e"), QByteArray("\xe2\x82\xac\xf0\x9f\x98\x80"),
+                                   QByteArray("\xff"), QByteArray("\xc3"), QByteArray("\xc0\xaf"),
+                                   QByteArray("\xed\xa0\x80"), QByteArray("\xf4\x90\x80\x80"), QByteArray("a\xc3(")})
+        EXPECT_EQ(ShownAsIsInUtf8(line), FoundLineText(line).toUtf8() == line) << line.toHex().toStdString();
+
     struct Case { const char *line; const char *term; qsizetype count; };
     const Case cases[] = {
         {"     1: aaaa", "aa", 2},      // without overlap

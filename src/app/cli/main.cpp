@@ -103,10 +103,7 @@ public:
 
     void FoundLine(QByteArrayView line) override
     {
-        bool ascii = true;
-        for (const char c : line)
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii && !m_count) {
+        if (!m_count && ShownAsIsInUtf8(line)) {
             m_out.Write(line.data(), line.size());
         } else {
             const QString text = FoundLineText(line);

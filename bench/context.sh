@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Found lines with context: zolvfind-cli -C 2 against grep -n -C 2 -F and rg -n -C 2 on one
+# 100 MB text file in which about one line in fifty holds the term. Checks that the three
+# list the same line numbers, then times them in one hyperfine run and prints the ratios.
+#
+#   bench/context.sh [WORK_DIR]       (default bench/out/context; the file is made once)
+#   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 5), SIZE_MB (default 100)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+work=${1:-$here/out/context}
+cli=${ZOLVFIND_CLI:-$repo/build/zolvfind-cli}
+runs=${RUNS:-5}
+size_mb=${SIZE_MB:-100}
+out=$here/out
+term=Zolvneedle
+mkdir -p "$work" "$out"
+[ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
+
+file=$work/text/big.txt
+if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -lt $((size_mb * 1000000)) ]; then
+    mkdir -p "$work/text"
+    python3 - "$file" "$size_mb" "$term" <<'PY'
+import random, sys
+path, mb, term = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+rng = random.Random(4101)
+words = ("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda my ny xi omikron pi "
+         "rho sigma tau ypsilon phi chi psi omega Straße Müller café über naïve").split()
+target = mb * 1000000
+with open(path, "w", encoding="utf-8", newline="") as f:
+    written = 0
+    while written < target:
+        line = " ".join(rng.choice(words) for _ in range(rng.randint(3, 14)))
+        if rng.random() < 0.02:
+            k = line.find(" ")
+            line = line[:k] + " " + term + line[k:]
+        line += "\r\n" if rng.random() < 0.1 else "\n"
+        written += len(line.encode("utf-8"))
+        f.write(line)
+PY
+fi
+
+# --- Correctness: rg and grep list the same lines; zolvfind-cli lists the lines its rules
+# give: the file is read in blocks of 120480 bytes (a multiple of the term length), so an
+# occurrence across a block boundary is not found, and a line across a boundary is listed
+# as two lines with one number. ---
+numbers_cli() { "$cli" -c -C 2 -n big.txt -t "$term" "$work/text" | sed -n 's/^ *\([0-9][0-9]*\): .*/\1/p' | uniq; }
+numbers_grep() { grep -n -C 2 -F "$term" "$file" | sed -n 's/^\([0-9][0-9]*\)[:-].*/\1/p'; }
+numbers_rg() { rg -n -C 2 -F "$term" "$file" | sed -n 's/^\([0-9][0-9]*\)[:-].*/\1/p'; }
+if ! diff <(numbers_rg) <(numbers_grep) >/dev/null; then
+    echo "FALSCH: rg und grep listen verschiedene Zeilen" >&2; exit 1
+fi
+if ! python3 - "$file" "$term" <(numbers_cli) <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+term = sys.argv[2].encode()
+got = [int(x) for x in open(sys.argv[3])]
+block = (120480 // len(term)) * len(term)
+lines_total = data.count(b"\n") + (0 if data.endswith(b"\n") else 1)
+found, pos, line, counted = set(), data.find(term), 1, 0
+while pos >= 0:
+    line += data.count(b"\n", counted, pos)
+    counted = pos
+    if pos // block == (pos + len(term) - 1) // block:
+        found.add(line)
+    pos = data.find(term, pos + 1)
+want = sorted({k for f in found for k in range(max(1, f - 2), min(lines_total, f + 2) + 1)})
+if got != want:
+    print(f"erwartet {len(want)} Zeilen, erhalten {len(got)}", file=sys.stderr)
+    sys.exit(1)
+PY
+then
+    echo "FALSCH: zolvfind-cli -C 2 listet andere Zeilen als erwartet" >&2; exit 1
+fi
+echo "ok: $(numbers_grep | wc -l) Zeilen, $(grep -c -F "$term" "$file") Fundzeilen"
+
+q() { printf '%q' "$1"; }
+hyperfine --runs "$runs" --warmup 1 --style basic --output=pipe \
+    --export-markdown "$out/context.md" --export-json "$out/context.json" \
+    -n 'zolvfind-cli -C 2' "$(q "$cli") -c -C 2 -n big.txt -t $term $(q "$work/text")" \
+    -n 'grep -n -C 2 -F' "grep -n -C 2 -F $term $(q "$file")" \
+    -n 'rg -n -C 2 -F' "rg -n -C 2 -F $term $(q "$file")" \
+    -n 'zolvfind-cli -C 2 (ohne Groß/klein)' "$(q "$cli") -C 2 -n big.txt -t $term $(q "$work/text")" \
+    -n 'grep -n -C 2 -F -i' "grep -n -C 2 -F -i $term $(q "$file")"
+
+python3 - "$out/context.json" <<'PY'
+import json, sys
+r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
+pairs = [("zolvfind-cli -C 2", "grep -n -C 2 -F"), ("zolvfind-cli -C 2", "rg -n -C 2 -F"),
+         ("zolvfind-cli -C 2 (ohne Groß/klein)", "grep -n -C 2 -F -i")]
+print("\nVerhältnis (Mittelwert zolvfind-cli / Vergleich; Ziel <= 1.5 gegen grep):")
+for a, b in pairs:
+    print(f"  {a:36s} / {b:20s} = {r[a] / r[b]:.2f}  ({r[a]*1000:.0f} ms / {r[b]*1000:.0f} ms)")
+PY
