@@ -19,6 +19,8 @@
 #include <QCompleter>
 #include <QPointer>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QItemSelection>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -148,6 +150,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     resize(746, 543);
     setMinimumSize(700, 200);
     ConnectCriteriaHandlers();
+    ConnectPreviewHandlers();
 
     FormCreate();
 }
@@ -542,6 +545,12 @@ void TFrmMain::CreatePreviewPanel()
     RichEdit->setUndoRedoEnabled(false);
     RichEdit->setLineWrapMode(QTextEdit::NoWrap);
     RichEdit->setAcceptRichText(true);
+    RichEdit->setFrameShape(QFrame::NoFrame);
+    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont previewFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    previewFont.setPointSize(9);
+    RichEdit->document()->setDefaultFont(previewFont);
     v->addWidget(RichEdit, 1);
 }
 
@@ -912,13 +921,12 @@ void TFrmMain::ShowSortArrow(int oldColumn, int newColumn, TSortDirection direct
     LVFiles->horizontalHeader()->setSortIndicator(newColumn, direction == sdAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void TFrmMain::LVFilesSelectionChanged()
+void TFrmMain::LVFilesSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    // The analysis of the selected hits (the found-lines preview) joins here; it does not
-    // run while a search is under way.
-    if (FInProgress || FInSelecting)
-        return;
-    UpdateControlStates(true);
+    if (!selected.isEmpty())
+        LVFilesSelectItem(LVFiles, selected.indexes().first().row(), true);
+    else if (!deselected.isEmpty())
+        LVFilesSelectItem(LVFiles, deselected.indexes().first().row(), false);
 }
 
 void TFrmMain::ConnectCriteriaHandlers()
@@ -944,6 +952,8 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
             return EdtSizeFromKeyPress(static_cast<QLineEdit *>(watched), key);
         if (watched == CbxPath || watched == CbxFileName || watched == CbxTerm)
             return CbxPathKeyDown(key);
+        if (watched == CbxSearchPreview)
+            return CbxSearchPreviewKeyDown(key);
     } else if (event->type() == QEvent::FocusOut) {
         // Opening the field's own drop-down list or switching to another program does not
         // leave the field.
@@ -980,8 +990,13 @@ bool TFrmMain::EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event)
 
 void TFrmMain::ChkIncludeSubdirsPropertiesChange(QObject *sender)
 {
-    // 1. Toggling ActShowPreview refreshes the preview of the selected row: joins with the
-    //    found-lines preview.
+    // 1. Switching the preview off empties it, switching it on fills it again.
+    if (sender == ActShowPreview) {
+        const QModelIndex current = LVFiles->selectionModel()->hasSelection()
+                                        ? LVFiles->selectionModel()->selectedRows().value(0)
+                                        : QModelIndex();
+        LVFilesSelectItem(sender, current.isValid() ? current.row() : -1, true);
+    }
     // 2.
     if (sender == CbxDateFrom && !CbxDateFrom->text().isEmpty())
         ChkDateFrom->setChecked(true);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class QItemSelection;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
@@ -65,6 +66,18 @@ public:
     // The keyboard focus left CbxPath, CbxFileName or CbxTerm.
     void CbxPathExit(QComboBox *sender);
     void CbxSearchPreviewExit();
+
+    // The found-lines preview.
+    // A row of the result list became selected (or deselected).
+    void LVFilesSelectItem(QObject *sender, int row, bool selected);
+    void EdtCountSurroundingLinesPropertiesChange(QObject *sender);
+    void AnalyzeSelectedFiles();
+    // Appends one file's found lines to the preview; returns the occurrences marked.
+    int ShowFileOccurrences(const ResultEntry &entry);
+    // One step of the text search in the preview.
+    void ActSearchPreviewExecute();
+    // Enter in CbxSearchPreview; true when the key was taken.
+    bool CbxSearchPreviewKeyDown(QKeyEvent *event);
 
     // History lists.
     void AddToHistory(QComboBox *field);
@@ -135,10 +148,11 @@ private:
     void CreatePreviewPanel();
     void CreateStatusBar();
     void ConnectCriteriaHandlers();
+    void ConnectPreviewHandlers();
     void FormCreate();
     void FormShow();
     TEntryCriteria CriteriaFromControls() const;
-    void LVFilesSelectionChanged();
+    void LVFilesSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     bool HasSelection() const;
     bool HasPreview() const;
 
