@@ -14,7 +14,7 @@
 #include <QKeyEvent>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QTreeView>
+#include <QTableView>
 
 void TFrmMain::ConnectPreviewHandlers()
 {
