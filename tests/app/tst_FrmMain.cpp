@@ -4,7 +4,11 @@
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
 #include "platform/Mounts.h"
+#include "support/Log.h"
 #include "support/TempTree.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -184,6 +188,34 @@ private slots:
         QVERIFY(w.StatusPanel0->text().startsWith(QStringLiteral("1 Datei gefunden (")));
         QVERIFY(!w.ActOpenFileStd->isEnabled()); // the new list has no selection
         QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void contentSearchSkipsFilesItCannotOpen()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("a.txt"), "needle");
+        tree.File(QStringLiteral("locked.txt"), "needle");
+        ::chmod(QFile::encodeName(tree.Path(QStringLiteral("locked.txt"))).constData(), 0);
+        // A link to itself cannot be opened by anyone, root included.
+        tree.Link(QStringLiteral("loop.txt"), tree.Path(QStringLiteral("loop.txt")));
+        QStringList log;
+        SetLogSink([&](const QString &line) { log << line; });
+        TFrmMain w;
+        w.CbxPath->setEditText(tree.Root());
+        w.CbxTerm->setEditText(QStringLiteral("needle"));
+        w.ActStartSearch->trigger();
+        SetLogSink({});
+        QStringList expected{QStringLiteral("a.txt")};
+        if (::geteuid() == 0)
+            expected << QStringLiteral("locked.txt"); // root reads every file
+        QCOMPARE(Captions(*w.Results()), expected);
+        // Skipped with a log line each, and no message box: the run goes on.
+        QCOMPARE(log.filter(QStringLiteral("[ERROR]")).filter(QStringLiteral("loop.txt")).size(), 1);
+        if (::geteuid() != 0)
+            QCOMPARE(log.filter(QStringLiteral("[ERROR]")).filter(QStringLiteral("locked.txt")).size(), 1);
+        QVERIFY(dialogs.shown.isEmpty());
+        QVERIFY(w.ActStartSearch->isEnabled());
     }
 
     void contentSearch()
