@@ -1,0 +1,47 @@
+// How long the main window takes to show the preview of a file with many found lines:
+// a content search over one file, then the row is selected and the preview built, as a user
+// would do it. Prints the number of lines shown and the seconds the selection took.
+//
+//   bench_preview_window FOLDER TERM
+#include "app/FrmMain.h"
+#include "app/Widgets.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTableView>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "Aufruf: bench_preview_window ORDNER TEXT\n");
+        return 2;
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TFrmMain w;
+    w.resize(1100, 750);
+    w.show();
+    w.CbxPath->setEditText(QString::fromLocal8Bit(argv[1]));
+    w.CbxTerm->setEditText(QString::fromLocal8Bit(argv[2]));
+    w.ActStartSearch->trigger();
+    if (w.Results()->Count() == 0) {
+        std::fprintf(stderr, "keine Treffer\n");
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    w.LVFiles->selectAll();
+    QApplication::processEvents();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%d Zeilen, %s, %.2f s\n", w.RichEdit->document()->blockCount(),
+                qPrintable(w.StatusPanel1->text()), seconds);
+    return 0;
+}
