@@ -442,17 +442,26 @@ void TFrmMain::CreateSearchPanel()
         setTabOrder(order[i - 1], order[i]);
 }
 
+void TFrmMain::SetUpPanel(QWidget *panel, const QString &name, const QString &barName, QVBoxLayout *&layout,
+                          QToolBar *&bar)
+{
+    // The two lower panels share their frame: a tool row of small icons above the content.
+    panel->setObjectName(name);
+    panel->setMinimumHeight(50);
+    layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bar = new QToolBar(panel);
+    bar->setObjectName(barName);
+    bar->setIconSize(QSize(m_smallIcon, m_smallIcon));
+}
+
 void TFrmMain::CreateResultPanel()
 {
     PnlFileList = new QWidget(this);
-    PnlFileList->setObjectName(QStringLiteral("PnlFileList"));
-    PnlFileList->setMinimumHeight(50);
-    auto *v = new QVBoxLayout(PnlFileList);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    auto *bar = new QToolBar(PnlFileList);
-    bar->setObjectName(QStringLiteral("TbFileList"));
-    bar->setIconSize(QSize(m_smallIcon, m_smallIcon));
+    QVBoxLayout *v = nullptr;
+    QToolBar *bar = nullptr;
+    SetUpPanel(PnlFileList, QStringLiteral("PnlFileList"), QStringLiteral("TbFileList"), v, bar);
     bar->addActions({ActOpenFileStd, ActOpenFileAlternative});
     bar->addSeparator();
     bar->addActions({ActOpenFolder, ActCopyPath});
@@ -493,14 +502,9 @@ void TFrmMain::CreateResultPanel()
 void TFrmMain::CreatePreviewPanel()
 {
     PnlPreview = new QWidget(this);
-    PnlPreview->setObjectName(QStringLiteral("PnlPreview"));
-    PnlPreview->setMinimumHeight(50);
-    auto *v = new QVBoxLayout(PnlPreview);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    auto *bar = new QToolBar(PnlPreview);
-    bar->setObjectName(QStringLiteral("TbPreview"));
-    bar->setIconSize(QSize(m_smallIcon, m_smallIcon));
+    QVBoxLayout *v = nullptr;
+    QToolBar *bar = nullptr;
+    SetUpPanel(PnlPreview, QStringLiteral("PnlPreview"), QStringLiteral("TbPreview"), v, bar);
 
     ChkPreview = new QCheckBox(ActShowPreview->text(), bar);
     ChkPreview->setObjectName(QStringLiteral("ChkPreview"));

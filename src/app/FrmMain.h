@@ -9,6 +9,8 @@
 #include <memory>
 
 class QAction;
+class QToolBar;
+class QVBoxLayout;
 class QItemSelection;
 class QCheckBox;
 class QComboBox;
@@ -144,6 +146,8 @@ private:
     void CreateActions();
     void CreateRibbon();
     void CreateSearchPanel();
+    void SetUpPanel(QWidget *panel, const QString &name, const QString &barName, QVBoxLayout *&layout,
+                    QToolBar *&bar);
     void CreateResultPanel();
     void CreatePreviewPanel();
     void CreateStatusBar();
