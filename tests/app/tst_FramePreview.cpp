@@ -141,6 +141,26 @@ private slots:
         QCOMPARE(w->StatusPanel1->text(), QStringLiteral("2 Vorkommen gefunden"));
     }
 
+    void cancelStopsTheAnalysisAfterTheCurrentFile()
+    {
+        tree->File("d.txt", "fehler\n");
+        Search("fehler");
+        QCOMPARE(w->Results()->Count(), 3);
+        // Abbrechen while the first file's lines are written: the analysis ends after it.
+        bool cancelled = false;
+        connect(w->RichEdit->document(), &QTextDocument::contentsChanged, w, [&] {
+            if (!cancelled && w->ActCancelSearch->isEnabled()) {
+                cancelled = true;
+                w->ActCancelSearch->trigger();
+            }
+        });
+        SelectRows(*w, {0, 1, 2});
+        QVERIFY(cancelled);
+        QCOMPARE(w->RichEdit->toPlainText().count(tree->Root()), 1);
+        QVERIFY(w->StatusPanel1->text().endsWith(" Vorkommen gefunden"));
+        QVERIFY(w->ActStartSearch->isEnabled()); // idle again
+    }
+
     void f3AndEnterStepThroughThePreview()
     {
         Search("fehler");
