@@ -4,6 +4,7 @@
 #include "support/TempTree.h"
 
 #include <QFile>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -164,4 +165,30 @@ TEST(SearchWalk, FifoAndUnreadableFolderNeitherHangNorStopTheWalk)
     if (::geteuid() != 0) {
         EXPECT_FALSE(hits.contains(t.Path("locked/secret.txt")));
     }
+}
+
+TEST(SearchWalk, NewlineNamesAndPathsLongerThanTheSystemAllowsEndNormally)
+{
+    TempTree t;
+    t.File("zeile\numbruch.txt");
+    // Nest folders (each name 200 bytes) until the full path exceeds PATH_MAX: the walk can
+    // no longer open the deepest ones and must skip them without failing.
+    const QByteArray part(200, 'd');
+    int fd = ::open(t.NativeRoot().constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    int depth = 0;
+    for (; depth < 25; ++depth) {
+        ASSERT_EQ(::mkdirat(fd, part.constData(), 0700), 0);
+        const int sub = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(sub, 0);
+        fd = sub;
+    }
+    ::close(fd);
+    Recorder rec;
+    const QStringList hits = RunWalk(t.Root(), rec);
+    EXPECT_TRUE(hits.contains(t.Path("zeile\numbruch.txt")));
+    // Folders are listed as far as their paths can be opened (PATH_MAX is 4096 bytes).
+    EXPECT_GE(hits.size(), 1 + 4096 / 201 - 1);
+    EXPECT_LT(hits.size(), 1 + depth);
 }

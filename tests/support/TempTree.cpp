@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -13,6 +15,40 @@ TempTree::TempTree()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
+}
+
+namespace {
+// Empties the folder open as fd (which it closes), deepest entries first.
+void RemoveContents(int fd)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (struct dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (::unlinkat(fd, name, 0) == 0)
+            continue;
+        ::fchmodat(fd, name, 0700, 0); // a folder the test locked
+        const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (sub >= 0) {
+            RemoveContents(sub);
+            ::unlinkat(fd, name, AT_REMOVEDIR);
+        }
+    }
+    ::closedir(dir);
+}
+} // namespace
+
+TempTree::~TempTree()
+{
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0)
+        RemoveContents(fd);
 }
 
 QString TempTree::Root() const { return m_dir.path() + QLatin1Char('/'); }

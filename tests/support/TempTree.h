@@ -10,6 +10,9 @@
 class TempTree {
 public:
     TempTree();
+    // Removes the tree byte by byte, so names that are not UTF-8 and paths longer than the
+    // system allows go as well.
+    ~TempTree();
     // The root, ending with "/".
     QString Root() const;
     QByteArray NativeRoot() const;
