@@ -16,7 +16,7 @@ mkdir -p "$out"
 
 [ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
 if [ ! -d "$corpus/names" ]; then
-    python3 /work/shared/bench/make-corpus.py "$corpus" --only names
+    python3 "${MAKE_CORPUS:-$repo/../shared/bench/make-corpus.py}" "$corpus" --only names
 fi
 names=$corpus/names
 manifest=$corpus/manifest
