@@ -1,5 +1,6 @@
 #include "content/ContentTest.h"
 
+#include "platform/DirListing.h"
 #include "support/Errors.h"
 #include "support/Log.h"
 
@@ -19,6 +20,16 @@ TStreamEncoding EncodingOfItemIndex(int itemIndex)
     }
 }
 
+namespace {
+
+bool Search(TStreamSearch &searchComp, const QString &text, bool ignoreCase, int encodingItemIndex)
+{
+    const TStreamSearchOptions options = ignoreCase ? 0 : ssoCaseSens;
+    return searchComp.FindFirst(text, 0, EncodingOfItemIndex(encodingItemIndex), options);
+}
+
+} // namespace
+
 bool FileContainsText(TStreamSearch &searchComp, const QByteArray &path, const QString &text, bool ignoreCase,
                       int encodingItemIndex)
 {
@@ -36,16 +47,37 @@ bool FileContainsText(TStreamSearch &searchComp, const QByteArray &path, const Q
         WriteLog(llError, e.Message());
         return false;
     }
-    const TStreamSearchOptions options = ignoreCase ? 0 : ssoCaseSens;
-    return searchComp.FindFirst(text, 0, EncodingOfItemIndex(encodingItemIndex), options);
+    return Search(searchComp, text, ignoreCase, encodingItemIndex);
 }
 
-std::function<bool(const QByteArray &fullPath)>
+bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByteArray &folder, const QString &text,
+                      bool ignoreCase, int encodingItemIndex)
+{
+    // As above; the type the listing reported spares the look for a plain file. A link, or
+    // an entry of unknown type, is looked at (through the link) before it is opened.
+    const QByteArrayView name = entry.Name();
+    if (!entry.IsKnownRegularFile()) {
+        struct stat st;
+        if (::fstatat(entry.DirFd(), name.data(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
+            searchComp.SetFileName(QString());
+            return false;
+        }
+    }
+    try {
+        searchComp.SetFileAt(folder, entry.DirFd(), name);
+    } catch (const EZolvError &e) {
+        WriteLog(llError, e.Message());
+        return false;
+    }
+    return Search(searchComp, text, ignoreCase, encodingItemIndex);
+}
+
+std::function<bool(TDirListing &entry, const QByteArray &folder)>
 MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, std::shared_ptr<TStreamSearch> searchComp)
 {
     if (!searchComp)
         searchComp = std::make_shared<TStreamSearch>();
-    return [term, encodingItemIndex, ignoreCase, searchComp](const QByteArray &fullPath) {
-        return FileContainsText(*searchComp, fullPath, term, ignoreCase, encodingItemIndex);
+    return [term, encodingItemIndex, ignoreCase, searchComp](TDirListing &entry, const QByteArray &folder) {
+        return FileContainsText(*searchComp, entry, folder, term, ignoreCase, encodingItemIndex);
     };
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class TDirListing;
+
 // The encoding code of a CbxEncoding item: 0 "ANSI", 1 "OEM", 2 "Mac", 3 "Unicode (UTF-16 LE)",
 // 4 "Unicode (UTF-16 BE)"; anything else (also no item, -1) is ANSI.
 TStreamEncoding EncodingOfItemIndex(int itemIndex);
@@ -19,10 +21,15 @@ TStreamEncoding EncodingOfItemIndex(int itemIndex);
 // caught: it ends the run.
 bool FileContainsText(TStreamSearch &searchComp, const QByteArray &path, const QString &text, bool ignoreCase,
                       int encodingItemIndex);
+// The same for the current entry of a folder listing (folder ends with "/"): the file is
+// opened relative to the listed folder, and an entry the listing reports as a regular file
+// needs no look at its type before it is opened.
+bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByteArray &folder, const QString &text,
+                      bool ignoreCase, int encodingItemIndex);
 
 // The content step for TEntryTest::contentTest: FileContainsText with the text, the
 // CbxEncoding item index and the case choice of the run start. The search engine is the
 // caller's (the main window's SearchComp) or, when none is given, one of its own.
-std::function<bool(const QByteArray &fullPath)>
+std::function<bool(TDirListing &entry, const QByteArray &folder)>
 MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase,
                 std::shared_ptr<TStreamSearch> searchComp = nullptr);

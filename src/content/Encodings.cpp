@@ -3,7 +3,9 @@
 #include "platform/CodePages.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -92,24 +94,54 @@ std::vector<TCodePageEntry> BuildCodePageList()
     return list;
 }
 
-// Lower and upper case of every BMP code unit, computed once.
+// Lower and upper case of every BMP code unit, computed once. Only the units ICU marks as
+// changing under case mapping are asked for their mappings (a few thousand instead of all
+// 65536, which made the first case-insensitive search of a run noticeably slower); every
+// other unit maps to itself.
 struct TCaseTables {
     std::array<char16_t, 65536> lower;
     std::array<char16_t, 65536> upper;
+    // (lower case, unit) of every unit whose lower case is another unit, sorted.
+    std::vector<std::pair<char16_t, char16_t>> lowered;
     TCaseTables()
     {
         for (unsigned u = 0; u < 65536; ++u) {
             lower[u] = char16_t(u);
             upper[u] = char16_t(u);
-            if ((u >= 0xD800 && u <= 0xDFFF) || u == 0x130 || u == 0x131 || u == 0x17F)
-                continue;
-            const UChar32 l = u_tolower(UChar32(u));
-            const UChar32 up = u_toupper(UChar32(u));
-            if (l <= 0xFFFF)
-                lower[u] = char16_t(l);
-            if (up <= 0xFFFF)
-                upper[u] = char16_t(up);
         }
+        UErrorCode status = U_ZERO_ERROR;
+        const USet *changing = u_getBinaryPropertySet(UCHAR_CHANGES_WHEN_CASEMAPPED, &status);
+        const int32_t ranges = U_SUCCESS(status) ? uset_getRangeCount(changing) : 0;
+        for (int32_t r = 0; r < ranges; ++r) {
+            UChar32 first = 0, last = 0;
+            UChar *none = nullptr;
+            status = U_ZERO_ERROR;
+            if (uset_getItem(changing, r, &first, &last, none, 0, &status) != 0 || U_FAILURE(status))
+                continue; // a string item: no single code point
+            for (UChar32 c = first; c <= last && c <= 0xFFFF; ++c)
+                Map(unsigned(c));
+        }
+        if (!U_SUCCESS(status) || ranges == 0) {
+            // Without the property set every unit is asked.
+            for (unsigned u = 0; u < 65536; ++u)
+                Map(u);
+        }
+        for (unsigned u = 0; u < 65536; ++u)
+            if (lower[u] != char16_t(u))
+                lowered.emplace_back(lower[u], char16_t(u));
+        std::sort(lowered.begin(), lowered.end());
+    }
+
+    void Map(unsigned u)
+    {
+        if ((u >= 0xD800 && u <= 0xDFFF) || u == 0x130 || u == 0x131 || u == 0x17F)
+            return;
+        const UChar32 l = u_tolower(UChar32(u));
+        const UChar32 up = u_toupper(UChar32(u));
+        if (l <= 0xFFFF)
+            lower[u] = char16_t(l);
+        if (up <= 0xFFFF)
+            upper[u] = char16_t(up);
     }
 };
 
@@ -233,6 +265,20 @@ QString BytesToUtf16(const char *bytes, qsizetype count, bool bigEndian)
 
 char16_t LowerCaseUnit(char16_t unit) { return CaseTables().lower[unit]; }
 char16_t UpperCaseUnit(char16_t unit) { return CaseTables().upper[unit]; }
+
+std::vector<char16_t> UnitsLoweringTo(char16_t unit)
+{
+    const TCaseTables &t = CaseTables();
+    std::vector<char16_t> units;
+    if (t.lower[unit] == unit)
+        units.push_back(unit);
+    const auto range = std::equal_range(t.lowered.begin(), t.lowered.end(), std::make_pair(unit, char16_t(0)),
+                                        [](const auto &x, const auto &y) { return x.first < y.first; });
+    for (auto it = range.first; it != range.second; ++it)
+        units.push_back(it->second);
+    std::sort(units.begin(), units.end());
+    return units;
+}
 
 QString LowerCaseUtf16(QStringView text)
 {

@@ -54,6 +54,9 @@ QString BytesToUtf16(const char *bytes, qsizetype count, bool bigEndian);
 // U+017F stay as they are (as the Windows mapping keeps them).
 char16_t LowerCaseUnit(char16_t unit);
 char16_t UpperCaseUnit(char16_t unit);
+// Every unit whose LowerCaseUnit is the given one, in increasing order (the unit itself
+// when it is its own lower case).
+std::vector<char16_t> UnitsLoweringTo(char16_t unit);
 
 QString LowerCaseUtf16(QStringView text);
 QString UpperCaseUtf16(QStringView text);

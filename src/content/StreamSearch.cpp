@@ -22,52 +22,65 @@
 // ---------------------------------------------------------------------------------------
 // Streams
 
-TFileStream::TFileStream(const QByteArray &nativePath)
+TFileStream::TFileStream(const QByteArray &nativePath) { Open(AT_FDCWD, nativePath.constData(), QByteArray()); }
+
+TFileStream::~TFileStream() { Close(); }
+
+void TFileStream::Close()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_position = 0;
+    m_size = 0;
+    m_sizeFresh = false;
+    m_aheadLength = -1;
+}
+
+void TFileStream::Open(int dirFd, const char *path, const QByteArray &folder)
+{
+    Close();
     // Non-blocking, so that opening a named pipe cannot hang; the type of what was opened
     // is checked before anything is read.
-    m_fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    m_fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (m_fd < 0) {
         const int err = errno;
         throw EZolvError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. %2")
-                             .arg(QFile::decodeName(nativePath), QString::fromLocal8Bit(std::strerror(err))));
+                             .arg(QFile::decodeName(folder + path), QString::fromLocal8Bit(std::strerror(err))));
     }
     struct stat st;
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(m_fd);
-        m_fd = -1;
+        Close();
         throw EZolvError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. Keine reguläre Datei")
-                             .arg(QFile::decodeName(nativePath)));
+                             .arg(QFile::decodeName(folder + path)));
     }
     m_size = st.st_size;
     m_sizeFresh = true;
 }
 
-TFileStream::~TFileStream()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 qint64 TFileStream::Size()
 {
     // The size taken when the file was opened serves the first search; later searches ask
-    // again, since the file may have grown or shrunk meanwhile.
+    // again, since the file may have grown or shrunk meanwhile. What was read ahead is
+    // dropped with it: a new search reads the file as it is now.
+    m_aheadLength = -1;
     if (m_sizeFresh) {
         m_sizeFresh = false;
         return m_size;
     }
     struct stat st;
-    if (::fstat(m_fd, &st) != 0)
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;
     return m_size = st.st_size;
 }
 
-qint64 TFileStream::Read(char *buffer, qint64 count)
+qint64 TFileStream::ReadAt(char *buffer, qint64 position, qint64 count)
 {
+    if (m_fd < 0)
+        return -1;
     qint64 done = 0;
     while (done < count) {
-        const ssize_t r = ::pread(m_fd, buffer + done, size_t(count - done), off_t(m_position + done));
+        const ssize_t r = ::pread(m_fd, buffer + done, size_t(count - done), off_t(position + done));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
@@ -76,11 +89,48 @@ qint64 TFileStream::Read(char *buffer, qint64 count)
             break;
         done += r;
         // A short read that reached the known end: asking again would only return 0.
-        if (done < count && m_position + done >= m_size)
+        if (done < count && position + done >= m_size)
             break;
     }
-    m_position += done;
     return done;
+}
+
+qint64 TFileStream::Read(char *buffer, qint64 count)
+{
+    const qint64 done = ReadAt(buffer, m_position, count);
+    if (done > 0)
+        m_position += done;
+    return done;
+}
+
+qint64 TFileStream::ReadBlock(qint64 position, qint64 count, char *scratch, const char *&data)
+{
+    m_position = position;
+    if (count > ReadAheadSize || position < 0) {
+        data = scratch;
+        return Read(scratch, count);
+    }
+    const qint64 aheadEnd = m_aheadStart + std::max<qint64>(m_aheadLength, 0);
+    const bool inside = m_aheadLength >= 0 && position >= m_aheadStart && position <= aheadEnd &&
+                        (position + count <= aheadEnd || m_aheadEnded);
+    if (!inside) {
+        // Moving towards the end, read ahead; moving back (a backward search), read only
+        // the block, since what lies after it was searched already.
+        const bool forward = m_aheadLength < 0 || position >= m_aheadStart;
+        const qint64 want = forward ? ReadAheadSize : count;
+        if (!m_ahead)
+            m_ahead.reset(new char[size_t(ReadAheadSize)]);
+        const qint64 got = ReadAt(m_ahead.get(), position, want);
+        m_aheadStart = position;
+        m_aheadLength = std::max<qint64>(got, 0);
+        m_aheadEnded = got < want;
+    }
+    // Inside, position lies within the bytes read ahead or at their end (the end of the
+    // data): the rest of them, up to count, is what a read would have returned.
+    data = m_ahead.get() + (position - m_aheadStart);
+    const qint64 n = std::min(count, m_aheadStart + m_aheadLength - position);
+    m_position += n;
+    return n;
 }
 
 qint64 TMemoryStream::Read(char *buffer, qint64 count)
@@ -302,15 +352,8 @@ void PrepareUtf16(TPattern &p)
             positions.push_back(k);
     }
     for (size_t k : positions) {
-        std::vector<char16_t> variants;
         const char16_t t = p.units[k];
-        if (p.caseSens) {
-            variants.push_back(t);
-        } else {
-            for (unsigned u = 0; u < 65536 && variants.size() <= 4; ++u)
-                if (LowerCaseUnit(char16_t(u)) == t)
-                    variants.push_back(char16_t(u));
-        }
+        const std::vector<char16_t> variants = p.caseSens ? std::vector<char16_t>{t} : UnitsLoweringTo(t);
         TAnchor lo, hi;
         lo.offset = int(2 * k + (p.bigEndian ? 1 : 0));
         hi.offset = int(2 * k + (p.bigEndian ? 0 : 1));
@@ -458,8 +501,8 @@ TStreamSearch::~TStreamSearch() { ReleaseStream(); }
 
 void TStreamSearch::ReleaseStream()
 {
-    if (FStreamOwner)
-        delete FStream;
+    if (FStreamOwner && m_file)
+        m_file->Close(); // kept for the next file, with its read-ahead buffer
     if (FStreamOwner)
         FStream = nullptr;
     FStreamOwner = false;
@@ -470,6 +513,11 @@ void TStreamSearch::ClearSavedSearch()
     FSavedText.clear();
     FSavedEncoding = 0;
     FSavedOptions = 0;
+}
+
+QString TStreamSearch::FileName() const
+{
+    return FFolder.isEmpty() && FName.isEmpty() ? QString() : QFile::decodeName(FFolder + FName);
 }
 
 void TStreamSearch::SetFileName(const QString &fileName)
@@ -486,12 +534,25 @@ void TStreamSearch::SetNativeFileName(const QByteArray &nativePath)
     ReleaseStream();
     if (nativePath.isEmpty())
         return;
+    SetFileAt(QByteArray(), AT_FDCWD, nativePath);
+}
+
+void TStreamSearch::SetFileAt(const QByteArray &folder, int dirFd, QByteArrayView name)
+{
+    ReleaseStream();
     ClearSavedSearch();
-    FFileName = QFile::decodeName(nativePath);
     if (FStream && !FStreamOwner)
         FStream = nullptr; // a borrowed stream is replaced by the file
-    auto file = std::make_unique<TFileStream>(nativePath); // throws: then there is no source
-    FStream = file.release();
+    FFolder = folder; // shared with the caller's folder, not copied
+    // Kept in the same buffer from file to file: the resize keeps its room, and the copy
+    // ends with the terminating zero the system call needs.
+    FName.resize(name.size());
+    if (!name.isEmpty())
+        std::memcpy(FName.data(), name.data(), size_t(name.size()));
+    if (!m_file)
+        m_file = std::make_unique<TFileStream>();
+    m_file->Open(dirFd, FName.constData(), FFolder); // throws: then there is no source
+    FStream = m_file.get();
     FStreamOwner = true;
 }
 
@@ -499,7 +560,8 @@ void TStreamSearch::SetStream(TSearchStream *stream)
 {
     ReleaseStream();
     ClearSavedSearch();
-    FFileName.clear();
+    FFolder.clear();
+    FName.clear();
     FStream = stream;
     FStreamOwner = false;
 }
@@ -566,7 +628,7 @@ bool TStreamSearch::StreamUnitIsDelimiter(const TPattern &pat, qint64 offset)
 
 qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint64 n, bool forward, bool wholeWords)
 {
-    const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_buffer.get());
+    const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
     const qint64 len = pat.lenBytes;
     if (len == 0 || n < len)
         return -1;
@@ -576,7 +638,7 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
     // ANSI UTF-8 ignoring case, with no ASCII byte to key on: fold the block once.
     const bool foldWhole = pat.kind == kUtf8Fold && !pat.anchored;
     if (foldWhole)
-        FoldUtf8(m_buffer.get(), m_scratch.get(), n, false);
+        FoldUtf8(m_block, m_scratch.get(), n, false);
 
     auto unitAt = [&](qint64 pos) -> unsigned {
         if (c == 1)
@@ -664,7 +726,7 @@ qint64 TStreamSearch::SearchInBlockPlain(const TPattern &pat, qint64 blockStart,
                                          bool wholeWords)
 {
     // The block decoded and encoded into ANSI; an index in it is taken as a byte offset.
-    const QByteArray asRead = ToAnsi(DecodeBlock(QByteArrayView(m_buffer.get(), qsizetype(n)), pat.encoding));
+    const QByteArray asRead = ToAnsi(DecodeBlock(QByteArrayView(m_block, qsizetype(n)), pat.encoding));
     const QByteArray block = pat.caseSens ? asRead : LowerCaseAnsi(asRead);
     const qsizetype len = pat.term.size();
     if (block.isEmpty() || len == 0 || block.size() < len)
@@ -736,8 +798,7 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
         }
         qint64 n;
         try {
-            FStream->Seek(blockStart);
-            n = FStream->Read(m_buffer.get(), blockLen);
+            n = FStream->ReadBlock(blockStart, blockLen, m_buffer.get(), m_block);
         } catch (...) {
             throw EZolvError(QStringLiteral("Read error at offset %1").arg(blockStart));
         }

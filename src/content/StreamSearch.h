@@ -19,27 +19,58 @@ public:
     virtual qint64 Size() = 0;
     virtual void Seek(qint64 position) = 0;
     virtual qint64 Read(char *buffer, qint64 count) = 0;
+    // The same bytes as Seek(position) and Read(scratch, count), handed out as a pointer:
+    // into scratch, or into a buffer of the stream's own that stays valid until the next
+    // call of ReadBlock. The engine reads its blocks this way, so a stream that reads ahead
+    // needs no extra copy.
+    virtual qint64 ReadBlock(qint64 position, qint64 count, char *scratch, const char *&data)
+    {
+        Seek(position);
+        data = scratch;
+        return Read(scratch, count);
+    }
 };
 
 // A file opened read-only. Only regular files (or links to them) are opened: a named pipe
 // would block the open or the read, a device may never end; they are refused with an error.
 class TFileStream : public TSearchStream {
 public:
+    // How much one read of the blocks asks for when the blocks move towards the end: the
+    // engine's blocks of a large file then cost a quarter of the system calls.
+    static constexpr qint64 ReadAheadSize = 262144;
+
+    TFileStream() = default;
     // Throws EZolvError with a German message when the file cannot be opened.
     explicit TFileStream(const QByteArray &nativePath);
     ~TFileStream() override;
     TFileStream(const TFileStream &) = delete;
     TFileStream &operator=(const TFileStream &) = delete;
 
+    // Closes the current file and opens the one named by path, relative to the open folder
+    // dirFd (AT_FDCWD for a path of its own); folder is only the prefix for the message.
+    // Throws EZolvError with a German message when it cannot be opened; then it is closed.
+    void Open(int dirFd, const char *path, const QByteArray &folder);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
     qint64 Size() override;
     void Seek(qint64 position) override { m_position = position; }
     qint64 Read(char *buffer, qint64 count) override;
+    qint64 ReadBlock(qint64 position, qint64 count, char *scratch, const char *&data) override;
 
 private:
+    qint64 ReadAt(char *buffer, qint64 position, qint64 count);
+
     int m_fd = -1;
     qint64 m_position = 0;
     qint64 m_size = 0;        // the size last taken
     bool m_sizeFresh = false; // taken at the open and not yet handed out
+    // Bytes read ahead for ReadBlock: m_aheadLength bytes of the file from m_aheadStart;
+    // m_aheadEnded when the read stopped before ReadAheadSize (the end of the data).
+    std::unique_ptr<char[]> m_ahead;
+    qint64 m_aheadStart = 0;
+    qint64 m_aheadLength = -1; // nothing read ahead
+    bool m_aheadEnded = false;
 };
 
 // A stream over bytes in memory (the bytes must outlive the stream).
@@ -81,12 +112,16 @@ public:
 
     TStreamSearchProgress OnProgress;
 
-    QString FileName() const { return FFileName; }
+    QString FileName() const;
     // Opens the file (owned until the next source is set); an empty name only releases an
     // owned file. Throws EZolvError when the file cannot be opened; then there is no source.
     void SetFileName(const QString &fileName);
     // The same with the exact bytes of a path.
     void SetNativeFileName(const QByteArray &nativePath);
+    // The same for the entry name of a listed folder: folder is its path ending with "/",
+    // dirFd the folder opened for listing (the name is opened relative to it, which spares
+    // the system a walk along the whole path for each file).
+    void SetFileAt(const QByteArray &folder, int dirFd, QByteArrayView name);
     TSearchStream *Stream() const { return FStream; }
     // Borrows the stream (never releases it).
     void SetStream(TSearchStream *stream);
@@ -116,7 +151,11 @@ private:
 
     TSearchStream *FStream = nullptr;
     bool FStreamOwner = false;
-    QString FFileName;
+    // The file's path as folder and name; both kept as bytes, since most files tested in a
+    // run are never asked for their name.
+    QByteArray FFolder;
+    QByteArray FName;
+    std::unique_ptr<TFileStream> m_file; // reopened for each file
     qint64 FStreamSize = 0;
     qint64 FFoundStart = -1;
     qint64 FFoundLength = 0;
@@ -130,7 +169,8 @@ private:
     TStreamEncoding FSavedEncoding = 0;
     TStreamSearchOptions FSavedOptions = 0;
 
-    std::unique_ptr<char[]> m_buffer;   // the block
+    std::unique_ptr<char[]> m_buffer;   // room for the block
+    const char *m_block = nullptr;      // the current block: in m_buffer or the stream's own
     std::unique_ptr<char[]> m_scratch;  // folded copy of a block or a region
     std::unique_ptr<StreamSearchDetail::TPattern> m_pattern; // prepared search text, reused
 };

@@ -91,6 +91,8 @@ bool TDirListing::IsLink()
     return m_isLink;
 }
 
+bool TDirListing::IsKnownRegularFile() const { return m_entry && m_type == DT_REG; }
+
 void TDirListing::Stat()
 {
     if (m_statDone)

@@ -28,6 +28,9 @@ public:
     bool IsFolder();
     // Whether the current entry is a symbolic link (such folders are never walked into).
     bool IsLink();
+    // Whether the listing itself reported the current entry as a regular file (no link): then
+    // it is known without asking the file system. False also when the type is unknown.
+    bool IsKnownRegularFile() const;
     // Size in bytes (0 for folders) and modification time in ms since the epoch (UTC) of the
     // current entry; a link reports its target, a broken link itself. Fetched on first use.
     qint64 Size();

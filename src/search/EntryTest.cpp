@@ -67,6 +67,6 @@ bool TEntryTest::EntryMatches(TDirListing &entry, const QByteArray &folder)
     if (m_dateToOn && (m_dateToEmpty || entry.MTimeMs() > m_dateToMs))
         return false;
     if (contentTest && !entry.IsFolder())
-        return contentTest(folder + entry.Name().toByteArray());
+        return contentTest(entry, folder);
     return true;
 }

@@ -35,8 +35,9 @@ public:
     explicit TEntryTest(const TEntryCriteria &criteria);
 
     // The content step (the file content test), set by the owner when the run has a
-    // content text; called with the full path of a file that passed every other test.
-    std::function<bool(const QByteArray &fullPath)> contentTest;
+    // content text; called for a file that passed every other test, with the listing
+    // positioned on it and its folder (ending with "/").
+    std::function<bool(TDirListing &entry, const QByteArray &folder)> contentTest;
 
     // True when the current entry of the listing passes every test that applies, tested
     // cheapest first (name, size, date, content), so the file system is asked for size and

@@ -4,6 +4,10 @@
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <map>
+#include <vector>
 
 TEST(Encodings, CharSizeAndCodePageList)
 {
@@ -84,6 +88,28 @@ TEST(Encodings, CaseFoldingIsOneToOne)
     EXPECT_EQ(LowerCaseUtf16(pair), QString::fromUtf16(pair));
     EXPECT_EQ(LowerCaseUtf16(u"\u212A").size(), 1); // Kelvin sign folds to 'k' in UTF-16
     EXPECT_EQ(LowerCaseUtf16(u"\u212A"), "k");
+}
+
+// The case tables ask ICU only for the units it marks as changing under case mapping;
+// here every unit is asked, and the inverse is checked against a full scan.
+TEST(Encodings, CaseTablesEqualIcuForEveryUnit)
+{
+    std::map<char16_t, std::vector<char16_t>> loweringTo;
+    for (unsigned u = 0; u < 65536; ++u) {
+        const bool kept = (u >= 0xD800 && u <= 0xDFFF) || u == 0x130 || u == 0x131 || u == 0x17F;
+        const UChar32 l = u_tolower(UChar32(u)), up = u_toupper(UChar32(u));
+        const char16_t lower = kept || l > 0xFFFF ? char16_t(u) : char16_t(l);
+        const char16_t upper = kept || up > 0xFFFF ? char16_t(u) : char16_t(up);
+        ASSERT_EQ(LowerCaseUnit(char16_t(u)), lower) << std::hex << u;
+        ASSERT_EQ(UpperCaseUnit(char16_t(u)), upper) << std::hex << u;
+        loweringTo[lower].push_back(char16_t(u));
+    }
+    for (unsigned u = 0; u < 65536; ++u) {
+        const auto it = loweringTo.find(char16_t(u));
+        ASSERT_EQ(UnitsLoweringTo(char16_t(u)), it == loweringTo.end() ? std::vector<char16_t>() : it->second)
+            << std::hex << u;
+    }
+    EXPECT_EQ(UnitsLoweringTo(u'k'), (std::vector<char16_t>{u'K', u'k', u'\u212A'}));
 }
 
 TEST(Encodings, AnsiCaseFoldingUtf8)

@@ -153,7 +153,8 @@ TEST(EntryMatches, ContentTestRunsLastAndOnlyForFilesThatPassedTheRest)
     c.sizeToOn = true;
     c.sizeToText = QStringLiteral("100");
     QStringList asked;
-    auto content = [&](const QByteArray &path) {
+    auto content = [&](TDirListing &entry, const QByteArray &folder) {
+        const QByteArray path = folder + entry.Name().toByteArray();
         asked << QFile::decodeName(path).mid(t.Root().size());
         return !path.endsWith("c.txt");
     };
