@@ -3,6 +3,7 @@
 #include "content/AnsiPageScope.h"
 #include "support/Errors.h"
 #include "support/QtPrint.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +532,7 @@ void CompareWithReference(unsigned seed, int rounds, int ansiPage)
 {
     AnsiPageScope ansi(ansiPage);
     Generator g(seed);
+    TempTree files;
     const TStreamEncoding encodings[] = {EncodingAnsi, EncodingOem, EncodingMac, EncodingUtf16LE,
                                          EncodingUtf16BE, 10 /* 1252 */, 52 /* 10007 */, 95 /* EUC-CN */};
     for (int round = 0; round < rounds; ++round) {
@@ -540,7 +542,12 @@ void CompareWithReference(unsigned seed, int rounds, int ansiPage)
         ref.data = g.Data(term, e);
         TMemoryStream stream(ref.data);
         TStreamSearch engine;
-        engine.SetStream(&stream);
+        // Every fourth round reads a file, through the stream's read-ahead.
+        const bool viaFile = round % 4 == 3;
+        if (viaFile)
+            engine.SetFileName(files.File(QStringLiteral("round.bin"), ref.data));
+        else
+            engine.SetStream(&stream);
         std::vector<qint64> progress;
         engine.OnProgress = [&](qint64 cur, qint64, bool &go) {
             progress.push_back(cur);
@@ -554,7 +561,7 @@ void CompareWithReference(unsigned seed, int rounds, int ansiPage)
         const qint64 start = startKind == 0 ? 0 : (startKind == 1 ? g.Int(-3, 3) : g.Int(-5, int(size) + 5));
         const std::string what = QStringLiteral("seed %1 round %2 ansi %3 enc %4 term '%5' size %6 opt %7 start %8")
                                  .arg(seed).arg(round).arg(ansiPage).arg(e).arg(term).arg(size).arg(options).arg(start)
-                                 .toStdString();
+                                 .toStdString() + (viaFile ? " file" : "");
         const qint64 expected = ref.FindFirst(term, start, e, options);
         engine.FindFirst(term, start, e, options);
         ASSERT_EQ(engine.FoundStart(), expected) << what;
@@ -578,4 +585,44 @@ TEST(StreamSearchReference, SameResultsAsTheLiteralAlgorithmUtf8Ansi) { CompareW
 TEST(StreamSearchReference, SameResultsAsTheLiteralAlgorithmWindows1252Ansi)
 {
     CompareWithReference(815, 200, CpWindows1252);
+}
+
+// Files larger than the stream's read-ahead: the blocks served from the bytes read ahead
+// (forward, backward, FindNext both ways) give what the same bytes in memory give.
+TEST(StreamSearchReference, FileReadAheadGivesTheSameResultsAsMemory)
+{
+    std::mt19937 rng(2024);
+    auto pick = [&](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
+    TempTree files;
+    const qint64 ahead = TFileStream::ReadAheadSize;
+    for (int round = 0; round < 12; ++round) {
+        const bool wide = round % 3 == 2;
+        const TStreamEncoding e = wide ? EncodingUtf16LE : EncodingAnsi;
+        const QString term = round % 2 ? QStringLiteral("Needle") : QStringLiteral("ab");
+        const QByteArray occ = wide ? Utf16Le(term) : term.toUtf8();
+        QByteArray data(pick(3 * ahead, 5 * ahead) & ~qint64(1), wide ? '\0' : 'x');
+        // Occurrences across the ends of the read-ahead and of the blocks, and a few anywhere.
+        for (int k = 0; k < 6; ++k) {
+            const qint64 edge = k < 3 ? pick(1, 4) * ahead : pick(1, 20) * (65536 - (term.size() + 1) * (wide ? 2 : 1));
+            const qint64 at = std::clamp<qint64>(edge + pick(-12, 12), 0, data.size() - occ.size());
+            data.replace(at, occ.size(), occ);
+        }
+        const QString path = files.File(QStringLiteral("big.bin"), data);
+        TMemoryStream stream(data);
+        TStreamSearch inMemory, inFile;
+        inMemory.SetStream(&stream);
+        inFile.SetFileName(path);
+        for (TStreamSearchOptions o : {TStreamSearchOptions(0), TStreamSearchOptions(ssoBackward | ssoCaseSens)}) {
+            const qint64 start = pick(0, data.size());
+            inMemory.FindFirst(term, start, e, o);
+            inFile.FindFirst(term, start, e, o);
+            ASSERT_EQ(inFile.FoundStart(), inMemory.FoundStart()) << round << " start " << start;
+            for (int k = 0; k < 8; ++k) {
+                const bool previous = pick(0, 2) == 0;
+                inMemory.FindNext(previous);
+                inFile.FindNext(previous);
+                ASSERT_EQ(inFile.FoundStart(), inMemory.FoundStart()) << round << " next " << k;
+            }
+        }
+    }
 }
