@@ -163,6 +163,16 @@ struct TAnchor {
     std::array<unsigned char, 4> values{};
 };
 
+// An anchor as the vector scan tests it: a byte fits when (byte | orMask) is one of the
+// values. Two values that differ in one bit only (a letter and its other case) become one
+// value with that bit in orMask, which saves a comparison a step.
+struct TScanAnchor {
+    int offset = 0;
+    int count = 0;
+    unsigned char orMask = 0;
+    std::array<unsigned char, 4> values{};
+};
+
 struct TPattern {
     // What the pattern was made for.
     QString text;
@@ -183,6 +193,7 @@ struct TPattern {
 
     bool anchored = false; // two anchors found for the candidate scan
     TAnchor a1, a2;
+    TScanAnchor k1, k2; // the same for the vector scan
 };
 
 namespace {
@@ -236,6 +247,20 @@ void AddValue(TAnchor &a, unsigned char v, bool &overflow)
     a.values[size_t(a.count++)] = v;
 }
 
+TScanAnchor ScanAnchorOf(const TAnchor &a)
+{
+    TScanAnchor k;
+    k.offset = a.offset;
+    k.count = a.count;
+    k.values = a.values;
+    if (a.count == 2 && __builtin_popcount(unsigned(a.values[0] ^ a.values[1])) == 1) {
+        k.count = 1;
+        k.orMask = uchar(a.values[0] ^ a.values[1]);
+        k.values[0] = uchar(a.values[0] | k.orMask);
+    }
+    return k;
+}
+
 // Picks the two rarest candidate anchors (different offsets when there are two).
 void ChooseAnchors(TPattern &p, std::vector<TAnchor> candidates)
 {
@@ -247,6 +272,8 @@ void ChooseAnchors(TPattern &p, std::vector<TAnchor> candidates)
     p.a2 = candidates.size() > 1 ? candidates[1] : candidates[0];
     if (p.a2.offset < p.a1.offset)
         std::swap(p.a1, p.a2);
+    p.k1 = ScanAnchorOf(p.a1);
+    p.k2 = ScanAnchorOf(p.a2);
     p.anchored = true;
 }
 
@@ -381,60 +408,85 @@ void PreparePlain(TPattern &p)
     p.L = p.lenBytes = p.term.size();
 }
 
-// The next position from p to lastPos (inclusive) at which both anchors fit, or -1.
+// The first position from p on (up to lastPos) at which both anchors fit, or -1 when the
+// scan stopped before a candidate; then p is the first position it has not tested (fewer
+// than a step's bytes were left).
 #if defined(__SSE2__)
 template <int N1, int N2>
-qsizetype ScanSse2(const unsigned char *buf, qsizetype p, qsizetype lastPos, const TAnchor &a1, const TAnchor &a2)
+qsizetype ScanSse2(const unsigned char *buf, qsizetype &p, qsizetype lastPos, const TScanAnchor &a1,
+                   const TScanAnchor &a2)
 {
     __m128i v1[4], v2[4];
     for (int i = 0; i < N1; ++i)
         v1[i] = _mm_set1_epi8(char(a1.values[size_t(i)]));
     for (int i = 0; i < N2; ++i)
         v2[i] = _mm_set1_epi8(char(a2.values[size_t(i)]));
+    const __m128i or1 = _mm_set1_epi8(char(a1.orMask)), or2 = _mm_set1_epi8(char(a2.orMask));
     const unsigned char *b1 = buf + a1.offset;
     const unsigned char *b2 = buf + a2.offset;
     for (; p + 15 <= lastPos; p += 16) {
         const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b1 + p));
         const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b2 + p));
-        __m128i m1 = _mm_cmpeq_epi8(x1, v1[0]);
+        __m128i m1 = _mm_cmpeq_epi8(_mm_or_si128(x1, or1), v1[0]);
         for (int i = 1; i < N1; ++i)
             m1 = _mm_or_si128(m1, _mm_cmpeq_epi8(x1, v1[i]));
-        __m128i m2 = _mm_cmpeq_epi8(x2, v2[0]);
+        __m128i m2 = _mm_cmpeq_epi8(_mm_or_si128(x2, or2), v2[0]);
         for (int i = 1; i < N2; ++i)
             m2 = _mm_or_si128(m2, _mm_cmpeq_epi8(x2, v2[i]));
         const int mask = _mm_movemask_epi8(_mm_and_si128(m1, m2));
         if (mask)
             return p + __builtin_ctz(unsigned(mask));
     }
-    return p; // the tail is left to the plain loop
+    return -1;
 }
 
-// The same with 32 bytes a step, for processors that have AVX2 (chosen at run time).
+// The same with 32 bytes a step, two steps a round, for processors that have AVX2 (chosen
+// at run time).
 template <int N1, int N2>
-__attribute__((target("avx2"))) qsizetype ScanAvx2(const unsigned char *buf, qsizetype p, qsizetype lastPos,
-                                                   const TAnchor &a1, const TAnchor &a2)
+__attribute__((target("avx2"))) inline __m256i MatchAvx2(const unsigned char *b1, const unsigned char *b2,
+                                                         const __m256i *v1, const __m256i *v2, __m256i or1,
+                                                         __m256i or2)
+{
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b1));
+    const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b2));
+    __m256i m1 = _mm256_cmpeq_epi8(_mm256_or_si256(x1, or1), v1[0]);
+    for (int i = 1; i < N1; ++i)
+        m1 = _mm256_or_si256(m1, _mm256_cmpeq_epi8(x1, v1[i]));
+    __m256i m2 = _mm256_cmpeq_epi8(_mm256_or_si256(x2, or2), v2[0]);
+    for (int i = 1; i < N2; ++i)
+        m2 = _mm256_or_si256(m2, _mm256_cmpeq_epi8(x2, v2[i]));
+    return _mm256_and_si256(m1, m2);
+}
+
+template <int N1, int N2>
+__attribute__((target("avx2"))) qsizetype ScanAvx2(const unsigned char *buf, qsizetype &p, qsizetype lastPos,
+                                                   const TScanAnchor &a1, const TScanAnchor &a2)
 {
     __m256i v1[4], v2[4];
     for (int i = 0; i < N1; ++i)
         v1[i] = _mm256_set1_epi8(char(a1.values[size_t(i)]));
     for (int i = 0; i < N2; ++i)
         v2[i] = _mm256_set1_epi8(char(a2.values[size_t(i)]));
+    const __m256i or1 = _mm256_set1_epi8(char(a1.orMask)), or2 = _mm256_set1_epi8(char(a2.orMask));
     const unsigned char *b1 = buf + a1.offset;
     const unsigned char *b2 = buf + a2.offset;
+    for (; p + 63 <= lastPos; p += 64) {
+        const __m256i lo = MatchAvx2<N1, N2>(b1 + p, b2 + p, v1, v2, or1, or2);
+        const __m256i hi = MatchAvx2<N1, N2>(b1 + p + 32, b2 + p + 32, v1, v2, or1, or2);
+        const __m256i any = _mm256_or_si256(lo, hi);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        const unsigned loMask = unsigned(_mm256_movemask_epi8(lo));
+        if (loMask)
+            return p + __builtin_ctz(loMask);
+        return p + 32 + __builtin_ctz(unsigned(_mm256_movemask_epi8(hi)));
+    }
     for (; p + 31 <= lastPos; p += 32) {
-        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b1 + p));
-        const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b2 + p));
-        __m256i m1 = _mm256_cmpeq_epi8(x1, v1[0]);
-        for (int i = 1; i < N1; ++i)
-            m1 = _mm256_or_si256(m1, _mm256_cmpeq_epi8(x1, v1[i]));
-        __m256i m2 = _mm256_cmpeq_epi8(x2, v2[0]);
-        for (int i = 1; i < N2; ++i)
-            m2 = _mm256_or_si256(m2, _mm256_cmpeq_epi8(x2, v2[i]));
-        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(m1, m2)));
+        const unsigned mask = unsigned(_mm256_movemask_epi8(MatchAvx2<N1, N2>(b1 + p, b2 + p, v1, v2, or1, or2)));
         if (mask)
             return p + __builtin_ctz(mask);
     }
-    return p; // the rest is left to the 16-byte and the plain loop
+    return -1; // the rest is left to the 16-byte and the plain loop
 }
 #endif
 
@@ -450,9 +502,11 @@ qsizetype NextCandidate(const TPattern &pat, const unsigned char *buf, qsizetype
 {
     if (p > lastPos)
         return -1;
+    if (pat.a1.count == 0 || pat.a2.count == 0)
+        return -1; // an anchor no byte fits: nothing can match
 #if defined(__SSE2__)
-    qsizetype q = p;
-    using TScan = qsizetype (*)(const unsigned char *, qsizetype, qsizetype, const TAnchor &, const TAnchor &);
+    using TScan = qsizetype (*)(const unsigned char *, qsizetype &, qsizetype, const TScanAnchor &,
+                                const TScanAnchor &);
     static const TScan scans[4][4] = {
         {ScanSse2<1, 1>, ScanSse2<1, 2>, ScanSse2<1, 3>, ScanSse2<1, 4>},
         {ScanSse2<2, 1>, ScanSse2<2, 2>, ScanSse2<2, 3>, ScanSse2<2, 4>},
@@ -466,17 +520,12 @@ qsizetype NextCandidate(const TPattern &pat, const unsigned char *buf, qsizetype
         {ScanAvx2<4, 1>, ScanAvx2<4, 2>, ScanAvx2<4, 3>, ScanAvx2<4, 4>},
     };
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (pat.a1.count == 0 || pat.a2.count == 0)
-        return -1; // an anchor no byte fits: nothing can match
-    if (hasAvx2) {
-        q = wideScans[pat.a1.count - 1][pat.a2.count - 1](buf, q, lastPos, pat.a1, pat.a2);
-        if (q + 31 <= lastPos)
-            return q; // stopped on a candidate
-    }
-    q = scans[pat.a1.count - 1][pat.a2.count - 1](buf, q, lastPos, pat.a1, pat.a2);
-    if (q + 15 <= lastPos)
-        return q; // the vector loop stopped on a candidate
-    p = q;
+    const TScanAnchor &k1 = pat.k1, &k2 = pat.k2;
+    qsizetype q;
+    if (hasAvx2 && (q = wideScans[k1.count - 1][k2.count - 1](buf, p, lastPos, k1, k2)) >= 0)
+        return q;
+    if ((q = scans[k1.count - 1][k2.count - 1](buf, p, lastPos, k1, k2)) >= 0)
+        return q;
 #endif
     for (; p <= lastPos; ++p)
         if (AnchorFits(pat.a1, buf[p + pat.a1.offset]) && AnchorFits(pat.a2, buf[p + pat.a2.offset]))
