@@ -56,6 +56,11 @@ void TFileStream::Open(int dirFd, const char *path, const QByteArray &folder)
     }
     m_size = st.st_size;
     m_sizeFresh = true;
+    // A file larger than one read ahead is read from its start towards its end: from a cold
+    // cache the system then reads ahead further. Small files, the most of a run, are read
+    // with one call anyway and are spared the extra call.
+    if (m_size > ReadAheadSize)
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 qint64 TFileStream::Size()

@@ -74,7 +74,11 @@ TEST(ContentTest, RunListsExactlyTheFilesHoldingTheText)
     t.Link("zero", "/dev/zero"); // a device behind a link is never read
     ASSERT_EQ(::mkfifo(QFile::encodeName(t.Path("pipe")).constData(), 0600), 0);
 
+    LogCapture log;
     EXPECT_EQ(RunWithContent(t, "needle", 0, true), QStringList({"big.txt", "sub/link.txt", "sub/upper.txt"}));
+    // The pipe and the device are passed over before any attempt to open them, so the
+    // opened-file check never has to refuse them with a log line.
+    EXPECT_EQ(log.lines, QStringList());
     EXPECT_EQ(RunWithContent(t, "needle", 0, false), QStringList({"big.txt", "sub/link.txt"}));
     EXPECT_EQ(RunWithContent(t, "NEEDLE", 3, true), QStringList({"wide.txt"}));
     EXPECT_EQ(RunWithContent(t, "needle", 4, true), QStringList());
