@@ -51,7 +51,6 @@ public:
     // Throws EZolvError with a German message when it cannot be opened; then it is closed.
     void Open(int dirFd, const char *path, const QByteArray &folder);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
 
     qint64 Size() override;
     void Seek(qint64 position) override { m_position = position; }
