@@ -113,12 +113,20 @@ TEST(ContentTest, UnopenableFilesAreLoggedAndSkipped)
     EXPECT_FALSE(FileContainsText(comp, QFile::encodeName(t.Root()), "needle", true, 0)); // a folder
     EXPECT_EQ(log.lines.size(), 1);
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: every file is readable";
+    // A link to itself cannot be opened by anyone, root included.
+    const QString loop = t.Link("loop.txt", t.Path("loop.txt"));
+    EXPECT_FALSE(FileContainsText(comp, QFile::encodeName(loop), "needle", true, 0));
+    ASSERT_EQ(log.lines.size(), 2);
+    EXPECT_TRUE(log.lines[1].contains("loop.txt")) << log.lines[1].toStdString();
+
+    // Without read permission (root reads every file, so only others can see this).
     const QString locked = t.File("locked.txt", "needle");
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
-    EXPECT_FALSE(FileContainsText(comp, QFile::encodeName(locked), "needle", true, 0));
-    EXPECT_EQ(log.lines.size(), 2);
+    const bool found = FileContainsText(comp, QFile::encodeName(locked), "needle", true, 0);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(found);
+        EXPECT_EQ(log.lines.size(), 3);
+    }
 }
 
 TEST(ContentTest, HeadlessFrontEnd)
