@@ -20,7 +20,7 @@ mkdir -p "$out"
 missing=()
 for part in text utf16; do [ -d "$corpus/$part" ] || missing+=("$part"); done
 if [ ${#missing[@]} -gt 0 ]; then
-    python3 /work/shared/bench/make-corpus.py "$corpus" --only "$(IFS=,; echo "${missing[*]}")"
+    python3 "${MAKE_CORPUS:-$repo/../shared/bench/make-corpus.py}" "$corpus" --only "$(IFS=,; echo "${missing[*]}")"
 fi
 text=$corpus/text
 utf16=$corpus/utf16
