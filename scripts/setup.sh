@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs (as root), then configures and builds in Release.
-# Sourced by start.sh and test.sh; BUILD_DIR may be set by the caller.
+# Run by start.sh and test.sh; BUILD_DIR may be set by the caller.
 # shared-mime-info names the file types, tzdata gives local times their zone (the tests run
 # in Europe/Berlin), qt6-translations-l10n puts Qt's own dialog texts into German.
 set -euo pipefail
