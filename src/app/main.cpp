@@ -4,6 +4,8 @@
 #include "support/Errors.h"
 #include "support/Log.h"
 
+#include "support/Globals.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -37,6 +39,7 @@ int main(int argc, char **argv)
     TZolvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnel Zolvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    UseGermanWhereLocaleIsUnset();
     // The program speaks German; Qt's own texts (context menus, the calendar) follow suit.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

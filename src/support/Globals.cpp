@@ -50,6 +50,12 @@ QString GroupDigits(const QString &digits)
 
 QString GroupDigits(qint64 value) { return GroupDigits(QString::number(value)); }
 
+void UseGermanWhereLocaleIsUnset()
+{
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
 qint64 SizeInKB(qint64 bytes)
 {
     // Round half to even: 512 -> 0, 1536 -> 2, 2560 -> 2, 3584 -> 4.

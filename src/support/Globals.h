@@ -22,6 +22,11 @@ QString SizeKBText(qint64 bytes);
 // Reads a size text back: every " KB" and thousands separator removed; unreadable is 0.
 qint64 SizeTextToKB(const QString &text);
 
+// The program speaks German: where the user's environment names no language (the C or
+// POSIX locale), numbers, dates and type names follow German conventions as well, instead
+// of mixing German texts with English dates. Any real locale the user chose is kept.
+void UseGermanWhereLocaleIsUnset();
+
 // Date formats of the user's locale with a four-digit year and without a time zone.
 QString ShortDateFormat();
 QString LongTimeFormat();

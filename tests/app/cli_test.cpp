@@ -128,16 +128,17 @@ TEST_F(Cli, OutputFormsAndSort)
     EXPECT_EQ(a[0], QStringLiteral("a.TXT"));
     EXPECT_EQ(a[1], t.Root());
     EXPECT_EQ(a[2], QStringLiteral("2 KB"));
-    EXPECT_FALSE(a[4].contains(':')) << "a file stamped at midnight shows the date alone";
+    // The tests run in the C locale, which names no language: the texts follow German.
+    EXPECT_EQ(a[4], QStringLiteral("31.03.2021")) << "a file stamped at midnight shows the date alone";
     const QStringList b = rows[1].split('\t');
-    EXPECT_TRUE(b[4].contains(QStringLiteral("12:00:00")));
+    EXPECT_EQ(b[4], QStringLiteral("30.03.2021 12:00:00"));
     const QStringList sub = rows[3].split('\t');
     EXPECT_EQ(sub[0], QStringLiteral("sub"));
     EXPECT_EQ(sub[2], QString());
     EXPECT_EQ(sub[3], QStringLiteral("Dateiordner"));
 
     const CliResult count = RunCli({"--count", "-n", "*.txt", t.Root()});
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2 Dateien gefunden \\(\\d+[.,]\\ds\\)\\n$")).match(count.err).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2 Dateien gefunden \\(\\d+,\\ds\\)\\n$")).match(count.err).hasMatch())
         << count.err.toStdString();
 }
 

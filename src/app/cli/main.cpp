@@ -8,6 +8,7 @@
 #include "search/SearchRun.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
+#include "support/Globals.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -190,6 +191,7 @@ int Run(const TCliOptions &options)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    UseGermanWhereLocaleIsUnset();
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
 
