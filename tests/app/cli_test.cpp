@@ -82,6 +82,14 @@ TEST_F(Cli, ExitCodesAndTheMaskError)
     const CliResult option = RunCli({"--bogus", t.Root()});
     EXPECT_EQ(option.exitCode, 2);
     EXPECT_FALSE(option.err.isEmpty());
+
+    // Sizes are digits only, as in the window's size fields.
+    for (const char *size : {"abc", "-5", "1e3", ""}) {
+        const CliResult r = RunCli({"--size-to", size, t.Root()});
+        EXPECT_EQ(r.exitCode, 2) << size;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Ungültige Größe"))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
 }
 
 TEST_F(Cli, SizeAndDateLimits)
@@ -90,7 +98,8 @@ TEST_F(Cli, SizeAndDateLimits)
     const Case cases[] = {
         {{"--size-from", "100", "--size-to", "100"}, {"b.txt"}},
         {{"--size-to", "100", "--no-folders"}, {"b.txt", "sub/c.doc"}},
-        {{"--size-from", "abc", "--no-folders"}, {"a.TXT", "b.txt", "sub/c.doc"}},
+        // Digits beyond the 64-bit range are unreadable: a lower limit of 0.
+        {{"--size-from", "99999999999999999999", "--no-folders"}, {"a.TXT", "b.txt", "sub/c.doc"}},
         {{"--date-to", "2021-03-30", "--no-folders"}, {"a.TXT", "b.txt"}},
         {{"--date-from", "2021-03-31", "--no-folders"}, {"a.TXT", "sub/c.doc"}},
         {{"--date-from", "", "--no-folders"}, {"a.TXT", "b.txt", "sub/c.doc"}},

@@ -27,6 +27,16 @@ bool ParseEncoding(const QString &value, int &index)
     return false;
 }
 
+bool DigitsOnly(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    for (const QChar c : value)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 bool ValidDateText(const QString &value)
 {
     return value.isEmpty() || QDate::fromString(value, Qt::ISODate).isValid();
@@ -105,12 +115,20 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
                 return false;
             }
             o.sortColumn = column;
-        } else if (arg == QLatin1String("--size-from")) {
-            if (!value(o.sizeFrom)) return false;
-            o.sizeFromOn = true;
-        } else if (arg == QLatin1String("--size-to")) {
-            if (!value(o.sizeTo)) return false;
-            o.sizeToOn = true;
+        } else if (arg == QLatin1String("--size-from") || arg == QLatin1String("--size-to")) {
+            // The window's size fields take digits only; the same holds here.
+            if (!value(v)) return false;
+            if (!DigitsOnly(v)) {
+                error = QStringLiteral("Ungültige Größe \"%1\" (erwartet: Anzahl Bytes, nur Ziffern).").arg(v);
+                return false;
+            }
+            if (arg == QLatin1String("--size-from")) {
+                o.sizeFromOn = true;
+                o.sizeFrom = v;
+            } else {
+                o.sizeToOn = true;
+                o.sizeTo = v;
+            }
         } else if (arg == QLatin1String("--date-from") || arg == QLatin1String("--date-to")) {
             if (!value(v)) return false;
             if (!ValidDateText(v)) {
