@@ -1,4 +1,5 @@
 #include "content/StreamSearch.h"
+#include "platform/RegularFile.h"
 
 #include "platform/CodePages.h"
 #include "support/Errors.h"
@@ -40,21 +41,10 @@ void TFileStream::Close()
 void TFileStream::Open(int dirFd, const char *path, const QByteArray &folder)
 {
     Close();
-    // Non-blocking, so that opening a named pipe cannot hang; the type of what was opened
-    // is checked before anything is read.
-    m_fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (m_fd < 0) {
-        const int err = errno;
-        throw EZolvError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. %2")
-                             .arg(QFile::decodeName(folder + path), QString::fromLocal8Bit(std::strerror(err))));
-    }
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
-        throw EZolvError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. Keine reguläre Datei")
-                             .arg(QFile::decodeName(folder + path)));
-    }
-    m_size = st.st_size;
+    QString error;
+    m_fd = OpenRegularFile(dirFd, path, folder + path, m_size, error);
+    if (m_fd < 0)
+        throw EZolvError(error);
     m_sizeFresh = true;
     // A file larger than one read ahead is read from its start towards its end: from a cold
     // cache the system then reads ahead further. Small files, the most of a run, are read

@@ -1,4 +1,5 @@
 #include "preview/FoundLines.h"
+#include "platform/RegularFile.h"
 
 #include "content/Encodings.h"
 #include "platform/CodePages.h"
@@ -417,20 +418,14 @@ QByteArray FormatFoundLine(qint64 number, QByteArrayView text)
 bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink)
 {
     const QString shownPath = QFile::decodeName(path);
-    // Non-blocking, so that opening a FIFO cannot hang before it is refused below.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    qint64 fileSize = 0;
+    QString error;
+    const int fd = OpenRegularFile(AT_FDCWD, path.constData(), path, fileSize, error);
     if (fd < 0) {
-        WriteLog(llError, QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2").arg(shownPath, ErrnoText(errno)));
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        WriteLog(llError, QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. Keine reguläre Datei.").arg(shownPath));
+        WriteLog(llError, error);
         return false;
     }
     TScanner scanner(scan, sink);
-    const qint64 fileSize = st.st_size;
     const qsizetype blockSize = FoundLinesBlockSize(fileSize, scanner.TermLength());
     std::string buffer(size_t(blockSize > 0 ? blockSize : 1), '\0');
     qint64 position = 0;
