@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 TStreamEncoding EncodingOfItemIndex(int itemIndex)
@@ -30,46 +31,43 @@ bool Search(TStreamSearch &searchComp, const QString &text, bool ignoreCase, int
 
 } // namespace
 
-bool FileContainsText(TStreamSearch &searchComp, const QByteArray &path, const QString &text, bool ignoreCase,
-                      int encodingItemIndex)
+namespace {
+// Only regular files (or links to them) are opened at all: opening a named pipe blocks until
+// a writer comes, and a device may never end. An entry the listing reported as a plain file
+// needs no look first; anything else (a link, an unknown type, a bare path) is looked at
+// through links before it is opened. The stream checks the opened file again, in case the
+// entry changed in between.
+bool ContainsTextAt(TStreamSearch &searchComp, const QByteArray &folder, int dirFd, QByteArrayView name,
+                    bool knownRegular, const QString &text, bool ignoreCase, int encodingItemIndex)
 {
-    // Only regular files (or links to them) are opened at all: opening a named pipe blocks
-    // until a writer comes, and a device may never end. The stream checks the opened file
-    // again, in case the entry changed in between.
-    struct stat st;
-    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        searchComp.SetFileName(QString()); // the previous file is released all the same
-        return false;
+    if (!knownRegular) {
+        struct stat st;
+        if (::fstatat(dirFd, name.data(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
+            searchComp.SetFileName(QString()); // the previous file is released all the same
+            return false;
+        }
     }
     try {
-        searchComp.SetNativeFileName(path);
+        searchComp.SetFileAt(folder, dirFd, name);
     } catch (const EZolvError &e) {
         WriteLog(llError, e.Message());
         return false;
     }
     return Search(searchComp, text, ignoreCase, encodingItemIndex);
 }
+} // namespace
+
+bool FileContainsText(TStreamSearch &searchComp, const QByteArray &path, const QString &text, bool ignoreCase,
+                      int encodingItemIndex)
+{
+    return ContainsTextAt(searchComp, QByteArray(), AT_FDCWD, path, false, text, ignoreCase, encodingItemIndex);
+}
 
 bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByteArray &folder, const QString &text,
                       bool ignoreCase, int encodingItemIndex)
 {
-    // As above; the type the listing reported spares the look for a plain file. A link, or
-    // an entry of unknown type, is looked at (through the link) before it is opened.
-    const QByteArrayView name = entry.Name();
-    if (!entry.IsKnownRegularFile()) {
-        struct stat st;
-        if (::fstatat(entry.DirFd(), name.data(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
-            searchComp.SetFileName(QString());
-            return false;
-        }
-    }
-    try {
-        searchComp.SetFileAt(folder, entry.DirFd(), name);
-    } catch (const EZolvError &e) {
-        WriteLog(llError, e.Message());
-        return false;
-    }
-    return Search(searchComp, text, ignoreCase, encodingItemIndex);
+    return ContainsTextAt(searchComp, folder, entry.DirFd(), entry.Name(), entry.IsKnownRegularFile(), text,
+                          ignoreCase, encodingItemIndex);
 }
 
 std::function<bool(TDirListing &entry, const QByteArray &folder)>
