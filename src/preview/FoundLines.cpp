@@ -526,11 +526,7 @@ bool ShownAsIsInUtf8(QByteArrayView line)
 
 qsizetype CountOccurrences(QStringView line, QStringView term)
 {
-    if (term.isEmpty())
-        return 0;
     qsizetype count = 0;
-    for (qsizetype at = line.indexOf(term, 0, Qt::CaseInsensitive); at >= 0;
-         at = line.indexOf(term, at + term.size(), Qt::CaseInsensitive))
-        ++count;
+    ForEachOccurrence(line, term, [&](qsizetype) { ++count; });
     return count;
 }

@@ -45,7 +45,19 @@ QString FoundLineText(QByteArrayView line);
 bool ShownAsIsInUtf8(QByteArrayView line);
 
 // The occurrences the preview marks in a shown line: the term found ignoring case, from the
-// start of the line (so digits of the number prefix count too) and without overlap.
+// start of the line (so digits of the number prefix count too) and without overlap. Calls
+// found(position) for each, in order.
+template <class F>
+void ForEachOccurrence(QStringView line, QStringView term, F &&found)
+{
+    if (term.isEmpty())
+        return;
+    for (qsizetype at = line.indexOf(term, 0, Qt::CaseInsensitive); at >= 0;
+         at = line.indexOf(term, at + term.size(), Qt::CaseInsensitive))
+        found(at);
+}
+
+// Their number.
 qsizetype CountOccurrences(QStringView line, QStringView term);
 
 constexpr qsizetype maxFoundLinesBlock = 120480;

@@ -1,4 +1,5 @@
 #include "preview/ui/PreviewView.h"
+#include "preview/FoundLines.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -6,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -61,18 +63,10 @@ int TPreviewWriter::AppendFile(const QString &path, const QStringList &lines, co
         marks.assign(size_t(n), mkPlain);
         for (qsizetype i = 0; i < std::min<qsizetype>(7, n); ++i)
             marks[size_t(i)] = mkNumber;
-        if (!term.isEmpty()) {
-            qsizetype from = 0;
-            for (;;) {
-                const qsizetype at = line.indexOf(term, from, Qt::CaseInsensitive);
-                if (at < 0)
-                    break;
-                ++count;
-                for (qsizetype i = at; i < at + term.size(); ++i)
-                    marks[size_t(i)] = mkTerm;
-                from = at + term.size();
-            }
-        }
+        ForEachOccurrence(line, term, [&](qsizetype at) {
+            ++count;
+            std::fill(marks.begin() + at, marks.begin() + at + term.size(), mkTerm);
+        });
         // Insert runs of equal marks, each with its format.
         qsizetype runStart = 0;
         for (qsizetype i = 1; i <= n; ++i) {
