@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTableView>
@@ -62,28 +63,22 @@ void TFrmMain::AnalyzeSelectedFiles()
     QCoreApplication::processEvents();
     BusyCursorOn();
     UpdateControlStates(false);
-    try {
-        // 5. The row count is taken once; a row selected meanwhile starts an analysis of its
-        //    own, which runs to its end before this one goes on with its next row.
-        const int count = m_results->Count();
-        for (int row = 0; row < count && row < m_results->Count(); ++row) {
-            if (selection->isRowSelected(row, QModelIndex()))
-                total += ShowFileOccurrences(m_results->Entry(row));
-            QCoreApplication::processEvents();
-            if (FCancel)
-                break;
-        }
-    } catch (...) {
-        // 6. The idle state comes back whatever ended the loop.
+    // 6. The idle state comes back whatever ends the loop, an error included.
+    const auto idleAgain = qScopeGuard([&] {
         UpdateControlStates(true);
         BusyCursorOff();
         StatusPanel1->setText(QStringLiteral("%1 Vorkommen gefunden").arg(GroupDigits(total)));
-        throw;
+    });
+    // 5. The row count is taken once; a row selected meanwhile starts an analysis of its own,
+    //    which runs to its end before this one goes on with its next row.
+    const int count = m_results->Count();
+    for (int row = 0; row < count && row < m_results->Count(); ++row) {
+        if (selection->isRowSelected(row, QModelIndex()))
+            total += ShowFileOccurrences(m_results->Entry(row));
+        QCoreApplication::processEvents();
+        if (FCancel)
+            break;
     }
-    // 6.
-    UpdateControlStates(true);
-    BusyCursorOff();
-    StatusPanel1->setText(QStringLiteral("%1 Vorkommen gefunden").arg(GroupDigits(total)));
 }
 
 int TFrmMain::ShowFileOccurrences(const ResultEntry &entry)
