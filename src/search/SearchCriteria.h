@@ -1,0 +1,48 @@
+#pragma once
+// The criteria of a search as data: what the search panel shows, what a profile stores and
+// what the command lines give. The window reads its controls into one of these in one place,
+// the headless front end fills one from its options, and a run reads nothing else.
+#include "search/EntryTest.h"
+
+#include <QDate>
+#include <QString>
+
+struct TSearchCriteria {
+    // Start folders separated by ";" (CbxPath). Bytes that are not UTF-8 are kept as the
+    // escaped characters of PathToText, so a folder given as raw bytes is searched as given.
+    QString path;
+    QString fileNames;     // name masks separated by ";" (CbxFileName); empty or "*.*" is every name
+    QString term;          // content text (CbxTerm), exactly as typed; empty means no content test
+    int encodingIndex = 0; // CbxEncoding item: 0 ANSI, 1 OEM, 2 Mac, 3 UTF-16 LE, 4 UTF-16 BE
+    bool includeSubdirs = true; // ChkIncludeSubdirs
+    bool searchFolders = true;  // ChkSearchFolders
+    bool caseSensitive = false; // ChkCaseSensitiv
+    bool dateFromOn = false;    // ChkDateFrom / CbxDateFrom; a null date is the empty field
+    QDate dateFrom;
+    bool dateToOn = false; // ChkDateTo / CbxDateTo
+    QDate dateTo;
+    bool sizeFromOn = false; // ChkSizeFrom / EdtSizeFrom (digits only)
+    QString sizeFromText;
+    bool sizeToOn = false; // ChkSizeTo / EdtSizeTo
+    QString sizeToText;
+    bool showPreview = true;       // ActShowPreview
+    int countSurroundingLines = 0; // EdtCountSurroundingLines, 0..10
+
+    // The part the entry test reads.
+    TEntryCriteria EntryCriteria() const
+    {
+        TEntryCriteria c;
+        c.fileNames = fileNames;
+        c.sizeFromOn = sizeFromOn;
+        c.sizeFromText = sizeFromText;
+        c.sizeToOn = sizeToOn;
+        c.sizeToText = sizeToText;
+        c.dateFromOn = dateFromOn;
+        c.dateFrom = dateFrom;
+        c.dateToOn = dateToOn;
+        c.dateTo = dateTo;
+        return c;
+    }
+
+    bool operator==(const TSearchCriteria &) const = default;
+};

@@ -1,0 +1,80 @@
+#include "support/PathText.h"
+
+namespace {
+
+// Length of the valid UTF-8 sequence at p (1..4), or 0 when the bytes there are not one.
+int Utf8SequenceLength(const unsigned char *p, qsizetype left)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80)
+        return 1;
+    int n;
+    char32_t min;
+    if ((b & 0xE0) == 0xC0)
+        n = 2, min = 0x80;
+    else if ((b & 0xF0) == 0xE0)
+        n = 3, min = 0x800;
+    else if ((b & 0xF8) == 0xF0)
+        n = 4, min = 0x10000;
+    else
+        return 0;
+    if (left < n)
+        return 0;
+    char32_t c = b & (0x7F >> n);
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not valid UTF-8: they are
+    // escaped byte by byte, so their bytes survive the round trip too.
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+QString PathToText(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const int n = Utf8SequenceLength(p + i, size - i);
+        if (n == 0) {
+            text.append(QChar(char16_t(0xDC00 + p[i])));
+            ++i;
+        } else if (n == 1) {
+            text.append(QLatin1Char(char(p[i])));
+            ++i;
+        } else {
+            text.append(QString::fromUtf8(reinterpret_cast<const char *>(p + i), n));
+            i += n;
+        }
+    }
+    return text;
+}
+
+QByteArray TextToPath(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    qsizetype run = 0; // start of the current run of ordinary characters
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!IsEscapedByte(c))
+            continue;
+        // An escaped byte only counts as such when it is a lone surrogate: a high surrogate
+        // before it would make it half of a real character.
+        if (i > 0 && text[i - 1].isHighSurrogate())
+            continue;
+        bytes.append(text.mid(run, i - run).toUtf8());
+        bytes.append(char(c - 0xDC00));
+        run = i + 1;
+    }
+    bytes.append(text.mid(run).toUtf8());
+    return bytes;
+}
