@@ -1,5 +1,7 @@
 #include "platform/DirListing.h"
 
+#include "platform/RegularFile.h"
+
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +15,8 @@ bool TDirListing::Open(const QByteArray &folder)
     Close();
     if (folder.isEmpty())
         return false;
-    const int fd = ::openat(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    // A folder below a path longer than the system takes at once is opened piece by piece.
+    const int fd = OpenPathAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     m_dir = ::fdopendir(fd);

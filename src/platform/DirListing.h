@@ -14,8 +14,8 @@ public:
     TDirListing(const TDirListing &) = delete;
     TDirListing &operator=(const TDirListing &) = delete;
 
-    // Opens the folder (path bytes, with or without a trailing "/"); false when it cannot
-    // be listed (missing, no permission, not a folder).
+    // Opens the folder (path bytes of any length, with or without a trailing "/"); false when
+    // it cannot be listed (missing, no permission, not a folder).
     bool Open(const QByteArray &folder);
     void Close();
 

@@ -4,6 +4,7 @@
 #include "content/Encodings.h"
 #include "platform/CodePages.h"
 #include "support/Log.h"
+#include "support/SystemError.h"
 
 #include <QFile>
 #include <QString>
@@ -402,7 +403,7 @@ public:
     void FoundLine(QByteArrayView formatted) override { lines.append(formatted.toByteArray()); }
 };
 
-QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString ErrnoText(int error) { return SystemErrorText(error); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "support/Errors.h"
 #include "support/Globals.h"
+#include "support/PathText.h"
 
 namespace {
 
@@ -285,9 +286,11 @@ bool TMaskList::Matches(QByteArrayView nativeName)
         }
         return false;
     }
-    // The name as the program shows it: file names are decoded as UTF-8, bytes that are not
-    // UTF-8 become replacement characters.
-    return Matches(QStringView(QString::fromUtf8(nativeName)));
+    // The name decoded without loss, as PathToText does: a byte that is not UTF-8 becomes a
+    // character of its own, so a mask holding that byte fits it and no other name.
+    m_buffer.clear();
+    AppendPathCodePoints(nativeName, m_buffer);
+    return MatchCodePoints();
 }
 
 bool TMaskList::Matches(QStringView name)

@@ -68,7 +68,7 @@ public:
     explicit TMaskList(const QString &fieldText);
 
     bool MatchesEverything() const { return m_all; }
-    // The name as listed (bytes, decoded like every name the program shows).
+    // The name as listed (bytes, decoded without loss as PathToText does).
     bool Matches(QByteArrayView nativeName);
     bool Matches(QStringView name);
 

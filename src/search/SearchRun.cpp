@@ -3,8 +3,8 @@
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
 #include "support/Globals.h"
+#include "support/PathText.h"
 
-#include <QFile>
 #include <QLocale>
 
 void TSearchWalk::BuildStartDirectories(const QString &pathText, TDirectoryQueue &queue)
@@ -13,7 +13,7 @@ void TSearchWalk::BuildStartDirectories(const QString &pathText, TDirectoryQueue
         const QString element = GetToken(pathText, QLatin1Char(';'), n);
         if (element.isEmpty())
             break;
-        queue.push_back(QFile::encodeName(WithTrailingSlash(element)));
+        queue.push_back(TextToPath(WithTrailingSlash(element)));
     }
 }
 

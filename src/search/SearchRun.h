@@ -10,8 +10,8 @@ class TEntryTest;
 
 using TDirectoryQueue = std::vector<QByteArray>;
 
-// What the owner of a walk (the main window, the headless front end) does at the fixed
-// points of the walk.
+// What the owner of a walk does at the fixed points of the walk. RunSearch (RunSearch.h)
+// drives the walk through these for its sink; the window still uses them directly.
 class TSearchHooks {
 public:
     virtual ~TSearchHooks() = default;
@@ -36,7 +36,8 @@ public:
     QString lastTerm;           // FLastTerm: with a content text no folder is a hit
 
     // Fills the queue from the folder field text: the ";"-separated elements up to the first
-    // empty one, each with a trailing "/", untrimmed and unchecked.
+    // empty one, each with a trailing "/", untrimmed and unchecked, as exact bytes (TextToPath:
+    // a byte that was not UTF-8 comes back as itself).
     static void BuildStartDirectories(const QString &pathText, TDirectoryQueue &queue);
 
     // Lists one folder: queues its subfolders and tests its entries.

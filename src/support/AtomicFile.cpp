@@ -1,16 +1,14 @@
 #include "support/AtomicFile.h"
 
 #include "support/Errors.h"
+#include "support/SystemError.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 namespace {
 

@@ -9,6 +9,3 @@
 // Writes data to path (exact bytes) that way. Throws EZolvError with the system's own text
 // of the failure when the file cannot be written; the old file is then left as it was.
 void SaveFileAtomically(const QByteArray &path, const QByteArray &data);
-
-// The system's text of an errno value, in the program's language where the system has it.
-QString SystemErrorText(int error);

@@ -78,3 +78,26 @@ QByteArray TextToPath(QStringView text)
     bytes.append(text.mid(run).toUtf8());
     return bytes;
 }
+
+void AppendPathCodePoints(QByteArrayView bytes, std::vector<char32_t> &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const int n = Utf8SequenceLength(p + i, size - i);
+        if (n == 0) {
+            out.push_back(char32_t(0xDC00 + p[i]));
+            ++i;
+        } else if (n == 1) {
+            out.push_back(p[i]);
+            ++i;
+        } else {
+            char32_t c = p[i] & (0x7F >> n);
+            for (int k = 1; k < n; ++k)
+                c = (c << 6) | (p[i + k] & 0x3F);
+            out.push_back(c);
+            i += n;
+        }
+    }
+}

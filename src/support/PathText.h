@@ -9,8 +9,14 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 QString PathToText(QByteArrayView bytes);
 QByteArray TextToPath(QStringView text);
 
 // True for a character PathToText made from a byte that was not UTF-8.
 constexpr bool IsEscapedByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// The characters (code points) of PathToText(bytes), a surrogate pair taken as one, appended
+// to out without building the text: for matching names against masks in the walk.
+void AppendPathCodePoints(QByteArrayView bytes, std::vector<char32_t> &out);

@@ -1,10 +1,13 @@
 #pragma once
 // Options of the headless front end zolvfind-cli.
+#include "search/SearchCriteria.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 struct TCliOptions {
+    // Texts that name files keep the exact bytes of their arguments (PathToText).
     QString folders;         // ORDNER: the folder-field text
     QString names;           // -n, --name: the name-field text
     bool includeSubdirs = true;  // --no-subdirs clears it
@@ -35,9 +38,12 @@ struct TCliOptions {
     std::optional<int> context; // -C, --context N (0..10)
 };
 
-// Parses the arguments (without the program name). On an error returns false with a
-// German message.
+// Parses the arguments (without the program name), each decoded without loss by PathToText.
+// On an error returns false with a German message.
 bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &error);
+
+// The criteria the options stand for, as the search panel would hold them.
+TSearchCriteria CriteriaFromOptions(const TCliOptions &options);
 
 // The German help text.
 QString CliHelpText();

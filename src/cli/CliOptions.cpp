@@ -1,4 +1,4 @@
-#include "app/core/CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <QDate>
 
@@ -122,6 +122,14 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
                 error = QStringLiteral("Ungültige Größe \"%1\" (erwartet: Anzahl Bytes, nur Ziffern).").arg(v);
                 return false;
             }
+            // The window reads unreadable digits as no limit; here a number beyond the 64-bit
+            // range is refused, since listing everything would silently ignore the option.
+            bool inRange = false;
+            v.toLongLong(&inRange, 10);
+            if (!inRange) {
+                error = QStringLiteral("Ungültige Größe \"%1\" (höchstens 9223372036854775807 Bytes).").arg(v);
+                return false;
+            }
             if (arg == QLatin1String("--size-from")) {
                 o.sizeFromOn = true;
                 o.sizeFrom = v;
@@ -173,6 +181,29 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
     }
     o.folders = positional.first();
     return true;
+}
+
+TSearchCriteria CriteriaFromOptions(const TCliOptions &o)
+{
+    TSearchCriteria c;
+    c.path = o.folders;
+    c.fileNames = o.names;
+    c.term = o.text;
+    c.encodingIndex = o.encodingIndex;
+    c.includeSubdirs = o.includeSubdirs;
+    c.searchFolders = o.searchFolders;
+    c.caseSensitive = o.caseSensitive;
+    c.sizeFromOn = o.sizeFromOn;
+    c.sizeFromText = o.sizeFrom;
+    c.sizeToOn = o.sizeToOn;
+    c.sizeToText = o.sizeTo;
+    c.dateFromOn = o.dateFromOn;
+    c.dateFrom = QDate::fromString(o.dateFrom, Qt::ISODate);
+    c.dateToOn = o.dateToOn;
+    c.dateTo = QDate::fromString(o.dateTo, Qt::ISODate);
+    c.showPreview = o.context.has_value();
+    c.countSurroundingLines = o.context.value_or(0);
+    return c;
 }
 
 QString CliHelpText()

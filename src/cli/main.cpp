@@ -1,0 +1,195 @@
+// zolvfind-cli: the search run of the window without a window, for scripts and benchmarks.
+#include "cli/CliOptions.h"
+#include "platform/DirListing.h"
+#include "preview/FoundLines.h"
+#include "preview/RunPreview.h"
+#include "search/ResultList.h"
+#include "search/RunSearch.h"
+#include "search/SearchRun.h"
+#include "support/Errors.h"
+#include "support/Globals.h"
+#include "support/PathText.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Output goes through one large stdio buffer: hits are written as they are found. Paths are
+// written as their exact bytes.
+class TOutput {
+public:
+    TOutput() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
+    void Write(const char *data, qsizetype size) { std::fwrite(data, 1, size_t(size), stdout); }
+    void Write(const QByteArray &bytes) { Write(bytes.constData(), bytes.size()); }
+    void Put(char c) { std::fputc(c, stdout); }
+    ~TOutput() { std::fflush(stdout); }
+};
+
+// The hits as paths or list rows: streamed as they are found, or kept when they are sorted
+// or previewed at the end.
+class TCliSink : public TSearchSink {
+public:
+    TCliSink(const TCliOptions &o, TOutput &output) : m_options(o), m_out(output)
+    {
+        m_keepRows = o.list || o.sortColumn.has_value() || o.context.has_value();
+        m_streamRows = !o.sortColumn.has_value() && !o.context.has_value();
+    }
+
+    TResultList list;
+
+    bool Hit(const TSearchHit &hit) override
+    {
+        if (!m_keepRows) {
+            WritePath(hit.folder, hit.entry.Name());
+            return true;
+        }
+        list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, hit.entry.MTimeMs(),
+                            hit.isFolder ? 0 : hit.entry.Size());
+        if (m_streamRows)
+            WriteRow(list.Entry(list.Count() - 1));
+        return true;
+    }
+
+    void WriteRow(const ResultEntry &e)
+    {
+        if (!m_options.list) {
+            WritePath(e.nativeFolder, e.nativeName);
+            return;
+        }
+        QByteArray line;
+        for (int c = 0; c < TResultList::colCount; ++c) {
+            if (c)
+                line.append('\t');
+            if (c == TResultList::colName)
+                line.append(e.nativeName);
+            else if (c == TResultList::colFolder)
+                line.append(e.nativeFolder);
+            else
+                line.append(TResultList::ColumnText(e, c).toUtf8());
+        }
+        line.append(m_options.nulTerminated ? '\0' : '\n');
+        m_out.Write(line);
+    }
+
+private:
+    void WritePath(const QByteArray &folder, QByteArrayView name)
+    {
+        m_out.Write(folder);
+        m_out.Write(name.data(), name.size());
+        m_out.Put(m_options.nulTerminated ? '\0' : '\n');
+    }
+
+    const TCliOptions &m_options;
+    TOutput &m_out;
+    bool m_keepRows = false;
+    bool m_streamRows = false;
+};
+
+// The found lines of the hits as the preview pane shows them: the header "path:" of each file
+// (the path's exact bytes), then its lines as UTF-8 text; with --count the occurrences are
+// counted as the pane counts them.
+class TPreviewPrinter : public TPreviewSink {
+public:
+    TPreviewPrinter(TOutput &out, const QString &term, bool count) : m_out(out), m_term(term), m_count(count) {}
+
+    qint64 occurrences = 0;
+
+    bool FileStarted(const QByteArray &path) override
+    {
+        m_out.Write(path);
+        m_out.Write(":\n", 2);
+        return true;
+    }
+
+    bool FoundLine(QByteArrayView line) override
+    {
+        if (!m_count && ShownAsIsInUtf8(line)) {
+            m_out.Write(line.data(), line.size());
+        } else {
+            const QString text = FoundLineText(line);
+            if (m_count)
+                occurrences += CountOccurrences(text, m_term);
+            m_out.Write(text.toUtf8());
+        }
+        m_out.Put('\n');
+        return true;
+    }
+
+private:
+    TOutput &m_out;
+    QString m_term;
+    bool m_count;
+};
+
+void PrintStatus(const QString &text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+int Run(const TCliOptions &options)
+{
+    TOutput out;
+    TCliSink sink(options, out);
+    const TSearchCriteria criteria = CriteriaFromOptions(options);
+    const TSearchSummary summary = RunSearch(criteria, sink);
+
+    if (options.sortColumn) {
+        sink.list.Sort(*options.sortColumn, options.reverse ? sdDescending : sdAscending);
+        if (!options.context) {
+            for (const ResultEntry &e : sink.list.Entries())
+                sink.WriteRow(e);
+        }
+    }
+    if (options.count)
+        PrintStatus(FinalStatusText(summary.hits, summary.seconds));
+    // The preview of every hit in list order; like the pane it stays empty without a
+    // content text.
+    if (options.context && !criteria.term.isEmpty()) {
+        QList<QByteArray> paths;
+        paths.reserve(sink.list.Count());
+        for (const ResultEntry &e : sink.list.Entries())
+            paths.append(e.NativePath());
+        TPreviewPrinter printer(out, criteria.term, options.count);
+        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer);
+        if (options.count)
+            PrintStatus(GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
+    }
+    return summary.hits > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    UseGermanWhereLocaleIsUnset();
+    // The arguments as their bytes: folders and masks keep bytes that are not UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(PathToText(QByteArrayView(argv[i], qsizetype(std::strlen(argv[i])))));
+
+    TCliOptions options;
+    QString error;
+    if (!ParseCliOptions(args, options, error)) {
+        std::fprintf(stderr, "zolvfind-cli: %s\n", error.toUtf8().constData());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(CliHelpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    try {
+        return Run(options);
+    } catch (const EZolvError &e) {
+        std::fprintf(stderr, "zolvfind-cli: %s\n", e.Message().toUtf8().constData());
+        return 2;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "zolvfind-cli: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The preview of a list of hits: one loop that reads each file for its found lines and hands
+// them to a sink. The preview pane and the headless front end's -C printer are two sinks of
+// it; neither walks the files itself.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+// Receives the preview as it is made. Only FoundLine is required. A false return from
+// FileStarted or ProcessMessages stops before the next file; from FoundLine it drops the
+// rest of the file's lines and stops after that file (the file at hand is read to its end
+// unless the cancel flag is set).
+class TPreviewSink {
+public:
+    virtual ~TPreviewSink() = default;
+
+    // One output line of the current file, as the preview shows it: "%6d: text", the text as
+    // bytes of the ANSI code page (FoundLineText decodes it). Valid only during the call.
+    virtual bool FoundLine(QByteArrayView line) = 0;
+
+    // A file begins: its header (the path followed by ":") is due. path is exact bytes.
+    virtual bool FileStarted(const QByteArray &path) { (void)path; return true; }
+    // The file is done; readable false when it could not be opened or read (the reason went
+    // to the log, and the header stands with the lines found before the error).
+    virtual void FileDone(const QByteArray &path, bool readable) { (void)path, (void)readable; }
+    // After each file, where a window lets pending messages be processed. False stops.
+    virtual bool ProcessMessages() { return true; }
+};
+
+// Reads the files (full paths, exact bytes) in the order given and hands their found lines
+// to the sink: every line holding term (FLastTerm, converted to the ANSI code page as the
+// preview reads every file as 8-bit text, whatever encoding the search used), ignoring case
+// when ignoreCase, with surroundingLines (0 to 10) lines before and after. cancel (FCancel,
+// may be null) is tested before each line and after each file. With an empty term the
+// preview stays empty: no file is read and the sink hears nothing. Returns false when the
+// loop was stopped (cancel or the sink) before its end.
+bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
+                TPreviewSink &sink, const bool *cancel = nullptr);
