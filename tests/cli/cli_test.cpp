@@ -5,6 +5,12 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct CliResult {
@@ -22,6 +28,38 @@ CliResult RunCli(const QStringList &args)
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();
     r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The same with arguments passed as their exact bytes (QProcess would re-encode them).
+CliResult RunCliBytes(const QList<QByteArray> &args)
+{
+    QList<QByteArray> all{QByteArray(ZOLV_CLI_PATH)};
+    all += args;
+    std::vector<char *> argv;
+    for (QByteArray &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    CliResult r;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    EXPECT_EQ(spawned, 0);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        r.out.append(buffer, n);
+    ::close(out[0]);
+    int status = 0;
+    if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.exitCode = WEXITSTATUS(status);
     return r;
 }
 
@@ -83,8 +121,8 @@ TEST_F(Cli, ExitCodesAndTheMaskError)
     EXPECT_EQ(option.exitCode, 2);
     EXPECT_FALSE(option.err.isEmpty());
 
-    // Sizes are digits only, as in the window's size fields.
-    for (const char *size : {"abc", "-5", "1e3", ""}) {
+    // Sizes are digits only, as in the window's size fields, and within 64 bits.
+    for (const char *size : {"abc", "-5", "1e3", "", "99999999999999999999"}) {
         const CliResult r = RunCli({"--size-to", size, t.Root()});
         EXPECT_EQ(r.exitCode, 2) << size;
         EXPECT_TRUE(r.err.contains(QStringLiteral("Ungültige Größe"))) << r.err.toStdString();
@@ -98,8 +136,6 @@ TEST_F(Cli, SizeAndDateLimits)
     const Case cases[] = {
         {{"--size-from", "100", "--size-to", "100"}, {"b.txt"}},
         {{"--size-to", "100", "--no-folders"}, {"b.txt", "sub/c.doc"}},
-        // Digits beyond the 64-bit range are unreadable: a lower limit of 0.
-        {{"--size-from", "99999999999999999999", "--no-folders"}, {"a.TXT", "b.txt", "sub/c.doc"}},
         {{"--date-to", "2021-03-30", "--no-folders"}, {"a.TXT", "b.txt"}},
         {{"--date-from", "2021-03-31", "--no-folders"}, {"a.TXT", "sub/c.doc"}},
         {{"--date-from", "", "--no-folders"}, {"a.TXT", "b.txt", "sub/c.doc"}},
@@ -177,4 +213,34 @@ TEST(CliPreview, PrintsThePreviewOfEachHitAsThePaneShowsIt)
     const CliResult none = RunCli({"-C", "2", t.Root()});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_TRUE(none.out.isEmpty());
+}
+
+TEST(CliBytes, ArgumentsAndPrintedPathsKeepTheirBytes)
+{
+    TempTree t;
+    const QByteArray root = t.NativeRoot();
+    auto touch = [&](const QByteArray &rel, const QByteArray &content = QByteArray()) {
+        const int fd = ::open((root + rel).constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+    };
+    ASSERT_EQ(::mkdir((root + "dir\xfe\x80").constData(), 0700), 0);
+    touch("dir\xfe\x80/x.txt", "eins\nzolv\n");
+    touch("bad\xffname");
+    touch("bad\xfename");
+    touch("bad\xef\xbf\xbdname"); // the replacement character itself, as UTF-8
+
+    // A start folder that is not UTF-8 is walked as given.
+    const CliResult folder = RunCliBytes({root + "dir\xfe\x80"});
+    EXPECT_EQ(folder.exitCode, 0);
+    EXPECT_EQ(folder.out, root + "dir\xfe\x80/x.txt\n");
+
+    // A mask byte that is not UTF-8 fits that byte only.
+    const CliResult mask = RunCliBytes({"-n", "bad\xffname", root});
+    EXPECT_EQ(mask.out, root + "bad\xffname\n");
+
+    // The preview's header line names the file by its bytes.
+    const CliResult preview = RunCliBytes({"-C", "0", "-t", "zolv", root});
+    EXPECT_EQ(preview.out, root + "dir\xfe\x80/x.txt:\n     2: zolv\n");
 }

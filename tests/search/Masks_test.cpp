@@ -1,4 +1,5 @@
 #include "search/Masks.h"
+#include "support/PathText.h"
 #include "support/Errors.h"
 #include "support/QtPrint.h"
 
@@ -262,12 +263,20 @@ TEST(NameMask, InvalidMaskIsRaisedOnlyWhenANameReachesIt)
     EXPECT_TRUE(everything.Matches(QByteArrayView("a.doc")));
 }
 
-TEST(NameMask, BytesThatAreNotUtf8AreMatchedAsReplacementCharacters)
+TEST(NameMask, BytesThatAreNotUtf8AreCharactersOfTheirOwn)
 {
     TMaskList list(QStringLiteral("?.txt"));
     EXPECT_TRUE(list.Matches(QByteArrayView("\xff.txt")));
     EXPECT_FALSE(TMaskList(QStringLiteral("[!a-z].txt")).Matches(QByteArrayView("a.txt")));
     EXPECT_TRUE(TMaskList(QStringLiteral("[!a-z].txt")).Matches(QByteArrayView("\xff.txt")));
+    // A mask typed or given with such a byte (decoded the same lossless way) fits exactly the
+    // names holding that byte: not another invalid byte, not the replacement character, not
+    // the character of the same number.
+    TMaskList bad(PathToText(QByteArrayView("bad\xffname")));
+    EXPECT_TRUE(bad.Matches(QByteArrayView("bad\xffname")));
+    EXPECT_TRUE(TMaskList(PathToText(QByteArrayView("*\xff*"))).Matches(QByteArrayView("bad\xffname")));
+    for (const char *other : {"bad\xfename", "bad\xef\xbf\xbdname", "bad\xc3\xbfname", "badname"})
+        EXPECT_FALSE(bad.Matches(QByteArrayView(other))) << other;
 }
 
 TEST(NameMask, AgreesWithPlainReferenceOnRandomMasksAndNames)

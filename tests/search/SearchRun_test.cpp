@@ -167,12 +167,12 @@ TEST(SearchWalk, FifoAndUnreadableFolderNeitherHangNorStopTheWalk)
     }
 }
 
-TEST(SearchWalk, NewlineNamesAndPathsLongerThanTheSystemAllowsEndNormally)
+TEST(SearchWalk, NewlineNamesAndPathsLongerThanTheSystemTakesAtOnce)
 {
     TempTree t;
     t.File("zeile\numbruch.txt");
-    // Nest folders (each name 200 bytes) until the full path exceeds PATH_MAX: the walk can
-    // no longer open the deepest ones and must skip them without failing.
+    // Nest folders (each name 200 bytes) until the full path exceeds PATH_MAX: the deepest
+    // ones are opened piece by piece and listed like the others.
     const QByteArray part(200, 'd');
     int fd = ::open(t.NativeRoot().constData(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
@@ -188,7 +188,6 @@ TEST(SearchWalk, NewlineNamesAndPathsLongerThanTheSystemAllowsEndNormally)
     Recorder rec;
     const QStringList hits = RunWalk(t.Root(), rec);
     EXPECT_TRUE(hits.contains(t.Path("zeile\numbruch.txt")));
-    // Folders are listed as far as their paths can be opened (PATH_MAX is 4096 bytes).
-    EXPECT_GE(hits.size(), 1 + 4096 / 201 - 1);
-    EXPECT_LT(hits.size(), 1 + depth);
+    EXPECT_EQ(hits.size(), 1 + depth);
+    EXPECT_GT(hits.last().size(), 4096);
 }

@@ -1,5 +1,6 @@
 // Paths survive the trip through a text field byte for byte.
 #include "support/AtomicFile.h"
+#include "support/SystemError.h"
 #include "support/Errors.h"
 #include "support/PathText.h"
 #include "support/TempTree.h"
@@ -9,7 +10,11 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <sys/stat.h>
+#include <vector>
 
 TEST(PathText, RoundTripsAnyBytes)
 {
@@ -64,4 +69,63 @@ TEST(AtomicFile, AFolderInThePlaceOrAMissingFolderIsAnErrorAndNothingIsLeftBehin
     EXPECT_THROW(SaveFileAtomically(QFile::encodeName(tree.Path("fehlt/datei.txt")), "x"), EZolvError);
     EXPECT_EQ(QDir(tree.Root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList{"ordner"});
+}
+
+TEST(PathText, CodePointsAreThoseOfTheText)
+{
+    // The plain reference: the text PathToText makes, read as code points (a surrogate pair
+    // as one).
+    auto reference = [](const QByteArray &bytes) {
+        std::vector<char32_t> out;
+        const QString text = PathToText(bytes);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out.push_back(QChar::surrogateToUcs4(text[i], text[i + 1]));
+                ++i;
+            } else {
+                out.push_back(text[i].unicode());
+            }
+        }
+        return out;
+    };
+    QRandomGenerator rng(1903);
+    const QByteArray pieces[] = {"a", "\xc3\xa4", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xed\xb2\x80", "\xc0\xaf", "\xff"};
+    for (int round = 0; round < 5000; ++round) {
+        QByteArray bytes;
+        for (int i = int(rng.bounded(8)); i > 0; --i) {
+            if (rng.bounded(3) == 0)
+                bytes.append(char(rng.bounded(256)));
+            else
+                bytes.append(pieces[rng.bounded(int(std::size(pieces)))]);
+        }
+        std::vector<char32_t> got;
+        AppendPathCodePoints(bytes, got);
+        ASSERT_EQ(got, reference(bytes)) << bytes.toHex().constData();
+    }
+}
+
+TEST(SystemError, GermanTextsFromTheLibraryOrTheTable)
+{
+    // The table covers the errors a file search meets, each in German.
+    struct Case { int error; const char *text; } cases[] = {
+        {ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+        {EACCES, "Keine Berechtigung"},
+        {ELOOP, "Zu viele Ebenen aus symbolischen Links"},
+        {ENAMETOOLONG, "Der Dateiname ist zu lang"},
+        {ENOSPC, "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GermanErrorTableText(c.error), QString::fromUtf8(c.text)) << c.error;
+    for (int e : {EPERM, ENOTDIR, EISDIR, EROFS, EIO, EMFILE, ENFILE, EBUSY, EEXIST, ENOTEMPTY, EXDEV, EINVAL})
+        EXPECT_FALSE(GermanErrorTableText(e).isEmpty()) << e;
+    EXPECT_TRUE(GermanErrorTableText(0).isEmpty());
+
+    // Whichever source answers, the text is German and never the English one of the C library,
+    // whatever the locale of the process (the tests run in C.UTF-8).
+    for (int e : {ENOENT, EACCES, ELOOP, ENOTDIR, ENOSPC}) {
+        const QString text = SystemErrorText(e);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_NE(text, QString::fromUtf8(std::strerror(e))) << text.toStdString();
+    }
+    EXPECT_FALSE(SystemErrorText(ELOOP).contains(QStringLiteral("symbolic links")));
 }

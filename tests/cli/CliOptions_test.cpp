@@ -1,0 +1,91 @@
+// The headless front end's options, one row per case: what the arguments set, or the German
+// message that refuses them.
+#include "cli/CliOptions.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+struct TOptionCase {
+    const char *name;
+    QStringList args;
+    std::function<bool(const TCliOptions &)> check; // null: the arguments are refused
+    const char *error = "";                          // part of the message of a refusal
+};
+} // namespace
+
+TEST(CliOptions, Table)
+{
+    using O = const TCliOptions &;
+    const TOptionCase cases[] = {
+        {"folder only", {"/a;/b"}, [](O o) {
+             return o.folders == "/a;/b" && o.names.isEmpty() && o.includeSubdirs && o.searchFolders && !o.context;
+         }},
+        {"name short and long", {"-n", "*.txt", "/a"}, [](O o) { return o.names == "*.txt"; }},
+        {"name inline", {"--name=*.doc;*.txt", "/a"}, [](O o) { return o.names == "*.doc;*.txt"; }},
+        {"flags", {"--no-subdirs", "--no-folders", "-0", "-l", "-r", "--count", "-c", "/a"}, [](O o) {
+             return !o.includeSubdirs && !o.searchFolders && o.nulTerminated && o.list && o.reverse && o.count &&
+                    o.caseSensitive;
+         }},
+        {"sort column", {"-s", "date", "/a"}, [](O o) { return o.sortColumn == 4; }},
+        {"sizes tick their limits", {"--size-from", "0", "--size-to", "9223372036854775807", "/a"}, [](O o) {
+             return o.sizeFromOn && o.sizeFrom == "0" && o.sizeToOn && o.sizeTo == "9223372036854775807";
+         }},
+        {"empty date is the ticked empty field", {"--date-to", "", "/a"},
+         [](O o) { return o.dateToOn && o.dateTo.isEmpty() && !o.dateFromOn; }},
+        {"text, encoding and context", {"-t", " zolv ", "-e", "UTF16BE", "-C", "10", "/a"},
+         [](O o) { return o.text == " zolv " && o.encodingIndex == 4 && o.context == 10; }},
+        {"dash folder after --", {"--", "-n"}, [](O o) { return o.folders == "-n" && o.names.isEmpty(); }},
+        {"help needs no folder", {"--help"}, [](O o) { return o.help; }},
+        {"size beyond 64 bits", {"--size-from", "99999999999999999999", "/a"}, nullptr,
+         "Ungültige Größe \"99999999999999999999\""},
+        {"size one past the largest", {"--size-to", "9223372036854775808", "/a"}, nullptr, "höchstens"},
+        {"negative size", {"--size-to", "-5", "/a"}, nullptr, "nur Ziffern"},
+        {"size with a sign", {"--size-from", "+5", "/a"}, nullptr, "nur Ziffern"},
+        {"bad date", {"--date-from", "30.03.2021", "/a"}, nullptr, "Ungültiges Datum"},
+        {"context above 10", {"-C", "11", "/a"}, nullptr, "zwischen 0 und 10"},
+        {"unknown encoding", {"-e", "latin1", "/a"}, nullptr, "Unbekannte Codierung"},
+        {"unknown sort column", {"-s", "owner", "/a"}, nullptr, "Unbekannte Sortierspalte"},
+        {"value missing", {"/a", "-n"}, nullptr, "braucht einen Wert"},
+        {"flag with a value", {"--count=1", "/a"}, nullptr, "nimmt keinen Wert"},
+        {"unknown option", {"--bogus", "/a"}, nullptr, "Unbekannte Option"},
+        {"no folder", {"-n", "*"}, nullptr, "Kein Verzeichnis"},
+        {"two folders", {"/a", "/b"}, nullptr, "Nur ein ORDNER-Argument"},
+    };
+    for (const TOptionCase &c : cases) {
+        TCliOptions o;
+        QString error;
+        const bool ok = ParseCliOptions(c.args, o, error);
+        if (c.check) {
+            EXPECT_TRUE(ok) << c.name << ": " << error.toStdString();
+            EXPECT_TRUE(ok && c.check(o)) << c.name;
+        } else {
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << c.name << ": " << error.toStdString();
+        }
+    }
+}
+
+TEST(CliOptions, CriteriaAreTheSearchPanelsFields)
+{
+    TCliOptions o;
+    QString error;
+    ASSERT_TRUE(ParseCliOptions({"-n", "*.txt", "-t", "x", "-e", "oem", "-c", "--no-folders", "--size-from", "5",
+                                 "--date-to", "2021-03-30", "-C", "2", "/a"},
+                                o, error));
+    const TSearchCriteria c = CriteriaFromOptions(o);
+    TSearchCriteria expected;
+    expected.path = QStringLiteral("/a");
+    expected.fileNames = QStringLiteral("*.txt");
+    expected.term = QStringLiteral("x");
+    expected.encodingIndex = 1;
+    expected.caseSensitive = true;
+    expected.searchFolders = false;
+    expected.sizeFromOn = true;
+    expected.sizeFromText = QStringLiteral("5");
+    expected.dateToOn = true;
+    expected.dateTo = QDate(2021, 3, 30);
+    expected.showPreview = true;
+    expected.countSurroundingLines = 2;
+    EXPECT_TRUE(c == expected);
+}
