@@ -1,0 +1,97 @@
+// The preview loop over a list of hits, seen through a recording sink.
+#include "preview/RunPreview.h"
+#include "support/Log.h"
+#include "support/TempTree.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+// Records "file <name>", each line, "done <name> <readable>"; answers false at call stopAt.
+struct TRecordingPreview : TPreviewSink {
+    QStringList calls;
+    int stopAt = -1;
+    const TempTree *tree = nullptr;
+    bool *cancelOnFirstLine = nullptr;
+
+    QString Rel(const QByteArray &path) const { return QFile::decodeName(path).remove(tree->Root()); }
+    bool Answer(const QString &call)
+    {
+        calls << call;
+        return calls.size() != stopAt;
+    }
+    bool FileStarted(const QByteArray &path) override { return Answer("file " + Rel(path)); }
+    bool FoundLine(QByteArrayView line) override
+    {
+        if (cancelOnFirstLine)
+            *cancelOnFirstLine = true;
+        return Answer(QString::fromLatin1(line));
+    }
+    void FileDone(const QByteArray &path, bool readable) override
+    {
+        calls << QStringLiteral("done %1 %2").arg(Rel(path)).arg(readable);
+    }
+};
+
+class RunPreviewFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t.File("a.txt", "eins\nzwei Zolv\ndrei\n");
+        t.File("b.txt", "zolv\nzolv\n");
+        for (const char *name : {"a.txt", "missing.txt", "b.txt"})
+            paths << QFile::encodeName(t.Path(name));
+    }
+    TempTree t;
+    QList<QByteArray> paths;
+};
+} // namespace
+
+TEST_F(RunPreviewFiles, EveryFileInOrderWithItsLines)
+{
+    TRecordingPreview sink;
+    sink.tree = &t;
+    QStringList log;
+    SetLogSink([&](const QString &line) { log << line; });
+    EXPECT_TRUE(RunPreview(paths, QStringLiteral("zolv"), true, 1, sink));
+    SetLogSink({});
+    EXPECT_EQ(sink.calls, (QStringList{"file a.txt", "     1: eins", "     2: zwei Zolv", "     3: drei", "done a.txt 1",
+                                       "file missing.txt", "done missing.txt 0", "file b.txt", "     1: zolv",
+                                       "     2: zolv", "done b.txt 1"}));
+    EXPECT_EQ(log.size(), 1); // the missing file, as the preview's own log line
+
+    TRecordingPreview exact;
+    exact.tree = &t;
+    RunPreview({paths[0]}, QStringLiteral("zolv"), false, 0, exact);
+    EXPECT_EQ(exact.calls, (QStringList{"file a.txt", "done a.txt 1"}));
+
+    // Without a content text the preview stays empty and no file is read.
+    TRecordingPreview none;
+    EXPECT_TRUE(RunPreview(paths, QString(), true, 1, none));
+    EXPECT_TRUE(none.calls.isEmpty());
+}
+
+TEST_F(RunPreviewFiles, FalseFromTheSinkOrTheCancelFlagStops)
+{
+    // False at a file's start: nothing more.
+    TRecordingPreview atStart;
+    atStart.tree = &t;
+    atStart.stopAt = 1;
+    EXPECT_FALSE(RunPreview(paths, QStringLiteral("zolv"), true, 0, atStart));
+    EXPECT_EQ(atStart.calls, QStringList{"file a.txt"});
+
+    // False at a line: the file's other lines are dropped and no further file is read.
+    TRecordingPreview atLine;
+    atLine.tree = &t;
+    atLine.stopAt = 2;
+    EXPECT_FALSE(RunPreview({paths[2], paths[0]}, QStringLiteral("zolv"), true, 0, atLine));
+    EXPECT_EQ(atLine.calls, (QStringList{"file b.txt", "     1: zolv", "done b.txt 1"}));
+
+    // The cancel flag is tested before every line and after every file.
+    bool cancel = false;
+    TRecordingPreview cancelled;
+    cancelled.tree = &t;
+    cancelled.cancelOnFirstLine = &cancel;
+    EXPECT_FALSE(RunPreview({paths[2], paths[0]}, QStringLiteral("zolv"), true, 0, cancelled, &cancel));
+    EXPECT_EQ(cancelled.calls, (QStringList{"file b.txt", "     1: zolv", "done b.txt 1"}));
+}
