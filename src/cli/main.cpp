@@ -125,6 +125,12 @@ private:
     bool m_count;
 };
 
+// A message on standard error; a path or mask quoted in it keeps its bytes.
+void PrintError(const QString &message)
+{
+    std::fprintf(stderr, "zolvfind-cli: %s\n", TextToPath(message).constData());
+}
+
 void PrintStatus(const QString &text)
 {
     std::fflush(stdout);
@@ -176,7 +182,7 @@ int main(int argc, char **argv)
     TCliOptions options;
     QString error;
     if (!ParseCliOptions(args, options, error)) {
-        std::fprintf(stderr, "zolvfind-cli: %s\n", error.toUtf8().constData());
+        PrintError(error);
         return 2;
     }
     if (options.help) {
@@ -186,7 +192,7 @@ int main(int argc, char **argv)
     try {
         return Run(options);
     } catch (const EZolvError &e) {
-        std::fprintf(stderr, "zolvfind-cli: %s\n", e.Message().toUtf8().constData());
+        PrintError(e.Message());
         return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zolvfind-cli: %s\n", e.what());

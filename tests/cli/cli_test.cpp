@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@ struct CliResult {
     int exitCode = -1;
     QByteArray out;
     QString err;
+    QByteArray errBytes; // RunCliBytes only
 };
 
 CliResult RunCli(const QStringList &args)
@@ -40,13 +42,15 @@ CliResult RunCliBytes(const QList<QByteArray> &args)
     for (QByteArray &a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Standard error goes into a file, so that neither pipe can fill up while the other is read.
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
+    FILE *err = std::tmpfile();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ::fileno(err), 2);
     pid_t pid = 0;
     CliResult r;
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -60,6 +64,13 @@ CliResult RunCliBytes(const QList<QByteArray> &args)
     int status = 0;
     if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         r.exitCode = WEXITSTATUS(status);
+    QByteArray errBytes;
+    std::rewind(err);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, err)) > 0;)
+        errBytes.append(buffer, qsizetype(n));
+    std::fclose(err);
+    r.errBytes = errBytes;
+    r.err = QString::fromUtf8(errBytes);
     return r;
 }
 
@@ -239,6 +250,10 @@ TEST(CliBytes, ArgumentsAndPrintedPathsKeepTheirBytes)
     // A mask byte that is not UTF-8 fits that byte only.
     const CliResult mask = RunCliBytes({"-n", "bad\xffname", root});
     EXPECT_EQ(mask.out, root + "bad\xffname\n");
+    // ... and a message quoting such a mask quotes its bytes.
+    const CliResult invalid = RunCliBytes({"-n", "[\xff", root});
+    EXPECT_EQ(invalid.exitCode, 2);
+    EXPECT_TRUE(invalid.errBytes.contains("'[\xff' ist eine ung")) << invalid.errBytes.toHex().constData();
 
     // The preview's header line names the file by its bytes.
     const CliResult preview = RunCliBytes({"-C", "0", "-t", "zolv", root});
