@@ -43,6 +43,114 @@ bool ValidDateText(const QString &value)
 }
 } // namespace
 
+namespace {
+
+bool SetSize(const QString &v, bool &on, QString &field, QString &error)
+{
+    // The window's size fields take digits only; the same holds here.
+    if (!DigitsOnly(v)) {
+        error = QStringLiteral("Ungültige Größe \"%1\" (erwartet: Anzahl Bytes, nur Ziffern).").arg(v);
+        return false;
+    }
+    // The window reads unreadable digits as no limit; here a number beyond the 64-bit range
+    // is refused, since listing everything would silently ignore the option.
+    bool inRange = false;
+    v.toLongLong(&inRange, 10);
+    if (!inRange) {
+        error = QStringLiteral("Ungültige Größe \"%1\" (höchstens 9223372036854775807 Bytes).").arg(v);
+        return false;
+    }
+    on = true;
+    field = v;
+    return true;
+}
+
+bool SetDate(const QString &v, bool &on, QString &field, QString &error)
+{
+    if (!ValidDateText(v)) {
+        error = QStringLiteral("Ungültiges Datum \"%1\" (erwartet: JJJJ-MM-TT).").arg(v);
+        return false;
+    }
+    on = true;
+    field = v;
+    return true;
+}
+
+// One option: its names, whether it takes a value, and what it sets. A flag's setter gets
+// an empty value.
+struct TOptionSpec {
+    const char *shortName; // null when there is none
+    const char *longName;  // null when there is none
+    bool takesValue;
+    bool (*apply)(TCliOptions &o, const QString &v, QString &error);
+};
+
+const TOptionSpec optionSpecs[] = {
+    {"-n", "--name", true, [](TCliOptions &o, const QString &v, QString &) { o.names = v; return true; }},
+    {nullptr, "--no-subdirs", false,
+     [](TCliOptions &o, const QString &, QString &) { o.includeSubdirs = false; return true; }},
+    {nullptr, "--no-folders", false,
+     [](TCliOptions &o, const QString &, QString &) { o.searchFolders = false; return true; }},
+    {"-0", nullptr, false,
+     [](TCliOptions &o, const QString &, QString &) { o.nulTerminated = true; return true; }},
+    {"-l", "--list", false, [](TCliOptions &o, const QString &, QString &) { o.list = true; return true; }},
+    {"-r", "--reverse", false, [](TCliOptions &o, const QString &, QString &) { o.reverse = true; return true; }},
+    {nullptr, "--count", false, [](TCliOptions &o, const QString &, QString &) { o.count = true; return true; }},
+    {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
+    {"-c", "--case-sensitive", false,
+     [](TCliOptions &o, const QString &, QString &) { o.caseSensitive = true; return true; }},
+    {"-s", "--sort", true,
+     [](TCliOptions &o, const QString &v, QString &error) {
+         int column = 0;
+         if (!ParseSortColumn(v, column)) {
+             error = QStringLiteral("Unbekannte Sortierspalte \"%1\" (erlaubt: name, folder, size, type, date).")
+                         .arg(v);
+             return false;
+         }
+         o.sortColumn = column;
+         return true;
+     }},
+    {nullptr, "--size-from", true,
+     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.sizeFromOn, o.sizeFrom, error); }},
+    {nullptr, "--size-to", true,
+     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.sizeToOn, o.sizeTo, error); }},
+    {nullptr, "--date-from", true,
+     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.dateFromOn, o.dateFrom, error); }},
+    {nullptr, "--date-to", true,
+     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.dateToOn, o.dateTo, error); }},
+    {"-t", "--text", true, [](TCliOptions &o, const QString &v, QString &) { o.text = v; return true; }},
+    {"-e", "--encoding", true,
+     [](TCliOptions &o, const QString &v, QString &error) {
+         if (ParseEncoding(v, o.encodingIndex))
+             return true;
+         error = QStringLiteral("Unbekannte Codierung \"%1\" (erlaubt: ansi, oem, mac, utf16le, utf16be).").arg(v);
+         return false;
+     }},
+    {"-C", "--context", true,
+     [](TCliOptions &o, const QString &v, QString &error) {
+         bool ok = false;
+         const int n = v.toInt(&ok);
+         if (!ok || n < 0 || n > 10) {
+             error = QStringLiteral("Die Zahl der Zeilen vor/nach Fundort muss zwischen 0 und 10 liegen: \"%1\".").arg(v);
+             return false;
+         }
+         o.context = n;
+         return true;
+     }},
+};
+
+const TOptionSpec *FindOption(const QString &arg)
+{
+    for (const TOptionSpec &spec : optionSpecs) {
+        if ((spec.shortName && arg == QLatin1String(spec.shortName)) ||
+            (spec.longName && arg == QLatin1String(spec.longName)))
+            return &spec;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
 {
     QStringList positional;
@@ -58,119 +166,34 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
             continue;
         }
         // "--name=x" is the same as "--name x".
-        QString inlineValue;
+        QString value;
         bool hasInline = false;
         if (arg.startsWith(QLatin1String("--"))) {
             const qsizetype eq = arg.indexOf(QLatin1Char('='));
             if (eq > 0) {
-                inlineValue = arg.mid(eq + 1);
+                value = arg.mid(eq + 1);
                 arg = arg.left(eq);
                 hasInline = true;
             }
         }
-        auto value = [&](QString &out) -> bool {
-            if (hasInline) {
-                out = inlineValue;
-                return true;
-            }
+        const TOptionSpec *spec = FindOption(arg);
+        if (!spec) {
+            error = QStringLiteral("Unbekannte Option \"%1\". Hilfe mit --help.").arg(arg);
+            return false;
+        }
+        if (!spec->takesValue && hasInline) {
+            error = QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(arg);
+            return false;
+        }
+        if (spec->takesValue && !hasInline) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("Die Option %1 braucht einen Wert.").arg(arg);
                 return false;
             }
-            out = args.at(++i);
-            return true;
-        };
-        auto flag = [&](bool &out, bool v) -> bool {
-            if (hasInline) {
-                error = QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(arg);
-                return false;
-            }
-            out = v;
-            return true;
-        };
-        QString v;
-        if (arg == QLatin1String("-n") || arg == QLatin1String("--name")) {
-            if (!value(o.names)) return false;
-        } else if (arg == QLatin1String("--no-subdirs")) {
-            if (!flag(o.includeSubdirs, false)) return false;
-        } else if (arg == QLatin1String("--no-folders")) {
-            if (!flag(o.searchFolders, false)) return false;
-        } else if (arg == QLatin1String("-0")) {
-            if (!flag(o.nulTerminated, true)) return false;
-        } else if (arg == QLatin1String("-l") || arg == QLatin1String("--list")) {
-            if (!flag(o.list, true)) return false;
-        } else if (arg == QLatin1String("-r") || arg == QLatin1String("--reverse")) {
-            if (!flag(o.reverse, true)) return false;
-        } else if (arg == QLatin1String("--count")) {
-            if (!flag(o.count, true)) return false;
-        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            if (!flag(o.help, true)) return false;
-        } else if (arg == QLatin1String("-c") || arg == QLatin1String("--case-sensitive")) {
-            if (!flag(o.caseSensitive, true)) return false;
-        } else if (arg == QLatin1String("-s") || arg == QLatin1String("--sort")) {
-            if (!value(v)) return false;
-            int column = 0;
-            if (!ParseSortColumn(v, column)) {
-                error = QStringLiteral("Unbekannte Sortierspalte \"%1\" (erlaubt: name, folder, size, type, date).").arg(v);
-                return false;
-            }
-            o.sortColumn = column;
-        } else if (arg == QLatin1String("--size-from") || arg == QLatin1String("--size-to")) {
-            // The window's size fields take digits only; the same holds here.
-            if (!value(v)) return false;
-            if (!DigitsOnly(v)) {
-                error = QStringLiteral("Ungültige Größe \"%1\" (erwartet: Anzahl Bytes, nur Ziffern).").arg(v);
-                return false;
-            }
-            // The window reads unreadable digits as no limit; here a number beyond the 64-bit
-            // range is refused, since listing everything would silently ignore the option.
-            bool inRange = false;
-            v.toLongLong(&inRange, 10);
-            if (!inRange) {
-                error = QStringLiteral("Ungültige Größe \"%1\" (höchstens 9223372036854775807 Bytes).").arg(v);
-                return false;
-            }
-            if (arg == QLatin1String("--size-from")) {
-                o.sizeFromOn = true;
-                o.sizeFrom = v;
-            } else {
-                o.sizeToOn = true;
-                o.sizeTo = v;
-            }
-        } else if (arg == QLatin1String("--date-from") || arg == QLatin1String("--date-to")) {
-            if (!value(v)) return false;
-            if (!ValidDateText(v)) {
-                error = QStringLiteral("Ungültiges Datum \"%1\" (erwartet: JJJJ-MM-TT).").arg(v);
-                return false;
-            }
-            if (arg == QLatin1String("--date-from")) {
-                o.dateFromOn = true;
-                o.dateFrom = v;
-            } else {
-                o.dateToOn = true;
-                o.dateTo = v;
-            }
-        } else if (arg == QLatin1String("-t") || arg == QLatin1String("--text")) {
-            if (!value(o.text)) return false;
-        } else if (arg == QLatin1String("-e") || arg == QLatin1String("--encoding")) {
-            if (!value(v)) return false;
-            if (!ParseEncoding(v, o.encodingIndex)) {
-                error = QStringLiteral("Unbekannte Codierung \"%1\" (erlaubt: ansi, oem, mac, utf16le, utf16be).").arg(v);
-                return false;
-            }
-        } else if (arg == QLatin1String("-C") || arg == QLatin1String("--context")) {
-            if (!value(v)) return false;
-            bool ok = false;
-            const int n = v.toInt(&ok);
-            if (!ok || n < 0 || n > 10) {
-                error = QStringLiteral("Die Zahl der Zeilen vor/nach Fundort muss zwischen 0 und 10 liegen: \"%1\".").arg(v);
-                return false;
-            }
-            o.context = n;
-        } else {
-            error = QStringLiteral("Unbekannte Option \"%1\". Hilfe mit --help.").arg(arg);
-            return false;
+            value = args.at(++i);
         }
+        if (!spec->apply(o, value, error))
+            return false;
     }
     if (o.help)
         return true;
