@@ -49,7 +49,7 @@ QString GermanErrorTableText(int error)
     case ENOENT: return QStringLiteral("Datei oder Verzeichnis nicht gefunden");
     case EINTR: return QStringLiteral("Unterbrechung während des Betriebssystemaufrufs");
     case EIO: return QStringLiteral("Eingabe-/Ausgabefehler");
-    case ENXIO: return QStringLiteral("Kein solches Gerät oder keine solche Adresse");
+    case ENXIO: return QStringLiteral("Kein passendes Gerät bzw. keine passende Adresse gefunden");
     case EBADF: return QStringLiteral("Ungültiger Dateideskriptor");
     case EAGAIN: return QStringLiteral("Die Ressource ist zur Zeit nicht verfügbar");
     case ENOMEM: return QStringLiteral("Nicht genügend Hauptspeicher verfügbar");
@@ -66,7 +66,7 @@ QString GermanErrorTableText(int error)
     case ETXTBSY: return QStringLiteral("Das Programm kann nicht ausgeführt oder verändert werden (busy)");
     case EFBIG: return QStringLiteral("Die Datei ist zu groß");
     case ENOSPC: return QStringLiteral("Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
-    case ESPIPE: return QStringLiteral("Unzulässiger Seek-Aufruf");
+    case ESPIPE: return QStringLiteral("Nicht erlaubter Seek");
     case EROFS: return QStringLiteral("Das Dateisystem ist nur lesbar");
     case EPIPE: return QStringLiteral("Datenübergabe unterbrochen (broken pipe)");
     case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang");

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <locale.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <vector>
@@ -128,4 +129,20 @@ TEST(SystemError, GermanTextsFromTheLibraryOrTheTable)
         EXPECT_NE(text, QString::fromUtf8(std::strerror(e))) << text.toStdString();
     }
     EXPECT_FALSE(SystemErrorText(ELOOP).contains(QStringLiteral("symbolic links")));
+
+    // Where the machine has the C library's German texts, the table says the same, so a
+    // message reads alike on every machine.
+    for (int e : {EPERM, ENOENT, EIO, ENXIO, EACCES, EBUSY, EEXIST, EXDEV, ENOTDIR, EISDIR, EINVAL, ENFILE, EMFILE,
+                  ENOSPC, ESPIPE, EROFS, ENAMETOOLONG, ENOTEMPTY, ELOOP, ESTALE, EDQUOT})
+        EXPECT_EQ(SystemErrorText(e), GermanErrorTableText(e)) << e;
+
+    // An error beyond the table: the C library's German text where the machine has it (the
+    // set-up script generates the locale), else the number.
+    const QString refused = SystemErrorText(ECONNREFUSED);
+    if (const locale_t german = ::newlocale(LC_MESSAGES_MASK, "de_DE.UTF-8", locale_t(nullptr))) {
+        ::freelocale(german);
+        EXPECT_EQ(refused, QString::fromUtf8("Verbindungsaufbau abgelehnt")) << refused.toStdString();
+    } else {
+        EXPECT_EQ(refused, QStringLiteral("Systemfehler %1").arg(ECONNREFUSED));
+    }
 }
