@@ -2,7 +2,6 @@
 #include "app/FrmMain.h"
 #include "platform/ui/Dialogs.h"
 #include "support/Errors.h"
-#include "support/Log.h"
 
 #include "support/Globals.h"
 
@@ -12,8 +11,9 @@
 #include <QTranslator>
 
 namespace {
-// An error that escapes an event handler ends only that operation: it is written to the
-// log and shown in the standard error box, and the window stays usable.
+// An error that escapes an event handler ends only that operation: it is shown in the
+// standard error box, and the window stays usable. What the user is shown is not logged
+// as well; the log holds what no box reports.
 class TZolvApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -27,7 +27,6 @@ public:
         } catch (const std::exception &e) {
             message = QString::fromLocal8Bit(e.what());
         }
-        WriteLog(llError, message);
         Dialogs().ShowError(activeWindow(), message);
         return false;
     }
