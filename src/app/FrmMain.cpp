@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -66,7 +67,15 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     Splitter->addWidget(PnlFileList);
     Splitter->addWidget(PnlPreview);
     layout->addWidget(Splitter, 1);
-    setCentralWidget(central);
+    // Below the space its parts need (the minimum window size is smaller than that) the
+    // window scrolls instead of drawing its controls over each other.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("ScrMain"));
+    scroller->setAccessibleName(QStringLiteral("Hauptbereich"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(central);
+    setCentralWidget(scroller);
     StatusBar = new TStatusBar(this);
     setStatusBar(StatusBar);
 

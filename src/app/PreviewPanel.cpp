@@ -70,6 +70,7 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     CbxSearchPreview->installEventFilter(this);
     bar->addWidget(CbxSearchPreview);
     bar->addAction(a.ActSearchPreview);
+    NameToolButtons(bar);
 
     RichEdit = new QTextEdit(this);
     RichEdit->setObjectName(QStringLiteral("RichEdit"));

@@ -24,6 +24,13 @@ constexpr int kMaxFittedWidth = 600;
 constexpr int kMeasuredTexts = 32;
 } // namespace
 
+void NameToolButtons(QToolBar *bar)
+{
+    for (QAction *action : bar->actions())
+        if (QWidget *button = bar->widgetForAction(action); button && button->accessibleName().isEmpty())
+            button->setAccessibleName(PlainCaption(action->text()));
+}
+
 QToolBar *SetUpLowerPanel(QWidget *panel, const QString &name, const QString &barName, int smallIcon)
 {
     panel->setObjectName(name);
@@ -52,6 +59,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
         {a.ActSaveSearchResult, a.ActPrintSearchResult, a.ActCopySearchResult, a.ActCopySearchResultIncludingPath});
     bar->addSeparator();
     bar->addActions({a.ActSelectAllFiles, a.ActDeleteFiles});
+    NameToolButtons(bar);
 
     // A table view keeps no per-row layout, so rows appended during a run cost the same
     // however long the list has grown; fixed row heights keep a million rows smooth.

@@ -11,6 +11,9 @@ struct TMainActions;
 
 // The frame the two lower panels share: a tool row of small icons above the content.
 QToolBar *SetUpLowerPanel(QWidget *panel, const QString &name, const QString &barName, int smallIcon);
+// Gives the buttons the tool row made for its actions the actions' captions as accessible
+// names, for screen readers.
+void NameToolButtons(QToolBar *bar);
 
 class TResultPanel : public QWidget {
     Q_OBJECT

@@ -31,7 +31,9 @@ TRibbon::TRibbon(const TMainActions &a, int smallIcon, int largeIcon, QWidget *p
 {
     setObjectName(QStringLiteral("Ribbon"));
     setAccessibleName(QStringLiteral("Menüband"));
-    tabBar()->hide(); // one page, no tab header
+    // One page and no tab header; an auto-hidden tab bar takes no height either.
+    setTabBarAutoHide(true);
+    setDocumentMode(true); // no frame around the page: the height goes to the buttons
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("TabStart"));
     addTab(page, QStringLiteral("Start"));
@@ -116,10 +118,11 @@ TRibbon::TRibbon(const TMainActions &a, int smallIcon, int largeIcon, QWidget *p
     large(search, a.ActStartSearch);
     smallColumn(search, {small(a.ActCancelSearch), small(a.ActEraseHistory)});
 
+    // "Homepage" joins the small column, four rows as high as a large button, so the three
+    // groups fit the window's minimum width with every caption in full.
     QHBoxLayout *help = group("GrpHelp", QStringLiteral("Hilfe/Information"));
     large(help, a.ActShowHelp);
-    smallColumn(help, {small(a.ActOptions), small(a.ActCheckUpdate), small(a.ActShowPDF)});
-    large(help, a.ActShowHomepage);
+    smallColumn(help, {small(a.ActOptions), small(a.ActCheckUpdate), small(a.ActShowPDF), small(a.ActShowHomepage)});
     row->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }

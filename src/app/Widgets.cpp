@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QIcon>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
@@ -21,6 +22,8 @@ TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
     drop->setToolTip(QStringLiteral("Kalender"));
     drop->setText(QStringLiteral("Kalender"));
     connect(drop, &QAction::triggered, this, &TDateEdit::ShowCalendar);
+    for (QToolButton *b : findChildren<QToolButton *>())
+        b->setAccessibleName(QStringLiteral("Kalender"));
     connect(this, &QLineEdit::editingFinished, this, &TDateEdit::Normalise);
     connect(this, &QLineEdit::textChanged, this, &TDateEdit::ShowValidity);
     // Wide enough for the widest date the locale writes, beside the calendar button, in any
@@ -161,7 +164,10 @@ TStatusPanel::TStatusPanel(Qt::TextElideMode elide, QWidget *parent) : QWidget(p
 {
     static const bool factoryInstalled = (QAccessible::installFactory(StatusPanelAccessibleFactory), true);
     (void)factoryInstalled;
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The size hint does not follow the text, so a new text never relayouts the bar. (With
+    // the hint ignored, the status bar's layout gave the panel no room and laid the next one
+    // over it.)
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAutoFillBackground(true);
 }
 
