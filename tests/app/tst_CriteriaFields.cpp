@@ -177,6 +177,60 @@ private slots:
         d.Combo("CbxFileName")->hidePopup();
     }
 
+    void typedDatesFilterTheRun()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("old.txt"));
+        tree.SetMTime(QStringLiteral("old.txt"), QDateTime(QDate(2020, 6, 1), QTime(12, 0)));
+        tree.File(QStringLiteral("new.txt"));
+        tree.SetMTime(QStringLiteral("new.txt"), QDateTime(QDate(2024, 5, 2), QTime(8, 0)));
+        auto w = NewWindow();
+        TWindowDriver d(w.get());
+        d.SetText("CbxPath", tree.Root());
+        d.SetChecked("ChkSearchFolders", false);
+        auto names = [&] {
+            QStringList l;
+            for (const ResultEntry &e : w->Results()->Entries())
+                l << e.caption;
+            return l;
+        };
+
+        // A two-digit year, typed: the box ticks, leaving the field writes the date out.
+        d.Type("CbxDateTo", QStringLiteral("30.3.21"));
+        QVERIFY(d.Checked("ChkDateTo"));
+        QTest::keyClick(d.Find<QWidget>("CbxDateTo"), Qt::Key_Tab);
+        QCOMPARE(d.Edit("CbxDateTo")->text(), QStringLiteral("30.03.2021"));
+        d.Trigger("ActStartSearch");
+        QCOMPARE(names(), QStringList({"old.txt"}));
+
+        d.Edit("CbxDateTo")->clear();
+        d.SetChecked("ChkDateTo", false);
+        d.Type("CbxDateFrom", QStringLiteral("30.03.21"));
+        d.Trigger("ActStartSearch");
+        QCOMPARE(names(), QStringList({"new.txt"}));
+        QVERIFY(dialogs.shown.isEmpty());
+
+        // Not a date: the text stays, marked, and the run does not start but says why.
+        d.Edit("CbxDateFrom")->clear();
+        d.Type("CbxDateFrom", QStringLiteral("31.02.21"));
+        QTest::keyClick(d.Find<QWidget>("CbxDateFrom"), Qt::Key_Tab);
+        QCOMPARE(d.Edit("CbxDateFrom")->text(), QStringLiteral("31.02.21"));
+        QCOMPARE(d.Edit("CbxDateFrom")->toolTip(), QStringLiteral("Ungültiges Datum"));
+        d.Trigger("ActStartSearch");
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].kind, mkError);
+        QCOMPARE(dialogs.shown[0].text, QStringLiteral("\"31.02.21\" ist kein gültiges Datum."));
+        QCOMPARE(names(), QStringList({"new.txt"})); // the list of the last run stays
+        QCOMPARE(w->focusWidget(), d.Find<QWidget>("CbxDateFrom"));
+        QVERIFY(d.Enabled("ActStartSearch"));
+        // Unticked, the field's text restricts nothing and stops nothing.
+        d.SetChecked("ChkDateFrom", false);
+        d.Trigger("ActStartSearch");
+        QCOMPARE(names(), QStringList({"new.txt", "old.txt"}));
+        QCOMPARE(dialogs.shown.size(), 1);
+    }
+
     void historyOfTheFields()
     {
         TFakeDialogs dialogs;

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -166,6 +168,53 @@ private slots:
         QCOMPARE(d->Find<QTextEdit>("RichEdit")->toPlainText().count(tree->Root()), 1);
         QVERIFY(d->Find<TStatusPanel>("StatusPanel1")->text().endsWith(" Vorkommen gefunden"));
         QVERIFY(d->Action("ActStartSearch")->isEnabled()); // idle again
+    }
+
+    void tabIntoTheSearchFieldKeepsItsText()
+    {
+        Search("fehler");
+        SelectRows(*w, {RowOf(*w, "a.txt")});
+        QComboBox *field = d->Combo("CbxSearchPreview");
+        QVERIFY(field->isEnabled());
+        field->setEditText("Fehler");
+        field->lineEdit()->setCursorPosition(2);
+        QWidget *before = d->Find<QWidget>("EdtCountSurroundingLines");
+        before->setFocus(Qt::OtherFocusReason);
+        // Tab into the field, as the user would, and back again with Shift+Tab.
+        for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ShortcutFocusReason}) {
+            before->setFocus(Qt::OtherFocusReason);
+            field->setFocus(reason);
+            QVERIFY(field->hasFocus());
+            QVERIFY2(!field->lineEdit()->hasSelectedText(), qPrintable(field->lineEdit()->selectedText()));
+            QTest::keyClick(field, Qt::Key_X);
+            QCOMPARE(field->currentText().size(), 7); // typed into the text, not over it
+            field->setEditText("Fehler");
+        }
+        QCOMPARE(d->Find<QLabel>("LblCountSurroundingLines")->text(), QStringLiteral("Zeilen vor/nach Fundort anzeigen"));
+    }
+
+    void aVeryLongLineIsShownShortenedWithAMark()
+    {
+        // One line of 20000 characters with the text near its start and far behind the cut.
+        QByteArray line(20000, 'a');
+        line.replace(100, 6, "fehler");
+        line.replace(15000, 6, "fehler");
+        tree->File("long.txt", "davor\n" + line + "\ndanach fehler\n");
+        Search("fehler");
+        SelectRows(*w, {RowOf(*w, "long.txt")});
+        QTextEdit *view = d->Find<QTextEdit>("RichEdit");
+        const QTextBlock shown = view->document()->findBlockByNumber(1);
+        const QString text = shown.text();
+        QVERIFY2(text.size() < 4100, qPrintable(QString::number(text.size())));
+        QVERIFY(text.startsWith("     2: aaa"));
+        QVERIFY2(text.endsWith(QStringLiteral(" … [Zeile gekürzt: 20.000 Zeichen]")), qPrintable(text.right(60)));
+        // The occurrence in the shown part is marked; the mark itself is grey.
+        const int at = shown.position() + 8 + 100;
+        QCOMPARE(FormatAt(view, at).foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(FormatAt(view, shown.position() + text.size() - 3).foreground().color(), QColor(128, 128, 128));
+        QCOMPARE(view->document()->findBlockByNumber(2).text(), QStringLiteral("     3: danach fehler"));
+        // Every occurrence counts, the one behind the cut as well.
+        QCOMPARE(d->Find<TStatusPanel>("StatusPanel1")->text(), QStringLiteral("3 Vorkommen gefunden"));
     }
 
     void f3AndEnterStepThroughThePreview()

@@ -391,8 +391,13 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         d.Combo("CbxPath")->setEditText(tree.Root());
+        QStringList log;
+        SetLogSink([&](const QString &line) { log << line; });
         d.Combo("CbxFileName")->setEditText(QStringLiteral("[abc;*.txt"));
         d.Action("ActStartSearch")->trigger();
+        SetLogSink({});
+        // Shown in a box, so not written to the log as well.
+        QVERIFY2(log.isEmpty(), qPrintable(log.join('\n')));
 
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown[0].kind, mkError);
