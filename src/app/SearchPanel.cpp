@@ -105,6 +105,7 @@ void TSearchPanel::BuildControls()
         auto *e = new TDateEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setAccessibleName(accessible);
+        e->setMaximumWidth(qMax(150, e->minimumWidth()));
         return e;
     };
     CbxDateFrom = date("CbxDateFrom", QStringLiteral("Datum von"));
