@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 struct TTyped {
     const char *text;
     QDate date; // invalid: not a date
 };
+
+// The typed text names the case in the test list.
+void PrintTo(const TTyped &row, std::ostream *os) { *os << '"' << row.text << '"'; }
 
 class DateTextTest : public ::testing::TestWithParam<TTyped> {};
 
