@@ -231,6 +231,41 @@ private slots:
         QCOMPARE(dialogs.shown.size(), 1);
     }
 
+    void criteriaRoundTripThroughTheControls()
+    {
+        TFakeDialogs dialogs;
+        auto w = NewWindow();
+        TWindowDriver d(w.get());
+        TSearchCriteria c;
+        c.path = QStringLiteral("/srv/daten;/home/anna");
+        c.fileNames = QStringLiteral("*.txt;*.log");
+        c.term = QStringLiteral("Rechnung 2021");
+        c.encodingIndex = 3;
+        c.includeSubdirs = false;
+        c.searchFolders = false;
+        c.caseSensitive = true;
+        c.dateFromOn = true;
+        c.dateFrom = QDate(2021, 3, 30);
+        c.dateToOn = false; // a filled field with its box unticked
+        c.dateTo = QDate(2022, 1, 2);
+        c.sizeFromOn = true;
+        c.sizeFromText = QStringLiteral("1024");
+        c.sizeToOn = false;
+        c.sizeToText = QString();
+        c.showPreview = false;
+        c.countSurroundingLines = 4;
+        w->CriteriaToControls(c);
+        QCOMPARE(w->CriteriaFromControls(), c);
+        // What the controls show is what a run would read.
+        QCOMPARE(d.Combo("CbxEncoding")->currentText(), QStringLiteral("Unicode (UTF-16 LE)"));
+        QCOMPARE(d.Edit("CbxDateFrom")->text(), QStringLiteral("30.03.2021"));
+        QVERIFY(!d.Checked("ChkDateTo") && !d.Checked("ChkPreview"));
+        QCOMPARE(d.Find<QSpinBox>("EdtCountSurroundingLines")->value(), 4);
+        // And back to the start-up state.
+        w->CriteriaToControls(TSearchCriteria());
+        QCOMPARE(w->CriteriaFromControls(), TSearchCriteria());
+    }
+
     void historyOfTheFields()
     {
         TFakeDialogs dialogs;
