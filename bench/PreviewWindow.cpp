@@ -29,8 +29,9 @@ int main(int argc, char **argv)
     TFrmMain w;
     w.resize(1100, 750);
     w.show();
-    w.CbxPath->setEditText(QString::fromLocal8Bit(argv[1]));
-    w.CbxTerm->setEditText(QString::fromLocal8Bit(argv[2]));
+    // The controls by their object names, as the window tests find them.
+    w.findChild<QComboBox *>(QStringLiteral("CbxPath"))->setEditText(QString::fromLocal8Bit(argv[1]));
+    w.findChild<QComboBox *>(QStringLiteral("CbxTerm"))->setEditText(QString::fromLocal8Bit(argv[2]));
     w.ActStartSearch->trigger();
     if (w.Results()->Count() == 0) {
         std::fprintf(stderr, "keine Treffer\n");
@@ -38,10 +39,11 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    w.LVFiles->selectAll();
+    w.findChild<QTableView *>(QStringLiteral("LVFiles"))->selectAll();
     QApplication::processEvents();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%d Zeilen, %s, %.2f s\n", w.RichEdit->document()->blockCount(),
-                qPrintable(w.StatusPanel1->text()), seconds);
+    std::printf("%d Zeilen, %s, %.2f s\n",
+                w.findChild<QTextEdit *>(QStringLiteral("RichEdit"))->document()->blockCount(),
+                qPrintable(w.findChild<TStatusPanel *>(QStringLiteral("StatusPanel1"))->text()), seconds);
     return 0;
 }

@@ -1,80 +1,64 @@
-// The found-lines preview of the main window: which hits are analysed when, and the text
-// search inside the preview. The scan itself is the engine's; this is the glue to the list,
-// the status bar and the view.
+// The found-lines preview of the main window: which hits are analysed when. The scan is the
+// engine's and the writing the view's; this is the glue to the list and the status bar.
+#include "app/Busy.h"
 #include "app/FrmMain.h"
+#include "app/PreviewPanel.h"
+#include "app/ResultPanel.h"
+#include "app/StatusBar.h"
+#include "app/Widgets.h"
 #include "preview/FoundLines.h"
 #include "preview/ui/PreviewView.h"
 #include "support/Globals.h"
-#include "app/Widgets.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QSpinBox>
-#include <QTextEdit>
 #include <QTableView>
+#include <QTextEdit>
 
-void TFrmMain::ConnectPreviewHandlers()
+void TFrmMain::LVFilesSelectItem(bool selected)
 {
-    connect(EdtCountSurroundingLines, &QSpinBox::valueChanged, this,
-            [this] { EdtCountSurroundingLinesPropertiesChange(EdtCountSurroundingLines); });
-    connect(ActSearchPreview, &QAction::triggered, this, &TFrmMain::ActSearchPreviewExecute);
-}
-
-void TFrmMain::LVFilesSelectItem(QObject *sender, int row, bool selected)
-{
-    (void)sender;
-    (void)row;
     // Deselecting leaves the preview as it is.
     if (selected)
         AnalyzeSelectedFiles();
 }
 
-void TFrmMain::EdtCountSurroundingLinesPropertiesChange(QObject *sender)
+void TFrmMain::EdtCountSurroundingLinesPropertiesChange()
 {
-    (void)sender;
-    if (EdtCountSurroundingLines->value() < 0)
-        EdtCountSurroundingLines->setValue(0);
     SetModified(true);
     AnalyzeSelectedFiles();
 }
 
 void TFrmMain::AnalyzeSelectedFiles()
 {
-    // 1.
-    QItemSelectionModel *selection = LVFiles->selectionModel();
+    QItemSelectionModel *selection = PnlFileList->LVFiles->selectionModel();
     if (FInProgress || FInSelecting || !selection->hasSelection())
         return;
-    // 2.
-    TPreviewWriter writer(RichEdit);
+    TPreviewWriter writer(PnlPreview->RichEdit);
     writer.Clear();
-    // 3.
+    // Without the preview or a content text there is nothing to show; the selection still
+    // changes which actions apply.
     if (!ActShowPreview->isChecked() || FLastTerm.isEmpty()) {
         UpdateControlStates(true);
         return;
     }
-    // 4.
     FCancel = false;
     qint64 total = 0;
-    StatusPanel1->setText(QStringLiteral("Datei wird analysiert..."));
+    StatusBar->StatusPanel1->setText(QStringLiteral("Datei wird analysiert..."));
     QCoreApplication::processEvents();
-    BusyCursorOn();
-    UpdateControlStates(false);
-    // 6. The idle state comes back whatever ends the loop, an error included.
-    const auto idleAgain = qScopeGuard([&] {
-        UpdateControlStates(true);
-        BusyCursorOff();
-        StatusPanel1->setText(QStringLiteral("%1 Vorkommen gefunden").arg(GroupDigits(total)));
-    });
-    // 5. The row count is taken once; a row selected meanwhile starts an analysis of its own,
-    //    which runs to its end before this one goes on with its next row.
-    const int count = m_results->Count();
-    for (int row = 0; row < count && row < m_results->Count(); ++row) {
+    // The analysis holds no in-progress flag: a row selected while it lets messages through
+    // starts a nested analysis, which runs to its end before this one goes on.
+    const auto report = qScopeGuard(
+        [&] { StatusBar->StatusPanel1->setText(QStringLiteral("%1 Vorkommen gefunden").arg(GroupDigits(total))); });
+    const TBusy busy([this](bool idle) { UpdateControlStates(idle); });
+    // The row count is taken once; rows are looked up anew, since a nested analysis may
+    // have run in between.
+    const int count = FResults->Count();
+    for (int row = 0; row < count && row < FResults->Count(); ++row) {
         if (selection->isRowSelected(row, QModelIndex()))
-            total += ShowFileOccurrences(m_results->Entry(row));
+            total += ShowFileOccurrences(FResults->Entry(row));
         QCoreApplication::processEvents();
         if (FCancel)
             break;
@@ -83,8 +67,8 @@ void TFrmMain::AnalyzeSelectedFiles()
 
 int TFrmMain::ShowFileOccurrences(const ResultEntry &entry)
 {
-    const TFoundLinesScan scan =
-        FoundLinesScanFor(FLastTerm, FLastIgnoreCase, EdtCountSurroundingLines->value(), &FCancel);
+    const TFoundLinesScan scan = FoundLinesScanFor(FLastTerm, FLastIgnoreCase,
+                                                   PnlPreview->EdtCountSurroundingLines->value(), &FCancel);
     const QByteArrayList found = CollectFoundLines(entry.NativePath(), scan);
     QStringList lines;
     lines.reserve(found.size());
@@ -92,23 +76,8 @@ int TFrmMain::ShowFileOccurrences(const ResultEntry &entry)
         lines << FoundLineText(line);
     // The header is formatted where it is written: looking it up again by its text would
     // mark an earlier line that happens to hold the same text.
-    TPreviewWriter writer(RichEdit);
+    TPreviewWriter writer(PnlPreview->RichEdit);
     const int count = writer.AppendFile(entry.FullPath(), lines, FLastTerm);
     writer.Finish();
     return count;
-}
-
-void TFrmMain::ActSearchPreviewExecute()
-{
-    SearchPreviewStep(RichEdit, CbxSearchPreview->currentText(), FLastSearchPreview);
-}
-
-bool TFrmMain::CbxSearchPreviewKeyDown(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (CbxSearchPreview->view()->isVisible())
-        return false; // the key belongs to the open list
-    ActSearchPreview->trigger();
-    return true;
 }

@@ -1,7 +1,10 @@
 #include "app/Widgets.h"
 
+#include "support/DateText.h"
 #include "support/Globals.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
@@ -9,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QIcon>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
@@ -16,14 +20,25 @@ TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
     setPlaceholderText(QString());
     QAction *drop = addAction(QIcon(QStringLiteral(":/icons/calendar.svg")), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Kalender"));
+    drop->setText(QStringLiteral("Kalender"));
     connect(drop, &QAction::triggered, this, &TDateEdit::ShowCalendar);
+    for (QToolButton *b : findChildren<QToolButton *>())
+        b->setAccessibleName(QStringLiteral("Kalender"));
     connect(this, &QLineEdit::editingFinished, this, &TDateEdit::Normalise);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
-        bool ok = false;
-        const QDate d = Parse(text, &ok);
-        if (ok)
-            m_lastValid = d;
-    });
+    connect(this, &QLineEdit::textChanged, this, &TDateEdit::ShowValidity);
+    // Wide enough for the widest date the locale writes, beside the calendar button, in any
+    // font: the widest digit stands for every digit.
+    const QFontMetrics fm = fontMetrics();
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = qMax(digit, fm.horizontalAdvance(QLatin1Char(c)));
+    const QString sample = QLocale().toString(QDate(2000, 12, 30), ShortDateFormat());
+    int textWidth = 0;
+    for (const QChar c : sample)
+        textWidth += c.isDigit() ? digit : fm.horizontalAdvance(c);
+    // Frame and inner margins of the line edit, the button with its margins, and room for
+    // the caret.
+    setMinimumWidth(textWidth + fm.averageCharWidth() + 2 * 6 + 16 + 2 * 6);
 
     m_popup = new QFrame(this, Qt::Popup);
     m_popup->setFrameShape(QFrame::StyledPanel);
@@ -31,6 +46,7 @@ TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_calendar = new QCalendarWidget(m_popup);
     m_calendar->setGridVisible(true);
+    m_calendar->setAccessibleName(QStringLiteral("Kalender"));
     layout->addWidget(m_calendar);
     auto choose = [this](const QDate &d) {
         m_popup->hide();
@@ -41,45 +57,44 @@ TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
     connect(m_calendar, &QCalendarWidget::activated, this, choose);
 }
 
-QDate TDateEdit::Parse(const QString &text, bool *ok) const
-{
-    const QString t = text.trimmed();
-    *ok = true;
-    if (t.isEmpty())
-        return QDate();
-    const QLocale locale;
-    QDate d = locale.toDate(t, ShortDateFormat());
-    if (!d.isValid()) {
-        // Typed without leading zeros ("1.2.2021").
-        QString loose = ShortDateFormat();
-        loose.replace(QLatin1String("dd"), QLatin1String("d")).replace(QLatin1String("MM"), QLatin1String("M"));
-        d = locale.toDate(t, loose);
-    }
-    *ok = d.isValid();
-    return d;
-}
+bool TDateEdit::HasValidText() const { return text().trimmed().isEmpty() || ParseDateText(text()).isValid(); }
 
-QDate TDateEdit::date() const
-{
-    bool ok = false;
-    const QDate d = Parse(text(), &ok);
-    return ok ? d : m_lastValid;
-}
+QDate TDateEdit::date() const { return ParseDateText(text()); }
 
 void TDateEdit::setDate(const QDate &date)
 {
-    m_lastValid = date.isValid() ? date : QDate();
     setText(date.isValid() ? QLocale().toString(date, ShortDateFormat()) : QString());
 }
 
 void TDateEdit::Normalise()
 {
-    bool ok = false;
-    const QDate d = Parse(text(), &ok);
-    const QDate shown = ok ? d : m_lastValid;
-    const QString wanted = shown.isValid() ? QLocale().toString(shown, ShortDateFormat()) : QString();
-    if (wanted != text())
-        setText(wanted);
+    // A date typed in any accepted form is shown in the one form the list uses; text that
+    // names no date stays, so the user sees what was not understood and can mend it.
+    const QDate d = date();
+    if (d.isValid()) {
+        const QString wanted = QLocale().toString(d, ShortDateFormat());
+        if (wanted != text())
+            setText(wanted);
+    } else if (text() != text().trimmed() && text().trimmed().isEmpty()) {
+        clear();
+    }
+}
+
+void TDateEdit::ShowValidity()
+{
+    const bool valid = HasValidText();
+    if (valid == !m_invalidShown)
+        return;
+    m_invalidShown = !valid;
+    if (valid) {
+        setStyleSheet(QString());
+        setToolTip(QString());
+        setAccessibleDescription(QString());
+    } else {
+        setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #d00000; }"));
+        setToolTip(QStringLiteral("Ungültiges Datum"));
+        setAccessibleDescription(QStringLiteral("Ungültiges Datum"));
+    }
 }
 
 void TDateEdit::ShowCalendar()
@@ -101,9 +116,59 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+void TKeepTextLineEdit::focusInEvent(QFocusEvent *event)
+{
+    // The line edit selects its whole text when the focus comes by Tab or a shortcut; the
+    // same focus with another reason keeps the caret and the selection as they were.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+        QFocusEvent other(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&other);
+        return;
+    }
+    QLineEdit::focusInEvent(event);
+}
+
+namespace {
+// What assistive technology reads of a status panel: its text as name and value, its role
+// (the accessible name given to the widget) as description.
+class TStatusPanelAccessible : public QAccessibleWidget {
+public:
+    explicit TStatusPanelAccessible(TStatusPanel *panel) : QAccessibleWidget(panel, QAccessible::StatusBar) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *panel = static_cast<const TStatusPanel *>(widget());
+        switch (t) {
+        case QAccessible::Name:
+            return panel->text().isEmpty() ? panel->accessibleName() : panel->text();
+        case QAccessible::Value:
+            return panel->text();
+        case QAccessible::Description:
+            return panel->accessibleName();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface *StatusPanelAccessibleFactory(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("TStatusPanel"))
+        if (auto *panel = qobject_cast<TStatusPanel *>(object))
+            return new TStatusPanelAccessible(panel);
+    return nullptr;
+}
+} // namespace
+
 TStatusPanel::TStatusPanel(Qt::TextElideMode elide, QWidget *parent) : QWidget(parent), m_elide(elide)
 {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    static const bool factoryInstalled = (QAccessible::installFactory(StatusPanelAccessibleFactory), true);
+    (void)factoryInstalled;
+    // The size hint does not follow the text, so a new text never relayouts the bar. (With
+    // the hint ignored, the status bar's layout gave the panel no room and laid the next one
+    // over it.)
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAutoFillBackground(true);
 }
 
 void TStatusPanel::setText(const QString &text)
@@ -112,6 +177,11 @@ void TStatusPanel::setText(const QString &text)
         return;
     m_text = text;
     update();
+    // Only read when a screen reader listens: the event is dropped at once otherwise.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+    }
 }
 
 QSize TStatusPanel::sizeHint() const { return QSize(100, fontMetrics().height() + 4); }

@@ -8,17 +8,20 @@
 class QCalendarWidget;
 class QFrame;
 
-// A date field that may be empty: the text is a date in the locale's short format (four-
-// digit year) or nothing. A calendar drops down from its button. Text that is not a date
-// is put back to the last valid state when the field is left.
+// A date field that may be empty: the text is a date as people type it (ParseDateText),
+// shown in the locale's short format with a four-digit year once the field is left. A
+// calendar drops down from its button. Text that names no date stays as typed, framed in
+// red with the tooltip "Ungültiges Datum", until the user corrects it.
 class TDateEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TDateEdit(QWidget *parent = nullptr);
 
-    // The date shown; a null date when the field is empty.
+    // The date shown; a null date when the field is empty or its text names no date.
     QDate date() const;
     void setDate(const QDate &date);
+    // False when the field holds text that names no date.
+    bool HasValidText() const;
 
     // Opens the calendar below the field (the drop-down button does the same).
     void ShowCalendar();
@@ -28,17 +31,31 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QDate Parse(const QString &text, bool *ok) const;
     void Normalise();
+    void ShowValidity();
 
     QFrame *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;
-    QDate m_lastValid;
+    bool m_invalidShown = false;
+};
+
+// The editor of a combo box that keeps its text unselected when the focus comes by Tab,
+// so the next key extends the text instead of replacing it.
+class TKeepTextLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 };
 
 // One panel of the status bar: a text painted in one line, shortened with "..." at the
 // end or in the middle. Setting the text only schedules a repaint, so a run can report
-// every folder and every hit without relayouting the status bar.
+// every folder and every hit without relayouting the status bar. The panel paints its own
+// background, so a new text never shows over the old one, and it tells assistive
+// technology its text (the accessible name is what the panel shows, its description the
+// panel's role).
 class TStatusPanel : public QWidget {
     Q_OBJECT
 public:

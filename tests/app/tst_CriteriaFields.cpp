@@ -4,6 +4,7 @@
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
 #include "support/TempTree.h"
+#include "support/WindowDriver.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -13,6 +14,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QTest>
 
 #include <functional>
@@ -56,17 +60,18 @@ private slots:
     {
         TFakeDialogs dialogs;
         auto w = NewWindow();
-        QLineEdit *from = w->EdtSizeFrom;
+        TWindowDriver d(w.get());
+        QLineEdit *from = d.Edit("EdtSizeFrom");
         from->setFocus();
 
         // The first digit into an empty field does not tick the box; the second key does.
         QTest::keyClick(from, Qt::Key_5);
         QCOMPARE(from->text(), QStringLiteral("5"));
-        QVERIFY(!w->ChkSizeFrom->isChecked());
-        QVERIFY(w->Modified() && w->ActSaveProfile->isEnabled());
+        QVERIFY(!d.Find<QCheckBox>("ChkSizeFrom")->isChecked());
+        QVERIFY(w->Modified() && d.Action("ActSaveProfile")->isEnabled());
         QTest::keyClick(from, Qt::Key_0);
         QCOMPARE(from->text(), QStringLiteral("50"));
-        QVERIFY(w->ChkSizeFrom->isChecked());
+        QVERIFY(d.Find<QCheckBox>("ChkSizeFrom")->isChecked());
         QTest::keyClick(from, Qt::Key_Backspace);
         QCOMPARE(from->text(), QStringLiteral("5"));
         // Delete as X11 reports it, with the character 127: it deletes, it is not swallowed.
@@ -76,20 +81,20 @@ private slots:
         QCOMPARE(from->text(), QString());
 
         // A letter is swallowed, yet it marks the criteria and ticks a box of a filled field.
-        QLineEdit *to = w->EdtSizeTo;
+        QLineEdit *to = d.Edit("EdtSizeTo");
         to->setFocus();
         w->SetModified(false);
         QTest::keyClick(to, Qt::Key_A);
         QCOMPARE(to->text(), QString());
-        QVERIFY(!w->ChkSizeTo->isChecked());
+        QVERIFY(!d.Find<QCheckBox>("ChkSizeTo")->isChecked());
         QVERIFY(w->Modified());
         QTest::keyClick(to, Qt::Key_1);
         QTest::keyClicks(to, QStringLiteral("x-"));
         QCOMPARE(to->text(), QStringLiteral("1"));
-        QVERIFY(w->ChkSizeTo->isChecked());
+        QVERIFY(d.Find<QCheckBox>("ChkSizeTo")->isChecked());
         // Enter is swallowed too: it starts no search from a size field.
         QTest::keyClick(to, Qt::Key_Return);
-        QVERIFY(w->StatusPanel0->text().isEmpty());
+        QVERIFY(d.Find<TStatusPanel>("StatusPanel0")->text().isEmpty());
 
         // Pasting keeps only the digits.
         QApplication::clipboard()->setText(QStringLiteral("1.234 KB"));
@@ -104,35 +109,36 @@ private slots:
     {
         TFakeDialogs dialogs;
         auto w = NewWindow();
-        QVERIFY(!w->Modified() && !w->ActSaveProfile->isEnabled());
+        TWindowDriver d(w.get());
+        QVERIFY(!w->Modified() && !d.Action("ActSaveProfile")->isEnabled());
         const std::pair<const char *, std::function<void()>> changes[] = {
-            {"CbxPath", [&] { QTest::keyClicks(w->CbxPath, "/tmp"); }},
-            {"CbxFileName", [&] { w->CbxFileName->setEditText("*.txt"); }},
-            {"CbxTerm", [&] { QTest::keyClicks(w->CbxTerm, "x"); }},
-            {"CbxEncoding", [&] { w->CbxEncoding->setCurrentIndex(3); }},
-            {"ChkIncludeSubdirs", [&] { QTest::mouseClick(w->ChkIncludeSubdirs, Qt::LeftButton); }},
-            {"ChkSearchFolders", [&] { w->ChkSearchFolders->setChecked(false); }},
-            {"ChkCaseSensitiv", [&] { w->ChkCaseSensitiv->setChecked(true); }},
-            {"ChkDateFrom", [&] { w->ChkDateFrom->setChecked(true); }},
-            {"ChkSizeTo", [&] { w->ChkSizeTo->setChecked(true); }},
-            {"CbxDateTo", [&] { w->CbxDateTo->setDate(QDate(2021, 3, 30)); }},
-            {"EdtSizeFrom", [&] { w->EdtSizeFrom->setText("7"); }},
-            {"ActShowPreview", [&] { w->ActShowPreview->setEnabled(true), w->ActShowPreview->trigger(); }},
+            {"CbxPath", [&] { QTest::keyClicks(d.Combo("CbxPath"), "/tmp"); }},
+            {"CbxFileName", [&] { d.Combo("CbxFileName")->setEditText("*.txt"); }},
+            {"CbxTerm", [&] { QTest::keyClicks(d.Combo("CbxTerm"), "x"); }},
+            {"CbxEncoding", [&] { d.Combo("CbxEncoding")->setCurrentIndex(3); }},
+            {"ChkIncludeSubdirs", [&] { QTest::mouseClick(d.Find<QCheckBox>("ChkIncludeSubdirs"), Qt::LeftButton); }},
+            {"ChkSearchFolders", [&] { d.Find<QCheckBox>("ChkSearchFolders")->setChecked(false); }},
+            {"ChkCaseSensitiv", [&] { d.Find<QCheckBox>("ChkCaseSensitiv")->setChecked(true); }},
+            {"ChkDateFrom", [&] { d.Find<QCheckBox>("ChkDateFrom")->setChecked(true); }},
+            {"ChkSizeTo", [&] { d.Find<QCheckBox>("ChkSizeTo")->setChecked(true); }},
+            {"CbxDateTo", [&] { d.Find<TDateEdit>("CbxDateTo")->setDate(QDate(2021, 3, 30)); }},
+            {"EdtSizeFrom", [&] { d.Edit("EdtSizeFrom")->setText("7"); }},
+            {"ActShowPreview", [&] { d.Action("ActShowPreview")->setEnabled(true), d.Action("ActShowPreview")->trigger(); }},
         };
         for (const auto &[name, change] : changes) {
             w->SetModified(false);
             change();
-            QVERIFY2(w->Modified() && w->ActSaveProfile->isEnabled(), name);
+            QVERIFY2(w->Modified() && d.Action("ActSaveProfile")->isEnabled(), name);
         }
 
         // A date typed into its field ticks the box; emptying the field leaves it ticked.
-        w->ChkDateFrom->setChecked(false);
-        w->CbxDateFrom->setFocus();
-        QTest::keyClicks(w->CbxDateFrom, "30.03.2021");
-        QVERIFY(w->ChkDateFrom->isChecked());
-        w->CbxDateFrom->clear();
-        QVERIFY(w->ChkDateFrom->isChecked());
-        QVERIFY(w->CbxDateFrom->date().isNull());
+        d.Find<QCheckBox>("ChkDateFrom")->setChecked(false);
+        d.Find<TDateEdit>("CbxDateFrom")->setFocus();
+        QTest::keyClicks(d.Find<TDateEdit>("CbxDateFrom"), "30.03.2021");
+        QVERIFY(d.Find<QCheckBox>("ChkDateFrom")->isChecked());
+        d.Find<TDateEdit>("CbxDateFrom")->clear();
+        QVERIFY(d.Find<QCheckBox>("ChkDateFrom")->isChecked());
+        QVERIFY(d.Find<TDateEdit>("CbxDateFrom")->date().isNull());
     }
 
     void enterStartsTheSearch()
@@ -141,85 +147,176 @@ private slots:
         TempTree tree;
         tree.File(QStringLiteral("a.txt"));
         auto w = NewWindow();
-        w->CbxPath->setEditText(tree.Root());
+        TWindowDriver d(w.get());
+        d.Combo("CbxPath")->setEditText(tree.Root());
 
         // Enter in a field starts the search, whatever the modifiers, and leaves the focus in
         // the field; the field's text enters its history only when the field is left.
-        w->CbxTerm->setFocus();
-        QTest::keyClicks(w->CbxTerm, QStringLiteral("wort"));
-        QTest::keyClick(w->CbxTerm, Qt::Key_Return, Qt::ShiftModifier);
-        QVERIFY2(w->StatusPanel0->text().contains(QStringLiteral(" gefunden (")), qPrintable(w->StatusPanel0->text()));
+        d.Combo("CbxTerm")->setFocus();
+        QTest::keyClicks(d.Combo("CbxTerm"), QStringLiteral("wort"));
+        QTest::keyClick(d.Combo("CbxTerm"), Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY2(d.Find<TStatusPanel>("StatusPanel0")->text().contains(QStringLiteral(" gefunden (")), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
         QCOMPARE(w->LastTerm(), QStringLiteral("wort"));
-        QCOMPARE(w->focusWidget(), w->CbxTerm);
-        QVERIFY(!Items(w->CbxTerm).contains(QStringLiteral("wort")));
-        QTest::keyClick(w->CbxTerm, Qt::Key_Tab);
-        QCOMPARE(w->CbxTerm->itemText(0), QStringLiteral("wort"));
+        QCOMPARE(w->focusWidget(), d.Combo("CbxTerm"));
+        QVERIFY(!Items(d.Combo("CbxTerm")).contains(QStringLiteral("wort")));
+        QTest::keyClick(d.Combo("CbxTerm"), Qt::Key_Tab);
+        QCOMPARE(d.Combo("CbxTerm")->itemText(0), QStringLiteral("wort"));
 
-        w->CbxTerm->clearEditText();
-        w->CbxFileName->setFocus();
-        QTest::keyClick(w->CbxFileName, Qt::Key_Enter);
+        d.Combo("CbxTerm")->clearEditText();
+        d.Combo("CbxFileName")->setFocus();
+        QTest::keyClick(d.Combo("CbxFileName"), Qt::Key_Enter);
         QCOMPARE(w->Results()->Count(), 1);
 
         // Enter with a drop-down list open is left to the list.
-        w->CbxFileName->addItem(QStringLiteral("*.txt"));
-        w->CbxFileName->showPopup();
-        QVERIFY(w->CbxFileName->view()->isVisible());
+        d.Combo("CbxFileName")->addItem(QStringLiteral("*.txt"));
+        d.Combo("CbxFileName")->showPopup();
+        QVERIFY(d.Combo("CbxFileName")->view()->isVisible());
         w->ClearResults();
-        QTest::keyClick(w->CbxTerm, Qt::Key_Return);
+        QTest::keyClick(d.Combo("CbxTerm"), Qt::Key_Return);
         QCOMPARE(w->Results()->Count(), 0);
-        w->CbxFileName->hidePopup();
+        d.Combo("CbxFileName")->hidePopup();
+    }
+
+    void typedDatesFilterTheRun()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("old.txt"));
+        tree.SetMTime(QStringLiteral("old.txt"), QDateTime(QDate(2020, 6, 1), QTime(12, 0)));
+        tree.File(QStringLiteral("new.txt"));
+        tree.SetMTime(QStringLiteral("new.txt"), QDateTime(QDate(2024, 5, 2), QTime(8, 0)));
+        auto w = NewWindow();
+        TWindowDriver d(w.get());
+        d.SetText("CbxPath", tree.Root());
+        d.SetChecked("ChkSearchFolders", false);
+        auto names = [&] {
+            QStringList l;
+            for (const ResultEntry &e : w->Results()->Entries())
+                l << e.caption;
+            return l;
+        };
+
+        // A two-digit year, typed: the box ticks, leaving the field writes the date out.
+        d.Type("CbxDateTo", QStringLiteral("30.3.21"));
+        QVERIFY(d.Checked("ChkDateTo"));
+        QTest::keyClick(d.Find<QWidget>("CbxDateTo"), Qt::Key_Tab);
+        QCOMPARE(d.Edit("CbxDateTo")->text(), QStringLiteral("30.03.2021"));
+        d.Trigger("ActStartSearch");
+        QCOMPARE(names(), QStringList({"old.txt"}));
+
+        d.Edit("CbxDateTo")->clear();
+        d.SetChecked("ChkDateTo", false);
+        d.Type("CbxDateFrom", QStringLiteral("30.03.21"));
+        d.Trigger("ActStartSearch");
+        QCOMPARE(names(), QStringList({"new.txt"}));
+        QVERIFY(dialogs.shown.isEmpty());
+
+        // Not a date: the text stays, marked, and the run does not start but says why.
+        d.Edit("CbxDateFrom")->clear();
+        d.Type("CbxDateFrom", QStringLiteral("31.02.21"));
+        QTest::keyClick(d.Find<QWidget>("CbxDateFrom"), Qt::Key_Tab);
+        QCOMPARE(d.Edit("CbxDateFrom")->text(), QStringLiteral("31.02.21"));
+        QCOMPARE(d.Edit("CbxDateFrom")->toolTip(), QStringLiteral("Ungültiges Datum"));
+        d.Trigger("ActStartSearch");
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].kind, mkError);
+        QCOMPARE(dialogs.shown[0].text, QStringLiteral("\"31.02.21\" ist kein gültiges Datum."));
+        QCOMPARE(names(), QStringList({"new.txt"})); // the list of the last run stays
+        QCOMPARE(w->focusWidget(), d.Find<QWidget>("CbxDateFrom"));
+        QVERIFY(d.Enabled("ActStartSearch"));
+        // Unticked, the field's text restricts nothing and stops nothing.
+        d.SetChecked("ChkDateFrom", false);
+        d.Trigger("ActStartSearch");
+        QCOMPARE(names(), QStringList({"new.txt", "old.txt"}));
+        QCOMPARE(dialogs.shown.size(), 1);
+    }
+
+    void criteriaRoundTripThroughTheControls()
+    {
+        TFakeDialogs dialogs;
+        auto w = NewWindow();
+        TWindowDriver d(w.get());
+        TSearchCriteria c;
+        c.path = QStringLiteral("/srv/daten;/home/anna");
+        c.fileNames = QStringLiteral("*.txt;*.log");
+        c.term = QStringLiteral("Rechnung 2021");
+        c.encodingIndex = 3;
+        c.includeSubdirs = false;
+        c.searchFolders = false;
+        c.caseSensitive = true;
+        c.dateFromOn = true;
+        c.dateFrom = QDate(2021, 3, 30);
+        c.dateToOn = false; // a filled field with its box unticked
+        c.dateTo = QDate(2022, 1, 2);
+        c.sizeFromOn = true;
+        c.sizeFromText = QStringLiteral("1024");
+        c.sizeToOn = false;
+        c.sizeToText = QString();
+        c.showPreview = false;
+        c.countSurroundingLines = 4;
+        w->CriteriaToControls(c);
+        QCOMPARE(w->CriteriaFromControls(), c);
+        // What the controls show is what a run would read.
+        QCOMPARE(d.Combo("CbxEncoding")->currentText(), QStringLiteral("Unicode (UTF-16 LE)"));
+        QCOMPARE(d.Edit("CbxDateFrom")->text(), QStringLiteral("30.03.2021"));
+        QVERIFY(!d.Checked("ChkDateTo") && !d.Checked("ChkPreview"));
+        QCOMPARE(d.Find<QSpinBox>("EdtCountSurroundingLines")->value(), 4);
+        // And back to the start-up state.
+        w->CriteriaToControls(TSearchCriteria());
+        QCOMPARE(w->CriteriaFromControls(), TSearchCriteria());
     }
 
     void historyOfTheFields()
     {
         TFakeDialogs dialogs;
         auto w = NewWindow();
-        const QString drives = w->CbxPath->itemText(0);
+        TWindowDriver d(w.get());
+        const QString drives = d.Combo("CbxPath")->itemText(0);
 
         // The folder field keeps its drive entry on top: a new folder goes to position 1; the
         // same folder in other letter case moves the first spelling there.
-        TypeAndLeave(w->CbxPath, QStringLiteral("/tmp/Daten"));
-        TypeAndLeave(w->CbxPath, QStringLiteral("/srv"));
-        QCOMPARE(Items(w->CbxPath), QStringList({drives, "/srv", "/tmp/Daten"}));
-        TypeAndLeave(w->CbxPath, QStringLiteral("/TMP/daten"));
-        QCOMPARE(Items(w->CbxPath), QStringList({drives, "/tmp/Daten", "/srv"}));
-        QCOMPARE(w->CbxPath->currentText(), QStringLiteral("/TMP/daten"));
+        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/tmp/Daten"));
+        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/srv"));
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/srv", "/tmp/Daten"}));
+        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/TMP/daten"));
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/tmp/Daten", "/srv"}));
+        QCOMPARE(d.Combo("CbxPath")->currentText(), QStringLiteral("/TMP/daten"));
         // Choosing the drive entry and leaving changes nothing.
-        w->CbxPath->setFocus();
-        w->CbxPath->setCurrentIndex(0);
-        QTest::keyClick(w->CbxPath, Qt::Key_Tab);
-        QCOMPARE(Items(w->CbxPath), QStringList({drives, "/tmp/Daten", "/srv"}));
+        d.Combo("CbxPath")->setFocus();
+        d.Combo("CbxPath")->setCurrentIndex(0);
+        QTest::keyClick(d.Combo("CbxPath"), Qt::Key_Tab);
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/tmp/Daten", "/srv"}));
 
         // The other fields start their history at the top; leaving an empty field puts an
         // empty entry there once.
-        TypeAndLeave(w->CbxFileName, QStringLiteral("*.txt"));
-        w->CbxFileName->setFocus();
-        w->CbxFileName->clearEditText();
-        QTest::keyClick(w->CbxFileName, Qt::Key_Tab);
-        QTest::keyClick(w->CbxTerm, Qt::Key_Backtab);
-        QTest::keyClick(w->CbxFileName, Qt::Key_Tab);
-        QCOMPARE(Items(w->CbxFileName), QStringList({"", "*.txt"}));
+        TypeAndLeave(d.Combo("CbxFileName"), QStringLiteral("*.txt"));
+        d.Combo("CbxFileName")->setFocus();
+        d.Combo("CbxFileName")->clearEditText();
+        QTest::keyClick(d.Combo("CbxFileName"), Qt::Key_Tab);
+        QTest::keyClick(d.Combo("CbxTerm"), Qt::Key_Backtab);
+        QTest::keyClick(d.Combo("CbxFileName"), Qt::Key_Tab);
+        QCOMPARE(Items(d.Combo("CbxFileName")), QStringList({"", "*.txt"}));
 
         // 25 entries at most: the folder field holds 24 behind its drive entry.
         for (int i = 0; i < 30; ++i) {
-            TypeAndLeave(w->CbxTerm, QStringLiteral("t%1").arg(i));
-            TypeAndLeave(w->CbxPath, QStringLiteral("/p%1").arg(i));
+            TypeAndLeave(d.Combo("CbxTerm"), QStringLiteral("t%1").arg(i));
+            TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/p%1").arg(i));
         }
-        QCOMPARE(w->CbxTerm->count(), 25);
-        QCOMPARE(w->CbxTerm->itemText(0), QStringLiteral("t29"));
-        QCOMPARE(w->CbxPath->count(), 25);
-        QCOMPARE(w->CbxPath->itemText(0), drives);
-        QCOMPARE(w->CbxPath->itemText(1), QStringLiteral("/p29"));
-        QCOMPARE(w->CbxPath->itemText(24), QStringLiteral("/p6"));
+        QCOMPARE(d.Combo("CbxTerm")->count(), 25);
+        QCOMPARE(d.Combo("CbxTerm")->itemText(0), QStringLiteral("t29"));
+        QCOMPARE(d.Combo("CbxPath")->count(), 25);
+        QCOMPARE(d.Combo("CbxPath")->itemText(0), drives);
+        QCOMPARE(d.Combo("CbxPath")->itemText(1), QStringLiteral("/p29"));
+        QCOMPARE(d.Combo("CbxPath")->itemText(24), QStringLiteral("/p6"));
 
         // The preview's search field keeps a history too, and completes from it. (It is
         // enabled only with found lines in the preview.)
-        w->CbxSearchPreview->setEnabled(true);
-        TypeAndLeave(w->CbxSearchPreview, QStringLiteral("Rechnung"));
-        QCOMPARE(Items(w->CbxSearchPreview), QStringList({"Rechnung"}));
-        QVERIFY(w->CbxSearchPreview->completer());
-        QVERIFY(!w->CbxTerm->completer());
-        for (QComboBox *c : {w->CbxPath, w->CbxFileName, w->CbxTerm, w->CbxSearchPreview})
+        d.Combo("CbxSearchPreview")->setEnabled(true);
+        TypeAndLeave(d.Combo("CbxSearchPreview"), QStringLiteral("Rechnung"));
+        QCOMPARE(Items(d.Combo("CbxSearchPreview")), QStringList({"Rechnung"}));
+        QVERIFY(d.Combo("CbxSearchPreview")->completer());
+        QVERIFY(!d.Combo("CbxTerm")->completer());
+        for (QComboBox *c : {d.Combo("CbxPath"), d.Combo("CbxFileName"), d.Combo("CbxTerm"), d.Combo("CbxSearchPreview")})
             QCOMPARE(c->maxVisibleItems(), 12);
     }
 
@@ -227,31 +324,32 @@ private slots:
     {
         TFakeDialogs dialogs;
         auto w = NewWindow();
-        const QString drives = w->CbxPath->itemText(0);
-        TypeAndLeave(w->CbxPath, QStringLiteral("/a"));
-        TypeAndLeave(w->CbxFileName, QStringLiteral("*.c"));
-        TypeAndLeave(w->CbxTerm, QStringLiteral("main"));
-        w->CbxSearchPreview->setEnabled(true);
-        TypeAndLeave(w->CbxSearchPreview, QStringLiteral("x"));
+        TWindowDriver d(w.get());
+        const QString drives = d.Combo("CbxPath")->itemText(0);
+        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/a"));
+        TypeAndLeave(d.Combo("CbxFileName"), QStringLiteral("*.c"));
+        TypeAndLeave(d.Combo("CbxTerm"), QStringLiteral("main"));
+        d.Combo("CbxSearchPreview")->setEnabled(true);
+        TypeAndLeave(d.Combo("CbxSearchPreview"), QStringLiteral("x"));
 
         dialogs.answers = {mbNo};
-        w->ActEraseHistory->trigger();
+        d.Action("ActEraseHistory")->trigger();
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown[0].kind, mkConfirmation);
         QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Auswahllisten leeren?"));
         QCOMPARE(dialogs.shown[0].text, QStringLiteral("Sollen wirklich alle Auswahllisten geleert werden?"));
         QCOMPARE(dialogs.shown[0].buttons, TMessageButtons(mbYes | mbNo));
-        QCOMPARE(Items(w->CbxPath), QStringList({drives, "/a"}));
-        QCOMPARE(w->CbxTerm->count(), 1);
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/a"}));
+        QCOMPARE(d.Combo("CbxTerm")->count(), 1);
 
         dialogs.answers = {mbYes};
-        w->ActEraseHistory->trigger();
-        QCOMPARE(Items(w->CbxPath), QStringList({drives}));
-        for (QComboBox *c : {w->CbxFileName, w->CbxTerm, w->CbxSearchPreview})
+        d.Action("ActEraseHistory")->trigger();
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives}));
+        for (QComboBox *c : {d.Combo("CbxFileName"), d.Combo("CbxTerm"), d.Combo("CbxSearchPreview")})
             QCOMPARE(c->count(), 0);
         // The texts in the fields stay.
-        QCOMPARE(w->CbxPath->currentText(), QStringLiteral("/a"));
-        QCOMPARE(w->CbxTerm->currentText(), QStringLiteral("main"));
+        QCOMPARE(d.Combo("CbxPath")->currentText(), QStringLiteral("/a"));
+        QCOMPARE(d.Combo("CbxTerm")->currentText(), QStringLiteral("main"));
     }
 };
 

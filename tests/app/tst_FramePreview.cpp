@@ -4,17 +4,22 @@
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
 #include "support/TempTree.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace {
 int RowOf(const TFrmMain &w, const QString &caption)
@@ -27,10 +32,11 @@ int RowOf(const TFrmMain &w, const QString &caption)
 
 void SelectRows(TFrmMain &w, std::initializer_list<int> rows)
 {
+    const TWindowDriver d(&w);
     QItemSelection sel;
     for (int r : rows)
         sel.select(w.Results()->index(r, 0), w.Results()->index(r, TResultList::colCount - 1));
-    w.LVFiles->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    d.Find<QTableView>("LVFiles")->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }
 
 QTextCharFormat FormatAt(QTextEdit *view, int pos)
@@ -48,12 +54,13 @@ class TestFramePreview : public QObject {
     TempTree *tree = nullptr;
     TFrmMain *w = nullptr;
     TFakeDialogs *dialogs = nullptr;
+    std::unique_ptr<TWindowDriver> d;
 
     void Search(const QString &term)
     {
-        w->CbxPath->setEditText(tree->Root());
-        w->CbxTerm->setEditText(term);
-        w->ActStartSearch->trigger();
+        d->Combo("CbxPath")->setEditText(tree->Root());
+        d->Combo("CbxTerm")->setEditText(term);
+        d->Action("ActStartSearch")->trigger();
     }
 
 private slots:
@@ -67,11 +74,13 @@ private slots:
         tree->File("c.log", "nichts\n");
         dialogs = new TFakeDialogs;
         w = new TFrmMain;
+        d = std::make_unique<TWindowDriver>(w);
         w->show();
     }
 
     void cleanup()
     {
+        d.reset();
         delete w;
         delete dialogs;
         delete tree;
@@ -91,22 +100,22 @@ private slots:
             else
                 expected << tree->Path("b.txt") + ":" << "     2: nur ein fehler";
         }
-        QCOMPARE(w->RichEdit->toPlainText(), expected.join('\n'));
-        QCOMPARE(w->StatusPanel1->text(), QStringLiteral("4 Vorkommen gefunden"));
+        QCOMPARE(d->Find<QTextEdit>("RichEdit")->toPlainText(), expected.join('\n'));
+        QCOMPARE(d->Find<TStatusPanel>("StatusPanel1")->text(), QStringLiteral("4 Vorkommen gefunden"));
         // Number prefix blue, the text red, the caret at the top.
-        const int line = w->RichEdit->document()->findBlockByNumber(1).position();
-        QCOMPARE(FormatAt(w->RichEdit, line).foreground().color(), QColor(0, 0, 255));
-        QCOMPARE(FormatAt(w->RichEdit, line + 13).foreground().color(), QColor(255, 0, 0));
-        QCOMPARE(w->RichEdit->textCursor().position(), 0);
-        QVERIFY(w->ActSearchPreview->isEnabled());
+        const int line = d->Find<QTextEdit>("RichEdit")->document()->findBlockByNumber(1).position();
+        QCOMPARE(FormatAt(d->Find<QTextEdit>("RichEdit"), line).foreground().color(), QColor(0, 0, 255));
+        QCOMPARE(FormatAt(d->Find<QTextEdit>("RichEdit"), line + 13).foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(d->Find<QTextEdit>("RichEdit")->textCursor().position(), 0);
+        QVERIFY(d->Action("ActSearchPreview")->isEnabled());
     }
 
     void contextLinesFollowTheSpinBox()
     {
         Search("fehler");
         SelectRows(*w, {RowOf(*w, "a.txt")});
-        w->EdtCountSurroundingLines->setValue(1);
-        QCOMPARE(w->RichEdit->toPlainText(),
+        d->Find<QSpinBox>("EdtCountSurroundingLines")->setValue(1);
+        QCOMPARE(d->Find<QTextEdit>("RichEdit")->toPlainText(),
                  QStringList({tree->Path("a.txt") + ":", "     1: eins", "     2: zwei Fehler", "     3: drei",
                               "     4: vier", "     5: fünf fehler FEHLER", "     6: sechs"})
                      .join('\n'));
@@ -117,28 +126,28 @@ private slots:
     {
         Search("fehler");
         SelectRows(*w, {RowOf(*w, "a.txt")});
-        QVERIFY(!w->RichEdit->document()->isEmpty());
-        w->ChkPreview->click(); // switched off: emptied
-        QVERIFY(!w->ActShowPreview->isChecked());
-        QVERIFY(w->RichEdit->document()->isEmpty());
-        w->ChkPreview->click(); // on again: filled again
-        QVERIFY(w->RichEdit->toPlainText().contains("zwei Fehler"));
+        QVERIFY(!d->Find<QTextEdit>("RichEdit")->document()->isEmpty());
+        d->Find<QCheckBox>("ChkPreview")->click(); // switched off: emptied
+        QVERIFY(!d->Action("ActShowPreview")->isChecked());
+        QVERIFY(d->Find<QTextEdit>("RichEdit")->document()->isEmpty());
+        d->Find<QCheckBox>("ChkPreview")->click(); // on again: filled again
+        QVERIFY(d->Find<QTextEdit>("RichEdit")->toPlainText().contains("zwei Fehler"));
 
         Search(QString());
         QVERIFY(w->Results()->Count() >= 3);
         SelectRows(*w, {RowOf(*w, "a.txt")});
-        QVERIFY(w->RichEdit->document()->isEmpty());
+        QVERIFY(d->Find<QTextEdit>("RichEdit")->document()->isEmpty());
     }
 
     void caseSensitiveSearchListsOnlyLinesWithThatCase()
     {
-        w->ChkCaseSensitiv->setChecked(true);
+        d->Find<QCheckBox>("ChkCaseSensitiv")->setChecked(true);
         Search("FEHLER");
         QCOMPARE(w->Results()->Count(), 1);
         SelectRows(*w, {0});
         // The line holds it in capitals; both spellings in it are marked.
-        QCOMPARE(w->RichEdit->toPlainText(), tree->Path("a.txt") + ":\n     5: fünf fehler FEHLER");
-        QCOMPARE(w->StatusPanel1->text(), QStringLiteral("2 Vorkommen gefunden"));
+        QCOMPARE(d->Find<QTextEdit>("RichEdit")->toPlainText(), tree->Path("a.txt") + ":\n     5: fünf fehler FEHLER");
+        QCOMPARE(d->Find<TStatusPanel>("StatusPanel1")->text(), QStringLiteral("2 Vorkommen gefunden"));
     }
 
     void cancelStopsTheAnalysisAfterTheCurrentFile()
@@ -148,33 +157,80 @@ private slots:
         QCOMPARE(w->Results()->Count(), 3);
         // Abbrechen while the first file's lines are written: the analysis ends after it.
         bool cancelled = false;
-        connect(w->RichEdit->document(), &QTextDocument::contentsChanged, w, [&] {
-            if (!cancelled && w->ActCancelSearch->isEnabled()) {
+        connect(d->Find<QTextEdit>("RichEdit")->document(), &QTextDocument::contentsChanged, w, [&] {
+            if (!cancelled && d->Action("ActCancelSearch")->isEnabled()) {
                 cancelled = true;
-                w->ActCancelSearch->trigger();
+                d->Action("ActCancelSearch")->trigger();
             }
         });
         SelectRows(*w, {0, 1, 2});
         QVERIFY(cancelled);
-        QCOMPARE(w->RichEdit->toPlainText().count(tree->Root()), 1);
-        QVERIFY(w->StatusPanel1->text().endsWith(" Vorkommen gefunden"));
-        QVERIFY(w->ActStartSearch->isEnabled()); // idle again
+        QCOMPARE(d->Find<QTextEdit>("RichEdit")->toPlainText().count(tree->Root()), 1);
+        QVERIFY(d->Find<TStatusPanel>("StatusPanel1")->text().endsWith(" Vorkommen gefunden"));
+        QVERIFY(d->Action("ActStartSearch")->isEnabled()); // idle again
+    }
+
+    void tabIntoTheSearchFieldKeepsItsText()
+    {
+        Search("fehler");
+        SelectRows(*w, {RowOf(*w, "a.txt")});
+        QComboBox *field = d->Combo("CbxSearchPreview");
+        QVERIFY(field->isEnabled());
+        field->setEditText("Fehler");
+        field->lineEdit()->setCursorPosition(2);
+        QWidget *before = d->Find<QWidget>("EdtCountSurroundingLines");
+        before->setFocus(Qt::OtherFocusReason);
+        // Tab into the field, as the user would, and back again with Shift+Tab.
+        for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ShortcutFocusReason}) {
+            before->setFocus(Qt::OtherFocusReason);
+            field->setFocus(reason);
+            QVERIFY(field->hasFocus());
+            QVERIFY2(!field->lineEdit()->hasSelectedText(), qPrintable(field->lineEdit()->selectedText()));
+            QTest::keyClick(field, Qt::Key_X);
+            QCOMPARE(field->currentText().size(), 7); // typed into the text, not over it
+            field->setEditText("Fehler");
+        }
+        QCOMPARE(d->Find<QLabel>("LblCountSurroundingLines")->text(), QStringLiteral("Zeilen vor/nach Fundort anzeigen"));
+    }
+
+    void aVeryLongLineIsShownShortenedWithAMark()
+    {
+        // One line of 20000 characters with the text near its start and far behind the cut.
+        QByteArray line(20000, 'a');
+        line.replace(100, 6, "fehler");
+        line.replace(15000, 6, "fehler");
+        tree->File("long.txt", "davor\n" + line + "\ndanach fehler\n");
+        Search("fehler");
+        SelectRows(*w, {RowOf(*w, "long.txt")});
+        QTextEdit *view = d->Find<QTextEdit>("RichEdit");
+        const QTextBlock shown = view->document()->findBlockByNumber(1);
+        const QString text = shown.text();
+        QVERIFY2(text.size() < 4100, qPrintable(QString::number(text.size())));
+        QVERIFY(text.startsWith("     2: aaa"));
+        QVERIFY2(text.endsWith(QStringLiteral(" … [Zeile gekürzt: 20.000 Zeichen]")), qPrintable(text.right(60)));
+        // The occurrence in the shown part is marked; the mark itself is grey.
+        const int at = shown.position() + 8 + 100;
+        QCOMPARE(FormatAt(view, at).foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(FormatAt(view, shown.position() + text.size() - 3).foreground().color(), QColor(128, 128, 128));
+        QCOMPARE(view->document()->findBlockByNumber(2).text(), QStringLiteral("     3: danach fehler"));
+        // Every occurrence counts, the one behind the cut as well.
+        QCOMPARE(d->Find<TStatusPanel>("StatusPanel1")->text(), QStringLiteral("3 Vorkommen gefunden"));
     }
 
     void f3AndEnterStepThroughThePreview()
     {
         Search("fehler");
         SelectRows(*w, {RowOf(*w, "a.txt")});
-        w->CbxSearchPreview->setEditText("FEHLER");
+        d->Combo("CbxSearchPreview")->setEditText("FEHLER");
         QList<int> starts;
         for (int i = 0; i < 4; ++i) {
             if (i % 2)
-                QTest::keyClick(w->CbxSearchPreview, Qt::Key_Return);
+                QTest::keyClick(d->Combo("CbxSearchPreview"), Qt::Key_Return);
             else
-                QTest::keyClick(w->CbxSearchPreview, Qt::Key_F3);
-            starts << w->RichEdit->textCursor().selectionStart();
+                QTest::keyClick(d->Combo("CbxSearchPreview"), Qt::Key_F3);
+            starts << d->Find<QTextEdit>("RichEdit")->textCursor().selectionStart();
         }
-        const QString text = w->RichEdit->toPlainText();
+        const QString text = d->Find<QTextEdit>("RichEdit")->toPlainText();
         const int first = text.indexOf("Fehler");
         const int second = text.indexOf("fehler", first + 6);
         const int third = text.indexOf("FEHLER");

@@ -6,6 +6,7 @@
 #include "platform/Mounts.h"
 #include "support/Log.h"
 #include "support/TempTree.h"
+#include "support/WindowDriver.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,9 +50,9 @@ QStringList EnabledActions(const TFrmMain &w)
     return names;
 }
 
-void ClickHeader(TFrmMain &w, int column)
+void ClickHeader(const TWindowDriver &d, int column)
 {
-    QHeaderView *h = w.LVFiles->horizontalHeader();
+    QHeaderView *h = d.Find<QTableView>("LVFiles")->horizontalHeader();
     const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
 }
@@ -74,41 +75,42 @@ private slots:
     {
         TFakeDialogs dialogs;
         TFrmMain w;
+        TWindowDriver d(&w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarnel Zolvane 5.0"));
         QCOMPARE(EnabledActions(w),
                  QStringList({"ActCheckUpdate", "ActEraseHistory", "ActNewProfile", "ActOpenProfile", "ActOptions",
                               "ActSaveProfileAs", "ActSelectFolder", "ActSelectFolders", "ActShowHelp",
                               "ActShowHomepage", "ActShowPDF", "ActStartSearch"}));
-        for (QWidget *c : std::initializer_list<QWidget *>{w.PnlMain, w.CbxPath, w.CbxFileName, w.CbxTerm,
-                                                           w.CbxEncoding, w.ChkDateTo, w.CbxDateTo, w.EdtSizeTo,
-                                                           w.ChkCaseSensitiv})
+        for (QWidget *c : std::initializer_list<QWidget *>{d.Find<QWidget>("PnlMain"), d.Combo("CbxPath"), d.Combo("CbxFileName"), d.Combo("CbxTerm"),
+                                                           d.Combo("CbxEncoding"), d.Find<QCheckBox>("ChkDateTo"), d.Find<TDateEdit>("CbxDateTo"), d.Edit("EdtSizeTo"),
+                                                           d.Find<QCheckBox>("ChkCaseSensitiv")})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
-        for (QWidget *c : std::initializer_list<QWidget *>{w.EdtCountSurroundingLines, w.LblCountSurroundingLines,
-                                                           w.CbxSearchPreview, w.ChkPreview})
+        for (QWidget *c : std::initializer_list<QWidget *>{d.Find<QSpinBox>("EdtCountSurroundingLines"), d.Find<QLabel>("LblCountSurroundingLines"),
+                                                           d.Combo("CbxSearchPreview"), d.Find<QCheckBox>("ChkPreview")})
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-        QVERIFY(w.MnuRecentProfiles->isEnabled());
+        QVERIFY(d.Find<QMenu>("MnuRecentProfiles")->isEnabled());
         QVERIFY(!w.Modified());
 
         // Criteria at their start-up values.
-        QCOMPARE(w.CbxPath->currentText(), QString());
-        QCOMPARE(w.CbxPath->itemText(0), DriveListOfTypes({dtFixed}));
-        QCOMPARE(w.CbxEncoding->currentText(), QStringLiteral("ANSI"));
-        QCOMPARE(w.CbxEncoding->count(), 5);
-        QVERIFY(w.ChkIncludeSubdirs->isChecked() && w.ChkSearchFolders->isChecked());
-        QVERIFY(!w.ChkCaseSensitiv->isChecked() && !w.ChkDateFrom->isChecked() && !w.ChkSizeTo->isChecked());
-        QVERIFY(w.CbxDateFrom->date().isNull() && w.CbxDateTo->text().isEmpty());
-        QVERIFY(w.ActShowPreview->isChecked() && w.ChkPreview->isChecked());
-        QCOMPARE(w.EdtCountSurroundingLines->value(), 0);
-        QVERIFY(w.RichEdit->isReadOnly());
-        QVERIFY(!w.Progress->isVisible());
-        QCOMPARE(w.LVFiles->horizontalHeader()->sortIndicatorSection(), 0);
-        QCOMPARE(w.LVFiles->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(d.Combo("CbxPath")->currentText(), QString());
+        QCOMPARE(d.Combo("CbxPath")->itemText(0), DriveListOfTypes({dtFixed}));
+        QCOMPARE(d.Combo("CbxEncoding")->currentText(), QStringLiteral("ANSI"));
+        QCOMPARE(d.Combo("CbxEncoding")->count(), 5);
+        QVERIFY(d.Find<QCheckBox>("ChkIncludeSubdirs")->isChecked() && d.Find<QCheckBox>("ChkSearchFolders")->isChecked());
+        QVERIFY(!d.Find<QCheckBox>("ChkCaseSensitiv")->isChecked() && !d.Find<QCheckBox>("ChkDateFrom")->isChecked() && !d.Find<QCheckBox>("ChkSizeTo")->isChecked());
+        QVERIFY(d.Find<TDateEdit>("CbxDateFrom")->date().isNull() && d.Find<TDateEdit>("CbxDateTo")->text().isEmpty());
+        QVERIFY(d.Action("ActShowPreview")->isChecked() && d.Find<QCheckBox>("ChkPreview")->isChecked());
+        QCOMPARE(d.Find<QSpinBox>("EdtCountSurroundingLines")->value(), 0);
+        QVERIFY(d.Find<QTextEdit>("RichEdit")->isReadOnly());
+        QVERIFY(!d.Find<QProgressBar>("Progress")->isVisible());
+        QCOMPARE(d.Find<QTableView>("LVFiles")->horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(d.Find<QTableView>("LVFiles")->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 
         // Every action shows an icon on a machine without an icon theme.
         for (QAction *a : w.actions())
             QVERIFY2(!a->icon().pixmap(16, 16).isNull(), qPrintable(a->objectName()));
-        QCOMPARE(w.ActStartSearch->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
-        QCOMPARE(w.ActOpenFolder->text(), QStringLiteral("Verzeichnis im &Dateimanager öffnen"));
+        QCOMPARE(d.Action("ActStartSearch")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+        QCOMPARE(d.Action("ActOpenFolder")->text(), QStringLiteral("Verzeichnis im &Dateimanager öffnen"));
         QCOMPARE(w.findChild<QToolButton *>(QStringLiteral("BtnNewProfile"))->text(), QStringLiteral("Neu"));
 
         // Icon sets by DPI: 16/32 below 144, 24/48 from there on.
@@ -136,21 +138,22 @@ private slots:
         tree.File(QStringLiteral("sub/deeper/c.dat"), "c");
         tree.Folder(QStringLiteral("e"));
         TFrmMain w;
+        TWindowDriver d(&w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.CbxPath->setEditText(tree.Root());
+        d.Combo("CbxPath")->setEditText(tree.Root());
 
         // What the window shows while the walk runs, seen at each new row.
         QStringList liveTexts;
         bool busyWhileRunning = true;
         connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
-            liveTexts << w.StatusPanel0->text();
-            busyWhileRunning = busyWhileRunning && w.InProgress() && w.Progress->isVisible() &&
-                               !w.ActStartSearch->isEnabled() && w.ActCancelSearch->isEnabled() &&
-                               !w.CbxPath->isEnabled() && !w.StatusPanel1->text().isEmpty();
+            liveTexts << d.Find<TStatusPanel>("StatusPanel0")->text();
+            busyWhileRunning = busyWhileRunning && w.InProgress() && d.Find<QProgressBar>("Progress")->isVisible() &&
+                               !d.Action("ActStartSearch")->isEnabled() && d.Action("ActCancelSearch")->isEnabled() &&
+                               !d.Combo("CbxPath")->isEnabled() && !d.Find<TStatusPanel>("StatusPanel1")->text().isEmpty();
         });
         // Ctrl+B starts the run, wherever the focus is in the window.
-        w.CbxFileName->setFocus();
+        d.Combo("CbxFileName")->setFocus();
         QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
 
         QCOMPARE(w.Results()->Count(), 6);
@@ -163,30 +166,30 @@ private slots:
         QCOMPARE(w.Results()->Entry(0).folder, tree.Root());
         QCOMPARE(w.Results()->Entry(0).sizeText, QStringLiteral("0 KB"));
         QCOMPARE(w.Results()->Entry(3).typeText, QStringLiteral("Dateiordner"));
-        const QRegularExpressionMatch m = kFinalText.match(w.StatusPanel0->text());
-        QVERIFY2(m.hasMatch(), qPrintable(w.StatusPanel0->text()));
+        const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
+        QVERIFY2(m.hasMatch(), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
         QCOMPARE(m.captured(1), QStringLiteral("6"));
-        QCOMPARE(w.StatusPanel1->text(), QString());
-        QVERIFY(!w.Progress->isVisible());
+        QCOMPARE(d.Find<TStatusPanel>("StatusPanel1")->text(), QString());
+        QVERIFY(!d.Find<QProgressBar>("Progress")->isVisible());
         QVERIFY(!w.InProgress());
 
         // Idle again, with rows and no selection.
-        QVERIFY(w.ActStartSearch->isEnabled() && !w.ActCancelSearch->isEnabled());
-        QVERIFY(w.ActSelectAllFiles->isEnabled() && w.ActSaveSearchResult->isEnabled());
-        QVERIFY(!w.ActOpenFileStd->isEnabled() && !w.ActDeleteFiles->isEnabled() && !w.ActShowPreview->isEnabled());
-        QVERIFY(!w.ActCopyPreview->isEnabled());
-        w.LVFiles->selectionModel()->select(w.Results()->index(1, 0),
+        QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
+        QVERIFY(d.Action("ActSelectAllFiles")->isEnabled() && d.Action("ActSaveSearchResult")->isEnabled());
+        QVERIFY(!d.Action("ActOpenFileStd")->isEnabled() && !d.Action("ActDeleteFiles")->isEnabled() && !d.Action("ActShowPreview")->isEnabled());
+        QVERIFY(!d.Action("ActCopyPreview")->isEnabled());
+        d.Find<QTableView>("LVFiles")->selectionModel()->select(w.Results()->index(1, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QVERIFY(w.ActOpenFileStd->isEnabled() && w.ActDeleteFiles->isEnabled());
-        QVERIFY(w.EdtCountSurroundingLines->isEnabled());
-        QVERIFY(!w.ActShowPreview->isEnabled()); // no content text in the last run
+        QVERIFY(d.Action("ActOpenFileStd")->isEnabled() && d.Action("ActDeleteFiles")->isEnabled());
+        QVERIFY(d.Find<QSpinBox>("EdtCountSurroundingLines")->isEnabled());
+        QVERIFY(!d.Action("ActShowPreview")->isEnabled()); // no content text in the last run
 
         // Without subfolders, folders are neither walked nor listed.
-        w.ChkIncludeSubdirs->setChecked(false);
-        w.ActStartSearch->trigger();
+        d.Find<QCheckBox>("ChkIncludeSubdirs")->setChecked(false);
+        d.Action("ActStartSearch")->trigger();
         QCOMPARE(Captions(*w.Results()), QStringList({"a.txt"}));
-        QVERIFY(w.StatusPanel0->text().startsWith(QStringLiteral("1 Datei gefunden (")));
-        QVERIFY(!w.ActOpenFileStd->isEnabled()); // the new list has no selection
+        QVERIFY(d.Find<TStatusPanel>("StatusPanel0")->text().startsWith(QStringLiteral("1 Datei gefunden (")));
+        QVERIFY(!d.Action("ActOpenFileStd")->isEnabled()); // the new list has no selection
         QVERIFY(dialogs.shown.isEmpty());
     }
 
@@ -202,9 +205,10 @@ private slots:
         QStringList log;
         SetLogSink([&](const QString &line) { log << line; });
         TFrmMain w;
-        w.CbxPath->setEditText(tree.Root());
-        w.CbxTerm->setEditText(QStringLiteral("needle"));
-        w.ActStartSearch->trigger();
+        TWindowDriver d(&w);
+        d.Combo("CbxPath")->setEditText(tree.Root());
+        d.Combo("CbxTerm")->setEditText(QStringLiteral("needle"));
+        d.Action("ActStartSearch")->trigger();
         SetLogSink({});
         QStringList expected{QStringLiteral("a.txt")};
         if (::geteuid() == 0)
@@ -215,7 +219,7 @@ private slots:
         if (::geteuid() != 0)
             QCOMPARE(log.filter(QStringLiteral("[ERROR]")).filter(QStringLiteral("locked.txt")).size(), 1);
         QVERIFY(dialogs.shown.isEmpty());
-        QVERIFY(w.ActStartSearch->isEnabled());
+        QVERIFY(d.Action("ActStartSearch")->isEnabled());
     }
 
     void contentSearch()
@@ -226,19 +230,20 @@ private slots:
         tree.File(QStringLiteral("b.txt"), "nichts");
         tree.File(QStringLiteral("sub/c.txt"), "needle");
         TFrmMain w;
-        w.CbxPath->setEditText(tree.Root());
-        w.CbxTerm->setEditText(QStringLiteral("needle"));
-        w.ActStartSearch->trigger();
+        TWindowDriver d(&w);
+        d.Combo("CbxPath")->setEditText(tree.Root());
+        d.Combo("CbxTerm")->setEditText(QStringLiteral("needle"));
+        d.Action("ActStartSearch")->trigger();
         // Files holding the text; with a content text no folder is a hit.
         QCOMPARE(Captions(*w.Results()), QStringList({"a.txt", "c.txt"}));
         QVERIFY(w.LastIgnoreCase());
-        w.ChkCaseSensitiv->setChecked(true);
-        w.ActStartSearch->trigger();
+        d.Find<QCheckBox>("ChkCaseSensitiv")->setChecked(true);
+        d.Action("ActStartSearch")->trigger();
         QCOMPARE(Captions(*w.Results()), QStringList({"c.txt"}));
         QVERIFY(!w.LastIgnoreCase());
         // The term of the last run is what ActShowPreview's state asks for.
-        w.LVFiles->selectRow(0);
-        QVERIFY(w.ActShowPreview->isEnabled());
+        d.Find<QTableView>("LVFiles")->selectRow(0);
+        QVERIFY(d.Action("ActShowPreview")->isEnabled());
     }
 
     void emptyAndOddFolderFields_data()
@@ -261,13 +266,14 @@ private slots:
         tree.File(QStringLiteral("a.txt"));
         tree.File(QStringLiteral("b.txt"));
         TFrmMain w;
-        w.CbxPath->setEditText(pathText.contains(QLatin1String("%1")) ? pathText.arg(tree.Root()) : pathText);
-        w.ActStartSearch->trigger();
+        TWindowDriver d(&w);
+        d.Combo("CbxPath")->setEditText(pathText.contains(QLatin1String("%1")) ? pathText.arg(tree.Root()) : pathText);
+        d.Action("ActStartSearch")->trigger();
         QCOMPARE(w.Results()->Count(), rows);
-        const QRegularExpressionMatch m = kFinalText.match(w.StatusPanel0->text());
-        QVERIFY2(m.hasMatch(), qPrintable(w.StatusPanel0->text()));
+        const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
+        QVERIFY2(m.hasMatch(), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
         QCOMPARE(m.captured(1).toInt(), rows);
-        QVERIFY(w.ActStartSearch->isEnabled() && !w.InProgress());
+        QVERIFY(d.Action("ActStartSearch")->isEnabled() && !w.InProgress());
         QVERIFY(dialogs.shown.isEmpty());
     }
 
@@ -285,9 +291,10 @@ private slots:
         TempTree tree;
         MakeWideTree(tree, 40); // 40 folders and 200 files
         TFrmMain w;
+        TWindowDriver d(&w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.CbxPath->setEditText(tree.Root());
+        d.Combo("CbxPath")->setEditText(tree.Root());
         // At the 7th row the user presses "Abbrechen" (or closes the window); the click is
         // handled when the run next lets pending messages through.
         bool posted = false;
@@ -299,10 +306,10 @@ private slots:
                 if (byClosing)
                     w.close();
                 else
-                    w.ActCancelSearch->trigger();
+                    d.Action("ActCancelSearch")->trigger();
             });
         });
-        w.ActStartSearch->trigger();
+        d.Action("ActStartSearch")->trigger();
 
         QVERIFY(posted);
         QVERIFY(w.CancelRequested());
@@ -314,15 +321,15 @@ private slots:
         std::sort(sorted.begin(), sorted.end(),
                   [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
         QCOMPARE(names, sorted);
-        const QRegularExpressionMatch m = kFinalText.match(w.StatusPanel0->text());
-        QVERIFY2(m.hasMatch(), qPrintable(w.StatusPanel0->text()));
+        const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
+        QVERIFY2(m.hasMatch(), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
         QCOMPARE(m.captured(1).toInt(), rows);
-        QVERIFY(!w.InProgress() && !w.Progress->isVisible());
-        QVERIFY(w.ActStartSearch->isEnabled() && !w.ActCancelSearch->isEnabled());
+        QVERIFY(!w.InProgress() && !d.Find<QProgressBar>("Progress")->isVisible());
+        QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
 
         if (!byClosing) {
             // The next run clears the flag and walks everything.
-            w.ActStartSearch->trigger();
+            d.Action("ActStartSearch")->trigger();
             QCOMPARE(w.Results()->Count(), 240);
             QVERIFY(!w.CancelRequested());
         }
@@ -337,12 +344,13 @@ private slots:
         tree.SizedFile(QStringLiteral("c.txt"), 1000);
         tree.Folder(QStringLiteral("Z"));
         TFrmMain w;
+        TWindowDriver d(&w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.CbxPath->setEditText(tree.Root());
-        w.ActStartSearch->trigger();
+        d.Combo("CbxPath")->setEditText(tree.Root());
+        d.Action("ActStartSearch")->trigger();
         QCOMPARE(Captions(*w.Results()), QStringList({"A.txt", "b.txt", "c.txt", "Z"}));
-        QHeaderView *header = w.LVFiles->horizontalHeader();
+        QHeaderView *header = d.Find<QTableView>("LVFiles")->horizontalHeader();
 
         struct Step {
             int column;
@@ -358,17 +366,17 @@ private slots:
             {TResultList::colName, {"Z", "c.txt", "b.txt", "A.txt"}, Qt::DescendingOrder},
         };
         for (const Step &s : steps) {
-            ClickHeader(w, s.column);
+            ClickHeader(d, s.column);
             QCOMPARE(Captions(*w.Results()), s.order);
             QCOMPARE(w.SortColumn(), s.column);
             QCOMPARE(header->sortIndicatorSection(), s.column);
             QCOMPARE(header->sortIndicatorOrder(), s.arrow);
         }
         // The next run sorts its rows by the chosen column and direction.
-        ClickHeader(w, TResultList::colSize);
-        ClickHeader(w, TResultList::colSize);
+        ClickHeader(d, TResultList::colSize);
+        ClickHeader(d, TResultList::colSize);
         QCOMPARE(w.SortDirection(), sdDescending);
-        w.ActStartSearch->trigger();
+        d.Action("ActStartSearch")->trigger();
         QCOMPARE(Captions(*w.Results()), QStringList({"b.txt", "A.txt", "c.txt", "Z"}));
         QCOMPARE(header->sortIndicatorSection(), int(TResultList::colSize));
     }
@@ -379,29 +387,35 @@ private slots:
         TempTree tree;
         tree.File(QStringLiteral("a.txt"));
         TFrmMain w;
+        TWindowDriver d(&w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.CbxPath->setEditText(tree.Root());
-        w.CbxFileName->setEditText(QStringLiteral("[abc;*.txt"));
-        w.ActStartSearch->trigger();
+        d.Combo("CbxPath")->setEditText(tree.Root());
+        QStringList log;
+        SetLogSink([&](const QString &line) { log << line; });
+        d.Combo("CbxFileName")->setEditText(QStringLiteral("[abc;*.txt"));
+        d.Action("ActStartSearch")->trigger();
+        SetLogSink({});
+        // Shown in a box, so not written to the log as well.
+        QVERIFY2(log.isEmpty(), qPrintable(log.join('\n')));
 
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown[0].kind, mkError);
         QCOMPARE(dialogs.shown[0].text, QStringLiteral("'[abc' ist eine ungültige Maske für (5)"));
         // The window is usable again; the progress bar and status text stay as they were.
         QVERIFY(!w.InProgress());
-        QVERIFY(w.ActStartSearch->isEnabled() && !w.ActCancelSearch->isEnabled());
-        QVERIFY(w.PnlMain->isEnabled() && w.CbxFileName->isEnabled());
-        QVERIFY(w.LVFiles->updatesEnabled());
+        QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
+        QVERIFY(d.Find<QWidget>("PnlMain")->isEnabled() && d.Combo("CbxFileName")->isEnabled());
+        QVERIFY(d.Find<QTableView>("LVFiles")->updatesEnabled());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(w.Progress->isVisible());
-        QVERIFY(!kFinalText.match(w.StatusPanel0->text()).hasMatch());
+        QVERIFY(d.Find<QProgressBar>("Progress")->isVisible());
+        QVERIFY(!kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text()).hasMatch());
 
         // A valid mask runs as usual afterwards.
-        w.CbxFileName->setEditText(QStringLiteral("*.txt"));
-        w.ActStartSearch->trigger();
+        d.Combo("CbxFileName")->setEditText(QStringLiteral("*.txt"));
+        d.Action("ActStartSearch")->trigger();
         QCOMPARE(Captions(*w.Results()), QStringList({"a.txt"}));
-        QVERIFY(!w.Progress->isVisible());
+        QVERIFY(!d.Find<QProgressBar>("Progress")->isVisible());
         QCOMPARE(dialogs.shown.size(), 1);
     }
 
@@ -411,18 +425,26 @@ private slots:
         QVERIFY(edit.date().isNull());
         edit.setDate(QDate(2021, 3, 30));
         QCOMPARE(edit.text(), QStringLiteral("30.03.2021"));
-        // Typed without leading zeros; text that is no date falls back when the field is left.
-        edit.setText(QStringLiteral("1.2.2021"));
+        // Typed without leading zeros or with a two-digit year: shown in the list's form
+        // once the field is left.
+        edit.setText(QStringLiteral("1.2.21"));
         QCOMPARE(edit.date(), QDate(2021, 2, 1));
         emit edit.editingFinished();
         QCOMPARE(edit.text(), QStringLiteral("01.02.2021"));
+        // Text that names no date stays as typed and is marked, not put back silently.
         edit.setText(QStringLiteral("31.02.2021"));
         emit edit.editingFinished();
-        QCOMPARE(edit.text(), QStringLiteral("01.02.2021"));
+        QCOMPARE(edit.text(), QStringLiteral("31.02.2021"));
+        QVERIFY(!edit.HasValidText());
+        QVERIFY(edit.date().isNull());
+        QCOMPARE(edit.toolTip(), QStringLiteral("Ungültiges Datum"));
+        QVERIFY(edit.styleSheet().contains(QStringLiteral("border")));
         edit.clear();
         emit edit.editingFinished();
         QVERIFY(edit.date().isNull());
         QVERIFY(edit.text().isEmpty());
+        QVERIFY(edit.HasValidText());
+        QVERIFY(edit.toolTip().isEmpty() && edit.styleSheet().isEmpty());
         // Choosing a day in the calendar fills the field.
         edit.ShowCalendar();
         emit edit.Calendar()->clicked(QDate(2020, 12, 24));

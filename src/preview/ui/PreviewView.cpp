@@ -1,5 +1,6 @@
 #include "preview/ui/PreviewView.h"
 #include "preview/FoundLines.h"
+#include "support/Globals.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -38,6 +39,7 @@ int TPreviewWriter::AppendFile(const QString &path, const QStringList &lines, co
     const QTextCharFormat header = MakeFormat(text, true);
     const QTextCharFormat number = MakeFormat(QColor(0, 0, 255), true);
     const QTextCharFormat found = MakeFormat(QColor(255, 0, 0), true);
+    const QTextCharFormat shortened = MakeFormat(QColor(128, 128, 128), false);
 
     // Undo history would keep a copy of everything inserted; the preview is read-only.
     const bool undo = doc->isUndoRedoEnabled();
@@ -59,13 +61,14 @@ int TPreviewWriter::AppendFile(const QString &path, const QStringList &lines, co
     std::vector<TMark> marks;
     for (const QString &line : lines) {
         newLine();
-        const qsizetype n = line.size();
+        const qsizetype n = std::min(line.size(), kMaxShownLineLength);
         marks.assign(size_t(n), mkPlain);
         for (qsizetype i = 0; i < std::min<qsizetype>(7, n); ++i)
             marks[size_t(i)] = mkNumber;
         ForEachOccurrence(line, term, [&](qsizetype at) {
             ++count;
-            std::fill(marks.begin() + at, marks.begin() + at + term.size(), mkTerm);
+            if (at < n)
+                std::fill(marks.begin() + at, marks.begin() + std::min(n, at + term.size()), mkTerm);
         });
         // Insert runs of equal marks, each with its format.
         qsizetype runStart = 0;
@@ -76,6 +79,13 @@ int TPreviewWriter::AppendFile(const QString &path, const QStringList &lines, co
                                   m == mkTerm ? found : m == mkNumber ? number : plain);
                 runStart = i;
             }
+        }
+        if (n < line.size()) {
+            // The count is of the line's own text, without the number prefix "%6d: ".
+            const qsizetype prefix = line.indexOf(QLatin1String(": ")) + 2;
+            cursor.insertText(
+                QStringLiteral(" … [Zeile gekürzt: %1 Zeichen]").arg(GroupDigits(qint64(line.size() - prefix))),
+                shortened);
         }
     }
     cursor.setCharFormat(plain);

@@ -21,8 +21,15 @@ public:
 
     // Appends the header "path:" and the file's output lines (already formatted "%6d: %s"
     // and decoded). Occurrences of term are found ignoring case, from the start of each line
-    // and without overlap, so digits of the number prefix count as well. Returns the count.
+    // and without overlap, so digits of the number prefix count as well. Returns the count,
+    // taken over the whole lines.
+    // A line longer than kMaxShownLineLength characters is shown up to there, followed by
+    // the grey mark " … [Zeile gekürzt: N Zeichen]": the text view lays out a line as one
+    // piece, and one line of megabytes would freeze it. Occurrences in the shown part are
+    // marked as usual.
     int AppendFile(const QString &path, const QStringList &lines, const QString &term);
+
+    static constexpr qsizetype kMaxShownLineLength = 4000;
 
     // Collapses the selection to the start of the preview.
     void Finish();

@@ -1,0 +1,104 @@
+#include "app/ControlStates.h"
+
+#include <array>
+
+namespace {
+// The condition a target's enabled state follows.
+enum TCondition { cnIdle, cnBusy, cnIdleSelTerm, cnIdleRows, cnIdleSel, cnIdleRowsPreview, cnIdleModified };
+
+struct TRule {
+    const char *name;
+    TCondition condition;
+};
+
+// One entry per target, in the order of TControlTarget.
+constexpr std::array<TRule, ctCount> kRules = {{
+    {"ActStartSearch", cnIdle},
+    {"ActCancelSearch", cnBusy},
+    {"ActShowPreview", cnIdleSelTerm},
+    {"ActSelectAllFiles", cnIdleRows},
+    {"ActOpenFileStd", cnIdleSel},
+    {"ActOpenFileAlternative", cnIdleSel},
+    {"ActOpenFolder", cnIdleSel},
+    {"ActCopyPath", cnIdleSel},
+    {"ActPrintSearchResult", cnIdleRows},
+    {"ActSaveSearchResult", cnIdleRows},
+    {"ActCopySearchResultIncludingPath", cnIdleRows},
+    {"ActCopySearchResult", cnIdleRows},
+    {"ActDeleteFiles", cnIdleSel},
+    {"EdtCountSurroundingLines", cnIdleSel},
+    {"LblCountSurroundingLines", cnIdleSel},
+    {"ActPrintPreview", cnIdleRowsPreview},
+    {"ActSavePreview", cnIdleRowsPreview},
+    {"ActCopyPreview", cnIdleRowsPreview},
+    {"CbxSearchPreview", cnIdleRowsPreview},
+    {"ActSearchPreview", cnIdleRowsPreview},
+    {"PnlMain", cnIdle},
+    {"CbxPath", cnIdle},
+    {"CbxFileName", cnIdle},
+    {"CbxTerm", cnIdle},
+    {"CbxEncoding", cnIdle},
+    {"ActSelectFolder", cnIdle},
+    {"ActSelectFolders", cnIdle},
+    {"ChkIncludeSubdirs", cnIdle},
+    {"ChkSearchFolders", cnIdle},
+    {"ChkCaseSensitiv", cnIdle},
+    {"ChkDateFrom", cnIdle},
+    {"CbxDateFrom", cnIdle},
+    {"ChkDateTo", cnIdle},
+    {"CbxDateTo", cnIdle},
+    {"ChkSizeFrom", cnIdle},
+    {"EdtSizeFrom", cnIdle},
+    {"ChkSizeTo", cnIdle},
+    {"EdtSizeTo", cnIdle},
+    {"ActNewProfile", cnIdle},
+    {"ActOpenProfile", cnIdle},
+    {"ActSaveProfile", cnIdleModified},
+    {"ActSaveProfileAs", cnIdle},
+    {"ActOptions", cnIdle},
+    {"ActEraseHistory", cnIdle},
+    {"MnuRecentProfiles", cnIdle},
+}};
+
+bool Holds(TCondition c, const TControlState &s)
+{
+    switch (c) {
+    case cnIdle:
+        return s.idle;
+    case cnBusy:
+        return !s.idle;
+    case cnIdleSelTerm:
+        return s.idle && s.selection && s.lastTerm;
+    case cnIdleRows:
+        return s.idle && s.rows;
+    case cnIdleSel:
+        return s.idle && s.selection;
+    case cnIdleRowsPreview:
+        return s.idle && s.rows && s.preview;
+    case cnIdleModified:
+        return s.idle && s.modified;
+    }
+    return false;
+}
+} // namespace
+
+TEnabledSet EnabledTargets(const TControlState &state)
+{
+    TEnabledSet set;
+    for (size_t i = 0; i < kRules.size(); ++i)
+        set[i] = Holds(kRules[i].condition, state);
+    return set;
+}
+
+const char *ControlTargetName(TControlTarget target) { return kRules[size_t(target)].name; }
+
+QStringList EnabledTargetNames(const TControlState &state)
+{
+    const TEnabledSet set = EnabledTargets(state);
+    QStringList names;
+    for (int i = 0; i < ctCount; ++i)
+        if (set[size_t(i)])
+            names << QLatin1String(ControlTargetName(TControlTarget(i)));
+    names.sort();
+    return names;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Which actions and controls are enabled in which state of the window, as data: a pure
+// function from the state to the enabled set, so the whole table can be checked row by row
+// without a window.
+#include <QStringList>
+
+#include <bitset>
+
+// The targets in the order they are set; each is named by its object name in the window.
+enum TControlTarget {
+    ctStartSearch, ctCancelSearch, ctShowPreview, ctSelectAllFiles, ctOpenFileStd, ctOpenFileAlternative,
+    ctOpenFolder, ctCopyPath, ctPrintSearchResult, ctSaveSearchResult, ctCopySearchResultIncludingPath,
+    ctCopySearchResult, ctDeleteFiles, ctCountSurroundingLines, ctCountSurroundingLinesLabel, ctPrintPreview,
+    ctSavePreview, ctCopyPreview, ctSearchPreviewField, ctSearchPreview, ctSearchPanel, ctPath, ctFileName,
+    ctTerm, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders, ctCaseSensitiv,
+    ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo, ctSizeFromCheck, ctSizeFrom, ctSizeToCheck, ctSizeTo,
+    ctNewProfile, ctOpenProfile, ctSaveProfile, ctSaveProfileAs, ctOptions, ctEraseHistory, ctRecentProfiles,
+    ctCount
+};
+
+struct TControlState {
+    bool idle = true;      // no search, analysis or deletion runs
+    bool selection = false; // at least one row of the result list is selected
+    bool rows = false;      // the result list has rows
+    bool preview = false;   // the preview holds at least one line
+    bool modified = false;  // the criteria differ from the saved profile
+    bool lastTerm = false;  // the last run searched for a content text
+};
+
+using TEnabledSet = std::bitset<ctCount>;
+
+TEnabledSet EnabledTargets(const TControlState &state);
+// The object name of a target ("ActStartSearch", "PnlMain", ...).
+const char *ControlTargetName(TControlTarget target);
+// The object names of the enabled targets, sorted; for tests and diagnostics.
+QStringList EnabledTargetNames(const TControlState &state);

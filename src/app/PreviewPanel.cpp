@@ -1,0 +1,133 @@
+#include "app/PreviewPanel.h"
+
+#include "app/MainActions.h"
+#include "app/ResultPanel.h"
+#include "app/SearchPanel.h"
+#include "app/Widgets.h"
+#include "preview/ui/PreviewView.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProgress, int smallIcon,
+                             QWidget *parent)
+    : QWidget(parent), m_actions(a), m_inProgress(std::move(inProgress))
+{
+    QToolBar *bar = SetUpLowerPanel(this, QStringLiteral("PnlPreview"), QStringLiteral("TbPreview"), smallIcon);
+    setAccessibleName(QStringLiteral("Fundstellen"));
+    bar->setAccessibleName(QStringLiteral("Befehle zu den Fundstellen"));
+
+    ChkPreview = new QCheckBox(a.ActShowPreview->text(), bar);
+    ChkPreview->setObjectName(QStringLiteral("ChkPreview"));
+    ChkPreview->setAccessibleName(a.ActShowPreview->text());
+    ChkPreview->setToolTip(a.ActShowPreview->toolTip());
+    ChkPreview->setChecked(a.ActShowPreview->isChecked());
+    // The check box is the action's face: clicking it toggles the action, and the action's
+    // state and enabled state show on it.
+    connect(ChkPreview, &QCheckBox::clicked, a.ActShowPreview, &QAction::trigger);
+    connect(a.ActShowPreview, &QAction::toggled, ChkPreview, &QCheckBox::setChecked);
+    connect(a.ActShowPreview, &QAction::enabledChanged, ChkPreview, &QWidget::setEnabled);
+    bar->addWidget(ChkPreview);
+
+    EdtCountSurroundingLines = new QSpinBox(bar);
+    EdtCountSurroundingLines->setObjectName(QStringLiteral("EdtCountSurroundingLines"));
+    EdtCountSurroundingLines->setRange(0, 10);
+    EdtCountSurroundingLines->setValue(0);
+    bar->addWidget(EdtCountSurroundingLines);
+    LblCountSurroundingLines = new QLabel(QStringLiteral("Zeilen vor/nach Fundort anzeigen"), bar);
+    LblCountSurroundingLines->setObjectName(QStringLiteral("LblCountSurroundingLines"));
+    LblCountSurroundingLines->setContentsMargins(4, 0, 6, 0);
+    LblCountSurroundingLines->setBuddy(EdtCountSurroundingLines);
+    EdtCountSurroundingLines->setAccessibleName(LblCountSurroundingLines->text());
+    bar->addWidget(LblCountSurroundingLines);
+    bar->addSeparator();
+    bar->addActions({a.ActSavePreview, a.ActPrintPreview, a.ActCopyPreview});
+    bar->addSeparator();
+
+    CbxSearchPreview = new QComboBox(bar);
+    CbxSearchPreview->setObjectName(QStringLiteral("CbxSearchPreview"));
+    CbxSearchPreview->setAccessibleName(QStringLiteral("Text in den Fundstellen suchen"));
+    CbxSearchPreview->setEditable(true);
+    // Its editor keeps the text unselected when the focus comes by Tab.
+    CbxSearchPreview->setLineEdit(new TKeepTextLineEdit(CbxSearchPreview));
+    CbxSearchPreview->setInsertPolicy(QComboBox::NoInsert);
+    CbxSearchPreview->setMaxVisibleItems(12);
+    CbxSearchPreview->setMinimumContentsLength(15);
+    // This field alone completes typed text from its list.
+    if (!CbxSearchPreview->completer())
+        CbxSearchPreview->setCompleter(new QCompleter(CbxSearchPreview->model(), CbxSearchPreview));
+    CbxSearchPreview->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    CbxSearchPreview->installEventFilter(this);
+    bar->addWidget(CbxSearchPreview);
+    bar->addAction(a.ActSearchPreview);
+    NameToolButtons(bar);
+
+    RichEdit = new QTextEdit(this);
+    RichEdit->setObjectName(QStringLiteral("RichEdit"));
+    RichEdit->setAccessibleName(QStringLiteral("Fundstellen in den markierten Dateien"));
+    RichEdit->setReadOnly(true);
+    RichEdit->setUndoRedoEnabled(false);
+    RichEdit->setLineWrapMode(QTextEdit::NoWrap);
+    RichEdit->setAcceptRichText(true);
+    RichEdit->setFrameShape(QFrame::NoFrame);
+    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont previewFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    previewFont.setPointSize(9);
+    RichEdit->document()->setDefaultFont(previewFont);
+    layout()->addWidget(RichEdit);
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(RichEdit, 1);
+
+    connect(EdtCountSurroundingLines, &QSpinBox::valueChanged, this, &TPreviewPanel::CountSurroundingLinesChanged);
+    connect(a.ActSearchPreview, &QAction::triggered, this, &TPreviewPanel::ActSearchPreviewExecute);
+}
+
+bool TPreviewPanel::HasPreview() const { return !RichEdit->document()->isEmpty(); }
+
+void TPreviewPanel::ActSearchPreviewExecute()
+{
+    SearchPreviewStep(RichEdit, CbxSearchPreview->currentText(), m_lastSearchPreview);
+}
+
+bool TPreviewPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CbxSearchPreview) {
+        if (event->type() == QEvent::KeyPress)
+            return CbxSearchPreviewKeyDown(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                CbxSearchPreviewExit();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TPreviewPanel::CbxSearchPreviewKeyDown(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (CbxSearchPreview->view()->isVisible())
+        return false; // the key belongs to the open list
+    m_actions.ActSearchPreview->trigger();
+    return true;
+}
+
+void TPreviewPanel::CbxSearchPreviewExit()
+{
+    if (m_inProgress())
+        return;
+    AddFieldToHistory(CbxSearchPreview, 0);
+}
+
+void TPreviewPanel::EraseHistory() { EraseFieldHistory(CbxSearchPreview, 0); }

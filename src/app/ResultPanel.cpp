@@ -1,0 +1,145 @@
+#include "app/ResultPanel.h"
+
+#include "app/MainActions.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace {
+// The designed widths of Name, Folder, Size, Type and Date.
+constexpr int kDesignedWidths[TResultList::colCount] = {150, 250, 80, 120, 120};
+// Name and folder may grow with their texts only so far; beyond that the user widens them.
+constexpr int kMaxFittedWidth = 600;
+// Texts measured per column: the longest by character count stand for the rest, so a
+// million rows cost one pass over their lengths and a few font measurements.
+constexpr int kMeasuredTexts = 32;
+} // namespace
+
+void NameToolButtons(QToolBar *bar)
+{
+    for (QAction *action : bar->actions())
+        if (QWidget *button = bar->widgetForAction(action); button && button->accessibleName().isEmpty())
+            button->setAccessibleName(PlainCaption(action->text()));
+}
+
+QToolBar *SetUpLowerPanel(QWidget *panel, const QString &name, const QString &barName, int smallIcon)
+{
+    panel->setObjectName(name);
+    panel->setMinimumHeight(50);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QToolBar(panel);
+    bar->setObjectName(barName);
+    bar->setIconSize(QSize(smallIcon, smallIcon));
+    layout->addWidget(bar);
+    return bar;
+}
+
+TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smallIcon, QWidget *parent)
+    : QWidget(parent), m_results(results)
+{
+    QToolBar *bar = SetUpLowerPanel(this, QStringLiteral("PnlFileList"), QStringLiteral("TbFileList"), smallIcon);
+    setAccessibleName(QStringLiteral("Suchergebnis"));
+    bar->setAccessibleName(QStringLiteral("Befehle zur Ergebnisliste"));
+    bar->addActions({a.ActOpenFileStd, a.ActOpenFileAlternative});
+    bar->addSeparator();
+    bar->addActions({a.ActOpenFolder, a.ActCopyPath});
+    bar->addSeparator();
+    bar->addActions(
+        {a.ActSaveSearchResult, a.ActPrintSearchResult, a.ActCopySearchResult, a.ActCopySearchResultIncludingPath});
+    bar->addSeparator();
+    bar->addActions({a.ActSelectAllFiles, a.ActDeleteFiles});
+    NameToolButtons(bar);
+
+    // A table view keeps no per-row layout, so rows appended during a run cost the same
+    // however long the list has grown; fixed row heights keep a million rows smooth.
+    LVFiles = new QTableView(this);
+    LVFiles->setObjectName(QStringLiteral("LVFiles"));
+    LVFiles->setAccessibleName(QStringLiteral("Ergebnisliste"));
+    LVFiles->setModel(m_results);
+    LVFiles->setShowGrid(false);
+    LVFiles->setWordWrap(false);
+    LVFiles->verticalHeader()->hide();
+    LVFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LVFiles->verticalHeader()->setDefaultSectionSize(LVFiles->fontMetrics().height() + 4);
+    LVFiles->horizontalHeader()->setHighlightSections(false);
+    LVFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LVFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LVFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVFiles->setSortingEnabled(false); // the window sorts, by LVFilesCompare's rules
+    QHeaderView *header = LVFiles->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setStretchLastSection(false);
+    FitColumns();
+    connect(header, &QHeaderView::sectionClicked, this, &TResultPanel::LVFilesColumnClick);
+    connect(LVFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                if (!selected.isEmpty())
+                    emit RowSelected(selected.indexes().first().row(), true);
+                else if (!deselected.isEmpty())
+                    emit RowSelected(deselected.indexes().first().row(), false);
+            });
+    layout()->addWidget(LVFiles);
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(LVFiles, 1);
+}
+
+void TResultPanel::LVFilesColumnClick(int column)
+{
+    if (column == m_sortColumn)
+        m_sortDirection = m_sortDirection == sdAscending ? sdDescending : sdAscending;
+    else
+        m_sortDirection = sdAscending;
+    m_sortColumn = column;
+    m_results->Sort(m_sortColumn, m_sortDirection);
+    ShowSortArrow(column, m_sortDirection);
+}
+
+void TResultPanel::ShowSortArrow(int column, TSortDirection direction)
+{
+    // The header shows one arrow at a time, so moving it to the new column removes it from
+    // the old one.
+    LVFiles->horizontalHeader()->setSortIndicator(column, direction == sdAscending ? Qt::AscendingOrder
+                                                                                   : Qt::DescendingOrder);
+}
+
+void TResultPanel::SortNow() { m_results->Sort(m_sortColumn, m_sortDirection); }
+
+bool TResultPanel::HasSelection() const { return LVFiles->selectionModel()->hasSelection(); }
+
+void TResultPanel::FitColumns()
+{
+    QHeaderView *header = LVFiles->horizontalHeader();
+    const QFontMetrics fm = LVFiles->fontMetrics();
+    // Cell padding of the style and room for the header's sort arrow.
+    const int padding = 2 * fm.averageCharWidth() + 8;
+    const std::vector<ResultEntry> &entries = m_results->Entries();
+    for (int c = 0; c < TResultList::colCount; ++c) {
+        int width = qMax(kDesignedWidths[c], header->sectionSizeHint(c));
+        std::vector<std::pair<qsizetype, size_t>> longest; // (length, row), the longest kept
+        for (size_t row = 0; row < entries.size(); ++row) {
+            const qsizetype length = TResultList::ColumnText(entries[row], c).size();
+            if (longest.size() < size_t(kMeasuredTexts) || length > longest.back().first) {
+                if (longest.size() == size_t(kMeasuredTexts))
+                    longest.pop_back();
+                longest.insert(std::upper_bound(longest.begin(), longest.end(), std::pair{length, row},
+                                                [](const auto &x, const auto &y) { return x.first > y.first; }),
+                               {length, row});
+            }
+        }
+        const int cap = (c == TResultList::colName || c == TResultList::colFolder) ? kMaxFittedWidth : INT_MAX;
+        for (const auto &[length, row] : longest)
+            width = qMax(width, qMin(cap, fm.horizontalAdvance(TResultList::ColumnText(entries[row], c)) + padding));
+        header->resizeSection(c, width);
+    }
+}

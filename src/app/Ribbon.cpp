@@ -1,0 +1,128 @@
+#include "app/Ribbon.h"
+
+#include "app/MainActions.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// A ribbon button whose caption differs from its action's: it follows the action's
+// enabled state and triggers it, but keeps its own caption.
+QToolButton *CaptionedButton(QAction *action, const QString &caption, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setText(caption);
+    b->setIcon(action->icon());
+    b->setToolTip(action->toolTip());
+    b->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, b, &QWidget::setEnabled);
+    QObject::connect(b, &QToolButton::clicked, action, &QAction::trigger);
+    return b;
+}
+} // namespace
+
+TRibbon::TRibbon(const TMainActions &a, int smallIcon, int largeIcon, QWidget *parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("Ribbon"));
+    setAccessibleName(QStringLiteral("Menüband"));
+    // One page and no tab header; an auto-hidden tab bar takes no height either.
+    setTabBarAutoHide(true);
+    setDocumentMode(true); // no frame around the page: the height goes to the buttons
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TabStart"));
+    addTab(page, QStringLiteral("Start"));
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(2);
+
+    auto group = [&](const char *name, const QString &caption) {
+        auto *box = new QWidget(page);
+        box->setObjectName(QLatin1String(name));
+        box->setAccessibleName(caption);
+        // The group never gets less than its buttons and caption ask for.
+        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        auto *v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        v->setSizeConstraint(QLayout::SetMinimumSize);
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(0);
+        v->addLayout(buttons, 1);
+        auto *label = new QLabel(caption, box);
+        label->setObjectName(QLatin1String(name) + QStringLiteral("Caption"));
+        label->setAlignment(Qt::AlignHCenter);
+        label->setEnabled(false);
+        v->addWidget(label);
+        row->addWidget(box);
+        auto *line = new QFrame(page);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        row->addWidget(line);
+        return buttons;
+    };
+    auto name = [](QToolButton *b, QAction *act) {
+        b->setObjectName(QStringLiteral("Btn") + act->objectName().mid(3));
+        if (b->accessibleName().isEmpty())
+            b->setAccessibleName(PlainCaption(b->text().isEmpty() ? act->text() : b->text()));
+    };
+    auto large = [&](QHBoxLayout *into, QAction *act) {
+        auto *b = new QToolButton(page);
+        b->setDefaultAction(act);
+        name(b, act);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setIconSize(QSize(largeIcon, largeIcon));
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+        into->addWidget(b);
+        return b;
+    };
+    auto smallColumn = [&](QHBoxLayout *into, std::initializer_list<QToolButton *> buttons) {
+        auto *col = new QVBoxLayout;
+        col->setSpacing(0);
+        for (QToolButton *b : buttons) {
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            b->setIconSize(QSize(smallIcon, smallIcon));
+            b->setAutoRaise(true);
+            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            col->addWidget(b, 0, Qt::AlignLeft);
+        }
+        col->addStretch(1);
+        into->addLayout(col);
+    };
+    auto small = [&](QAction *act) {
+        auto *b = new QToolButton(page);
+        b->setDefaultAction(act);
+        name(b, act);
+        return b;
+    };
+
+    QHBoxLayout *profile = group("GrpProfile", QStringLiteral("Profil"));
+    MnuRecentProfiles = new QMenu(this);
+    MnuRecentProfiles->setObjectName(QStringLiteral("MnuRecentProfiles"));
+    MnuRecentProfiles->setAccessibleName(QStringLiteral("Zuletzt verwendete Suchprofile"));
+    QToolButton *open = large(profile, a.ActOpenProfile);
+    open->setMenu(MnuRecentProfiles);
+    open->setPopupMode(QToolButton::MenuButtonPopup);
+    large(profile, a.ActSaveProfile);
+    QToolButton *newProfile = CaptionedButton(a.ActNewProfile, QStringLiteral("Neu"), page);
+    name(newProfile, a.ActNewProfile);
+    smallColumn(profile, {small(a.ActSaveProfileAs), newProfile});
+
+    QHBoxLayout *search = group("GrpSearch", QStringLiteral("Suchen"));
+    large(search, a.ActStartSearch);
+    smallColumn(search, {small(a.ActCancelSearch), small(a.ActEraseHistory)});
+
+    // "Homepage" joins the small column, four rows as high as a large button, so the three
+    // groups fit the window's minimum width with every caption in full.
+    QHBoxLayout *help = group("GrpHelp", QStringLiteral("Hilfe/Information"));
+    large(help, a.ActShowHelp);
+    smallColumn(help, {small(a.ActOptions), small(a.ActCheckUpdate), small(a.ActShowPDF), small(a.ActShowHomepage)});
+    row->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}

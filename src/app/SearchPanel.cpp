@@ -1,0 +1,335 @@
+#include "app/SearchPanel.h"
+
+#include "app/MainActions.h"
+#include "app/Widgets.h"
+#include "settings/History.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+void AddFieldToHistory(QComboBox *field, int keep)
+{
+    QStringList items;
+    for (int i = 0; i < field->count(); ++i)
+        items << field->itemText(i);
+    const QStringList before = items;
+    ::AddToHistory(items, field->currentText(), keep);
+    if (items == before)
+        return;
+    const QSignalBlocker block(field);
+    const QString text = field->currentText();
+    field->clear();
+    field->addItems(items);
+    field->setCurrentIndex(-1);
+    field->setEditText(text);
+}
+
+void EraseFieldHistory(QComboBox *field, int keep)
+{
+    const QSignalBlocker block(field);
+    const QString text = field->currentText();
+    for (int i = field->count() - 1; i >= keep; --i)
+        field->removeItem(i);
+    field->setCurrentIndex(-1);
+    field->setEditText(text);
+}
+
+TSearchPanel::TSearchPanel(const TMainActions &actions, std::function<bool()> inProgress, QWidget *parent)
+    : QWidget(parent), m_actions(actions), m_inProgress(std::move(inProgress))
+{
+    setObjectName(QStringLiteral("PnlMain"));
+    setAccessibleName(QStringLiteral("Suchkriterien"));
+    BuildControls();
+    LayOut();
+    ConnectHandlers();
+}
+
+void TSearchPanel::BuildControls()
+{
+    auto combo = [this](const char *name, const QString &accessible) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QLatin1String(name));
+        c->setAccessibleName(accessible);
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert); // the history decides what enters the list
+        c->setCompleter(nullptr);                // no completion from the list while typing
+        c->setMaxVisibleItems(12);
+        c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        c->setMinimumContentsLength(10);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        return c;
+    };
+    auto check = [this](const char *name, const QString &caption, bool checked) {
+        auto *c = new QCheckBox(caption, this);
+        c->setObjectName(QLatin1String(name));
+        c->setAccessibleName(caption);
+        c->setChecked(checked);
+        return c;
+    };
+    CbxPath = combo("CbxPath", QStringLiteral("Verzeichnis"));
+    CbxFileName = combo("CbxFileName", QStringLiteral("Name"));
+    CbxTerm = combo("CbxTerm", QStringLiteral("Inhalt"));
+    CbxEncoding = new QComboBox(this);
+    CbxEncoding->setObjectName(QStringLiteral("CbxEncoding"));
+    CbxEncoding->setAccessibleName(QStringLiteral("Codierung"));
+    CbxEncoding->addItems({QStringLiteral("ANSI"), QStringLiteral("OEM"), QStringLiteral("Mac"),
+                           QStringLiteral("Unicode (UTF-16 LE)"), QStringLiteral("Unicode (UTF-16 BE)")});
+    auto button = [this](const char *name, QAction *action) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setDefaultAction(action);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setAccessibleName(PlainCaption(action->text()));
+        return b;
+    };
+    BtnSelectFolder = button("BtnSelectFolder", m_actions.ActSelectFolder);
+    BtnSelectFolders = button("BtnSelectFolders", m_actions.ActSelectFolders);
+
+    ChkIncludeSubdirs = check("ChkIncludeSubdirs", QStringLiteral("Unterverzeichnisse einschließen"), true);
+    ChkSearchFolders = check("ChkSearchFolders", QStringLiteral("Auch Dateiordner suchen"), true);
+    ChkCaseSensitiv = check("ChkCaseSensitiv", QStringLiteral("Groß-/Kleinschreibung beachten"), false);
+    ChkDateFrom = check("ChkDateFrom", QStringLiteral("Datum von"), false);
+    ChkDateTo = check("ChkDateTo", QStringLiteral("Datum bis"), false);
+    ChkSizeFrom = check("ChkSizeFrom", QStringLiteral("Größe von"), false);
+    ChkSizeTo = check("ChkSizeTo", QStringLiteral("Größe bis"), false);
+    auto date = [this](const char *name, const QString &accessible) {
+        auto *e = new TDateEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setAccessibleName(accessible);
+        e->setMaximumWidth(qMax(150, e->minimumWidth()));
+        return e;
+    };
+    CbxDateFrom = date("CbxDateFrom", QStringLiteral("Datum von"));
+    CbxDateTo = date("CbxDateTo", QStringLiteral("Datum bis"));
+    auto size = [this](const char *name, const QString &accessible) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setAccessibleName(accessible);
+        e->setValidator(new TDigitsValidator(e));
+        e->setMaximumWidth(150);
+        e->installEventFilter(this);
+        return e;
+    };
+    EdtSizeFrom = size("EdtSizeFrom", QStringLiteral("Größe von in Bytes"));
+    EdtSizeTo = size("EdtSizeTo", QStringLiteral("Größe bis in Bytes"));
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+        c->installEventFilter(this);
+}
+
+void TSearchPanel::LayOut()
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    auto label = [this](const QString &caption, QWidget *buddy) {
+        auto *l = new QLabel(caption, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+
+    // Left: labels and the text fields; middle: buttons, encoding, size limits; right:
+    // the switches.
+    grid->addWidget(label(QStringLiteral("&Verzeichnis"), CbxPath), 0, 0);
+    grid->addWidget(CbxPath, 0, 1, 1, 2);
+    auto *folderButtons = new QHBoxLayout;
+    folderButtons->setSpacing(2);
+    folderButtons->addWidget(BtnSelectFolder);
+    folderButtons->addWidget(BtnSelectFolders);
+    folderButtons->addStretch(1);
+    grid->addLayout(folderButtons, 0, 3, 1, 3);
+    grid->addWidget(ChkIncludeSubdirs, 0, 6);
+
+    grid->addWidget(label(QStringLiteral("&Name"), CbxFileName), 1, 0);
+    grid->addWidget(CbxFileName, 1, 1, 1, 5);
+    grid->addWidget(ChkSearchFolders, 1, 6);
+
+    grid->addWidget(label(QStringLiteral("&Inhalt"), CbxTerm), 2, 0);
+    grid->addWidget(CbxTerm, 2, 1, 1, 2);
+    grid->addWidget(label(QStringLiteral("Codierung"), CbxEncoding), 2, 3);
+    grid->addWidget(CbxEncoding, 2, 4, 1, 2);
+    grid->addWidget(ChkCaseSensitiv, 2, 6);
+
+    grid->addWidget(ChkDateFrom, 3, 0);
+    grid->addWidget(CbxDateFrom, 3, 1);
+    grid->addWidget(ChkSizeFrom, 3, 3);
+    grid->addWidget(EdtSizeFrom, 3, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 3, 5);
+    grid->addWidget(ChkDateTo, 4, 0);
+    grid->addWidget(CbxDateTo, 4, 1);
+    grid->addWidget(ChkSizeTo, 4, 3);
+    grid->addWidget(EdtSizeTo, 4, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 4, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+
+    const QList<QWidget *> order = {CbxPath,     CbxFileName,      CbxTerm,          CbxEncoding, BtnSelectFolder,
+                                    BtnSelectFolders, ChkDateFrom, CbxDateFrom,      ChkDateTo,   CbxDateTo,
+                                    ChkSizeFrom, EdtSizeFrom,      ChkSizeTo,        EdtSizeTo,   ChkIncludeSubdirs,
+                                    ChkSearchFolders, ChkCaseSensitiv};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TSearchPanel::ConnectHandlers()
+{
+    auto changed = [this](QObject *sender) {
+        return [this, sender] {
+            // A date typed into its field ticks its box; emptying the field leaves the tick.
+            if (sender == CbxDateFrom && !CbxDateFrom->text().isEmpty())
+                ChkDateFrom->setChecked(true);
+            if (sender == CbxDateTo && !CbxDateTo->text().isEmpty())
+                ChkDateTo->setChecked(true);
+            emit CriteriaChanged(sender);
+        };
+    };
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+        connect(c, &QComboBox::editTextChanged, this, changed(c));
+    connect(CbxEncoding, &QComboBox::currentIndexChanged, this, changed(CbxEncoding));
+    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkDateFrom, ChkDateTo, ChkSizeFrom,
+                         ChkSizeTo})
+        connect(c, &QCheckBox::toggled, this, changed(c));
+    for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
+                         EdtSizeTo})
+        connect(e, &QLineEdit::textChanged, this, changed(e));
+}
+
+TSearchCriteria TSearchPanel::CriteriaFromControls() const
+{
+    TSearchCriteria c;
+    c.path = CbxPath->currentText();
+    c.fileNames = CbxFileName->currentText();
+    c.term = CbxTerm->currentText();
+    c.encodingIndex = CbxEncoding->currentIndex();
+    c.includeSubdirs = ChkIncludeSubdirs->isChecked();
+    c.searchFolders = ChkSearchFolders->isChecked();
+    c.caseSensitive = ChkCaseSensitiv->isChecked();
+    c.dateFromOn = ChkDateFrom->isChecked();
+    c.dateFrom = CbxDateFrom->date();
+    c.dateToOn = ChkDateTo->isChecked();
+    c.dateTo = CbxDateTo->date();
+    c.sizeFromOn = ChkSizeFrom->isChecked();
+    c.sizeFromText = EdtSizeFrom->text();
+    c.sizeToOn = ChkSizeTo->isChecked();
+    c.sizeToText = EdtSizeTo->text();
+    return c;
+}
+
+void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
+{
+    CbxPath->setEditText(c.path);
+    CbxFileName->setEditText(c.fileNames);
+    CbxTerm->setEditText(c.term);
+    CbxEncoding->setCurrentIndex(qBound(0, c.encodingIndex, CbxEncoding->count() - 1));
+    ChkIncludeSubdirs->setChecked(c.includeSubdirs);
+    ChkSearchFolders->setChecked(c.searchFolders);
+    ChkCaseSensitiv->setChecked(c.caseSensitive);
+    // The fields first: filling a field ticks its box, the stored tick comes after.
+    CbxDateFrom->setDate(c.dateFrom);
+    CbxDateTo->setDate(c.dateTo);
+    EdtSizeFrom->setText(c.sizeFromText);
+    EdtSizeTo->setText(c.sizeToText);
+    ChkDateFrom->setChecked(c.dateFromOn);
+    ChkDateTo->setChecked(c.dateToOn);
+    ChkSizeFrom->setChecked(c.sizeFromOn);
+    ChkSizeTo->setChecked(c.sizeToOn);
+}
+
+QList<TDateEdit *> TSearchPanel::InvalidDateFields() const
+{
+    QList<TDateEdit *> fields;
+    if (ChkDateFrom->isChecked() && !CbxDateFrom->HasValidText())
+        fields << CbxDateFrom;
+    if (ChkDateTo->isChecked() && !CbxDateTo->HasValidText())
+        fields << CbxDateTo;
+    return fields;
+}
+
+bool TSearchPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == EdtSizeFrom || watched == EdtSizeTo)
+            return EdtSizeFromKeyPress(static_cast<QLineEdit *>(watched), key);
+        if (watched == CbxPath || watched == CbxFileName || watched == CbxTerm)
+            return CbxPathKeyDown(key);
+    } else if (event->type() == QEvent::FocusOut) {
+        // Opening the field's own drop-down list or switching to another program does not
+        // leave the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            (watched == CbxPath || watched == CbxFileName || watched == CbxTerm))
+            CbxPathExit(static_cast<QComboBox *>(watched));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TSearchPanel::EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const QString text = event->text();
+    const QChar c = text.isEmpty() ? QChar() : text.at(0);
+    const bool clipboardKey = (ctrl && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X)) ||
+                              c == QChar(3) || c == QChar(22) || c == QChar(24);
+    // Only keys that type a character count; moving, deleting and Tab are the field's own
+    // (some window systems give Delete the character 127, yet it types nothing).
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete || (text.isEmpty() && !clipboardKey))
+        return false;
+    const bool accepted = (c >= QLatin1Char('0') && c <= QLatin1Char('9') && !ctrl) || key == Qt::Key_Backspace ||
+                          c == QChar(8) || clipboardKey;
+    if (!sender->text().isEmpty())
+        (sender == EdtSizeFrom ? ChkSizeFrom : ChkSizeTo)->setChecked(true);
+    // Even a swallowed key counts as a change of the criteria.
+    emit CriteriaChanged(sender);
+    return !accepted;
+}
+
+bool TSearchPanel::CbxPathKeyDown(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+        if (c->view()->isVisible())
+            return false; // the key belongs to the open list
+    if (!m_actions.ActStartSearch->isEnabled())
+        return false;
+    m_actions.ActStartSearch->trigger();
+    return true;
+}
+
+void TSearchPanel::CbxPathExit(QComboBox *sender)
+{
+    // A run disables the fields and so takes the focus; that is no leaving by the user.
+    if (m_inProgress())
+        return;
+    AddFieldToHistory(sender, sender == CbxPath ? 1 : 0);
+}
+
+void TSearchPanel::EraseHistory()
+{
+    EraseFieldHistory(CbxPath, 1); // the drive entry stays
+    EraseFieldHistory(CbxFileName, 0);
+    EraseFieldHistory(CbxTerm, 0);
+}
+
+void TSearchPanel::UpdateDriveEntry(const QString &drives)
+{
+    // Rebuilding the list leaves the text in the field as it is.
+    const QSignalBlocker block(CbxPath);
+    const QString text = CbxPath->currentText();
+    if (CbxPath->count() > 0)
+        CbxPath->removeItem(0);
+    CbxPath->insertItem(0, drives);
+    CbxPath->setCurrentIndex(-1);
+    CbxPath->setEditText(text);
+}
