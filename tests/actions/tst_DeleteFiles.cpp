@@ -107,6 +107,7 @@ private slots:
     void folderWithOtherFilesIsLeft();
     void folderAndSubfolderInOrder();
     void hundredThousandEntries();
+    void windowKeepsPaintingDuringALongRun();
 };
 
 void TstDeleteFiles::trashLandsInHomeTrashWithInfo_data()
@@ -364,6 +365,41 @@ void TstDeleteFiles::hundredThousandEntries()
     QCOMPARE(r->deleted, 99900);
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("Sollen die 100000 markierten Elemente gelöscht werden?"));
     QCOMPARE(dialogs.shown[1].text, QStringLiteral("100 von 100000 Elemente konnten nicht gelöscht werden."));
+}
+
+void TstDeleteFiles::windowKeepsPaintingDuringALongRun()
+{
+    struct TSlowTrash : TFakeTrash {
+        bool TrashFile(const QByteArray &path) override
+        {
+            ::usleep(3000);
+            return TFakeTrash::TrashFile(path);
+        }
+    } trash;
+    struct TPainted : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    TFakeDialogs dialogs;
+    TResultList list;
+    for (int i = 0; i < 60; ++i)
+        list.AppendEntry(Row("/langsam/", "n" + QByteArray::number(i), false));
+    window.paints = 0;
+    window.update(); // a repaint becomes due while the run is busy
+    int paintsBeforeLast = -1;
+    TDeleteHooks hooks;
+    hooks.progress = [&](qsizetype done, qsizetype total) {
+        if (done == total - 1)
+            paintsBeforeLast = window.paints;
+        return true;
+    };
+    DeleteFiles(&window, list, AllRows(list), hooks);
+    QCOMPARE(trash.trashed.size(), 60);
+    QVERIFY(paintsBeforeLast > 0);
 }
 
 int main(int argc, char **argv)
