@@ -96,6 +96,7 @@ private slots:
     void trashLandsInHomeTrashWithInfo();
     void trashedLinkLeavesItsTarget();
     void vanishedFileFails();
+    void fileBecomeFolderIsLeft();
     void volumeWithoutTrashFailsAndKeepsTheFile();
     void readOnlyFolderFails();
     void removeFolderOnlyWhenEmpty();
@@ -169,6 +170,16 @@ void TstDeleteFiles::vanishedFileFails()
 {
     QVERIFY(!TSystemTrash().TrashFile(m_work + "weg.txt"));
     QVERIFY(!TSystemTrash().TrashFile(QByteArray()));
+}
+
+void TstDeleteFiles::fileBecomeFolderIsLeft()
+{
+    // Listed as a file, now a folder with content: trashing it would take more than the
+    // user selected.
+    MakeDir(m_work + "war-datei");
+    WriteFile(m_work + "war-datei/inhalt.txt", "z");
+    QVERIFY(!TSystemTrash().TrashFile(m_work + "war-datei"));
+    QCOMPARE(ReadAll(m_work + "war-datei/inhalt.txt"), QByteArray("z"));
 }
 
 void TstDeleteFiles::volumeWithoutTrashFailsAndKeepsTheFile()

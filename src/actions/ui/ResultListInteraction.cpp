@@ -191,6 +191,7 @@ void TResultTableView::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("MnuHit"));
+    menu.setAccessibleName(QStringLiteral("Aktionen für den Treffer"));
     FillHitMenu(menu, *results, row, m_menuActions, AppChooser());
     if (m_menuShower)
         m_menuShower(menu, row, global);

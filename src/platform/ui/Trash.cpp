@@ -24,6 +24,11 @@ bool TSystemTrash::TrashFile(const QByteArray &path)
 {
     if (path.isEmpty() || path.contains('\0'))
         return false;
+    // A file hit that became a folder since the search would take the folder's whole
+    // content along; only what was listed is deleted, so that counts as a failure.
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
     // g_file_trash works on the path's bytes and does not follow a final symbolic link, so a
     // hit replaced by a link since the search goes to the trash as that link. It refuses
     // (G_IO_ERROR_NOT_SUPPORTED) where the volume has no trash instead of deleting for good.

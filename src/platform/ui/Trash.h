@@ -10,8 +10,8 @@ public:
     // Moves the file at the exact path bytes into the freedesktop.org trash of its volume
     // (the home trash, or $topdir/.Trash-$uid / $topdir/.Trash/$uid elsewhere), with the
     // .trashinfo file that lets the desktop restore it. A final symbolic link is trashed as
-    // the link. False when the file is gone or its volume has no usable trash; the file is
-    // then left where it is, never deleted for good.
+    // the link. False when the file is gone, has become a folder, or its volume has no usable
+    // trash; the file is then left where it is, never deleted for good.
     virtual bool TrashFile(const QByteArray &path) = 0;
 
     // Removes the folder only when it is empty; never into the trash.
