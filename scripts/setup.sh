@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (as root), then configures and builds in Release.
 # Run by start.sh and test.sh; BUILD_DIR may be set by the caller.
+# libglib2.0-dev gives GIO (the trash, the applications for a file type),
 # shared-mime-info names the file types, tzdata gives local times their zone (the tests run
 # in Europe/Berlin), qt6-translations-l10n puts Qt's own dialog texts into German.
 set -euo pipefail
@@ -9,8 +10,9 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev
-  libicu-dev libgtest-dev libgmock-dev shared-mime-info
-  tzdata qt6-translations-l10n locales libc-l10n)
+  libicu-dev libglib2.0-dev libgtest-dev libgmock-dev shared-mime-info
+  tzdata qt6-translations-l10n locales libc-l10n
+  appstream desktop-file-utils poppler-utils unrtf cups printer-driver-cups-pdf)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

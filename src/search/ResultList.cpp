@@ -120,6 +120,13 @@ int TResultList::rowCount(const QModelIndex &parent) const { return parent.isVal
 
 int TResultList::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : colCount; }
 
+Qt::ItemFlags TResultList::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
 QVariant TResultList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || size_t(index.row()) >= m_rows.size())

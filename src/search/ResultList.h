@@ -58,6 +58,8 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Rows can be dragged out as files; they are never edited in place.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     std::vector<ResultEntry> m_rows;

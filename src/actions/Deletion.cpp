@@ -1,0 +1,70 @@
+#include "actions/Deletion.h"
+
+#include "search/ResultList.h"
+
+#include <algorithm>
+
+TDeletionPlan CollectDeletion(const TResultList &list, std::vector<int> selectedRows)
+{
+    std::sort(selectedRows.begin(), selectedRows.end());
+    selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
+    TDeletionPlan plan;
+    for (int row : selectedRows) {
+        if (row < 0 || row >= list.Count())
+            continue;
+        const ResultEntry &entry = list.Entry(row);
+        (entry.IsFolder() ? plan.folders : plan.files).append(entry.NativePath());
+    }
+    return plan;
+}
+
+TDeletionResult RunDeletion(const TDeletionPlan &plan, const TDeletionOps &ops)
+{
+    TDeletionResult result;
+    result.total = plan.Total();
+    qsizetype done = 0;
+    auto step = [&](const QByteArray &path, const std::function<bool(const QByteArray &)> &action) {
+        if (!result.cancelled && ops.between && !ops.between(done, result.total))
+            result.cancelled = true;
+        ++done;
+        if (!result.cancelled && action && action(path))
+            ++result.deleted;
+        else
+            result.failures.append(path);
+    };
+    for (const QByteArray &file : plan.files)
+        step(file, ops.trashFile);
+    for (auto it = plan.folders.crbegin(); it != plan.folders.crend(); ++it)
+        step(*it, ops.removeFolder);
+    return result;
+}
+
+QString DeleteQuestionHeading(qsizetype total)
+{
+    return total == 1 ? QStringLiteral("Element löschen?") : QStringLiteral("Elemente löschen?");
+}
+
+QString DeleteQuestionText(qsizetype total)
+{
+    return total == 1 ? QStringLiteral("Soll das markierte Element gelöscht werden?")
+                      : QStringLiteral("Sollen die %1 markierten Elemente gelöscht werden?").arg(total);
+}
+
+TDeletionReport DeletionReport(const TDeletionResult &result)
+{
+    TDeletionReport report;
+    const qsizetype failed = result.failures.size();
+    if (failed > 0) {
+        report.incomplete = true;
+        report.heading = QStringLiteral("Löschen unvollständig");
+        report.text = failed == 1
+            ? QStringLiteral("1 von %1 Elemente konnte nicht gelöscht werden.").arg(result.total)
+            : QStringLiteral("%1 von %2 Elemente konnten nicht gelöscht werden.").arg(failed).arg(result.total);
+    } else {
+        report.heading = QStringLiteral("Löschen erfolgreich");
+        report.text = result.deleted == 1
+            ? QStringLiteral("Es wurde 1 Element erfolgreich gelöscht.")
+            : QStringLiteral("Es wurden %1 Elemente erfolgreich gelöscht.").arg(result.deleted);
+    }
+    return report;
+}

@@ -1,0 +1,86 @@
+#include "actions/ui/DeleteFiles.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Trash.h"
+#include "search/ResultList.h"
+#include "support/Globals.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+std::vector<int> SelectedRows(const QItemSelectionModel *selection)
+{
+    std::vector<int> rows;
+    if (!selection)
+        return rows;
+    // Ranges, not one index per cell: a selection of 100,000 rows stays cheap to read.
+    for (const QItemSelectionRange &range : selection->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+namespace {
+// The busy state of the run, undone however the run ends.
+class TBusyScope {
+public:
+    explicit TBusyScope(const TDeleteHooks &hooks) : m_hooks(hooks)
+    {
+        BusyCursorOn();
+        if (m_hooks.updateControlStates)
+            m_hooks.updateControlStates(false);
+    }
+    ~TBusyScope()
+    {
+        if (m_hooks.updateControlStates)
+            m_hooks.updateControlStates(true);
+        BusyCursorOff();
+    }
+    TBusyScope(const TBusyScope &) = delete;
+    TBusyScope &operator=(const TBusyScope &) = delete;
+
+private:
+    const TDeleteHooks &m_hooks;
+};
+} // namespace
+
+std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &list, const std::vector<int> &rows,
+                                           const TDeleteHooks &hooks)
+{
+    const TDeletionPlan plan = CollectDeletion(list, rows);
+    if (plan.Total() == 0)
+        return std::nullopt;
+    if (Dialogs().MessageBox(parent, mkConfirmation, DeleteQuestionHeading(plan.Total()),
+                             DeleteQuestionText(plan.Total()), mbYes | mbNo)
+        != mbYes)
+        return std::nullopt;
+
+    TTrash &trash = Trash();
+    TDeletionOps ops;
+    ops.trashFile = [&trash](const QByteArray &path) { return trash.TrashFile(path); };
+    ops.removeFolder = [&trash](const QByteArray &path) { return trash.RemoveFolder(path); };
+    // A long run keeps the window painted, a few times a second, but lets no key or click
+    // through that could start other work on the rows being deleted.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    ops.between = [&](qsizetype done, qsizetype total) {
+        if (sincePaint.elapsed() >= 40) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.restart();
+        }
+        return hooks.progress ? hooks.progress(done, total) : true;
+    };
+
+    TDeletionResult result;
+    {
+        TBusyScope busy(hooks);
+        result = RunDeletion(plan, ops);
+    }
+    const TDeletionReport report = DeletionReport(result);
+    Dialogs().MessageBox(parent, report.incomplete ? mkError : mkInformation, report.heading, report.text, mbOK);
+    return result;
+}

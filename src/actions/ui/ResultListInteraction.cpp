@@ -1,0 +1,200 @@
+#include "actions/ui/ResultListInteraction.h"
+
+#include "actions/ui/DeleteFiles.h"
+#include "platform/ui/AppChooser.h"
+#include "search/ResultList.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <algorithm>
+
+QByteArray FileUriList(const QByteArrayList &paths)
+{
+    QByteArray out;
+    for (const QByteArray &path : paths) {
+        out += "file://";
+        out += path.toPercentEncoding("/");
+        out += "\r\n";
+    }
+    return out;
+}
+
+QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QByteArrayList paths;
+    QStringList texts;
+    for (int row : rows) {
+        if (row < 0 || row >= list.Count())
+            continue;
+        paths.append(list.Entry(row).NativePath());
+        texts.append(list.Entry(row).FullPath());
+    }
+    auto *mime = new QMimeData;
+    // Written as bytes, not through QMimeData::setUrls: QUrl would turn a name that is not
+    // UTF-8 into replacement characters, and the drop would name another file.
+    mime->setData(QStringLiteral("text/uri-list"), FileUriList(paths));
+    mime->setText(texts.join(QLatin1Char('\n')));
+    return mime;
+}
+
+namespace {
+QIcon AppIcon(const QString &name)
+{
+    if (name.isEmpty())
+        return QIcon();
+    return QDir::isAbsolutePath(name) ? QIcon(name) : QIcon::fromTheme(name);
+}
+
+QAction *AddEntry(QMenu &menu, const char *objectName, const QString &text, const std::function<void(int)> &action,
+                  int row)
+{
+    QAction *a = menu.addAction(text);
+    a->setObjectName(QLatin1String(objectName));
+    a->setEnabled(bool(action));
+    if (action)
+        QObject::connect(a, &QAction::triggered, &menu, [action, row] { action(row); });
+    return a;
+}
+} // namespace
+
+void FillHitMenu(QMenu &menu, const TResultList &list, int row, const THitMenuActions &actions, TAppChooser &apps)
+{
+    if (row < 0 || row >= list.Count())
+        return;
+    const QByteArray path = list.Entry(row).NativePath();
+
+    QAction *open = AddEntry(menu, "MnuOpen", QStringLiteral("Öffnen"), actions.open, row);
+    menu.setDefaultAction(open);
+
+    QMenu *with = menu.addMenu(QStringLiteral("Öffnen mit"));
+    with->setObjectName(QStringLiteral("MnuOpenWith"));
+    with->menuAction()->setObjectName(QStringLiteral("MnuOpenWithAction"));
+    const QList<TAppEntry> found = apps.AppsForFile(path);
+    for (const TAppEntry &app : found) {
+        QAction *a = with->addAction(AppIcon(app.iconName), app.name);
+        a->setData(app.id);
+        TAppChooser *chooser = &apps;
+        const QString id = app.id;
+        QObject::connect(a, &QAction::triggered, with, [chooser, id, path] { chooser->Launch(id, path); });
+    }
+    with->setEnabled(!found.isEmpty());
+
+    AddEntry(menu, "MnuOpenAlternative", QStringLiteral("Datei mit alternativer Anwendung öffnen"),
+             actions.openAlternative, row);
+    AddEntry(menu, "MnuOpenFolder", QStringLiteral("Verzeichnis im Dateimanager öffnen"), actions.openFolder, row);
+    menu.addSeparator();
+    AddEntry(menu, "MnuCopyFolder", QStringLiteral("Verzeichnis in die Zwischenablage kopieren"), actions.copyFolder,
+             row);
+    AddEntry(menu, "MnuCopyPath", QStringLiteral("Pfad in die Zwischenablage kopieren"), actions.copyPath, row);
+    menu.addSeparator();
+    AddEntry(menu, "MnuMoveToTrash", QStringLiteral("In den Papierkorb verschieben"), actions.moveToTrash, row);
+}
+
+void SelectAllRows(QAbstractItemView *view, bool &inSelecting, const std::function<void()> &analyze)
+{
+    struct TGuard {
+        bool &flag;
+        const std::function<void()> &done;
+        ~TGuard()
+        {
+            flag = false;
+            if (done)
+                done();
+        }
+    };
+    inSelecting = true;
+    TGuard guard{inSelecting, analyze};
+    view->selectAll();
+}
+
+TResultTableView::TResultTableView(QWidget *parent) : QTableView(parent)
+{
+    // Qt recognises the drag (its own threshold, a press on a selected row keeping the
+    // selection); startDrag below decides what is offered.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void TResultTableView::SetKeyActions(QAction *deleteAction, QAction *selectAllAction)
+{
+    m_deleteAction = deleteAction;
+    m_selectAllAction = selectAllAction;
+}
+
+TResultList *TResultTableView::Results() const { return qobject_cast<TResultList *>(model()); }
+
+void TResultTableView::startDrag(Qt::DropActions)
+{
+    TResultList *results = Results();
+    if (!results)
+        return;
+    const std::vector<int> rows = SelectedRows(selectionModel());
+    if (rows.empty())
+        return;
+    QMimeData *mime = BuildDragMimeData(*results, rows);
+    if (m_dragStarter) {
+        m_dragStarter(mime);
+        return;
+    }
+    // Copy only: a drop into a file manager copies the hits, also with Shift held, and
+    // never moves them out from under the list.
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void TResultTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        if (m_deleteAction && m_deleteAction->isEnabled())
+            m_deleteAction->trigger();
+    } else if (event->key() == Qt::Key_A && event->modifiers().testFlag(Qt::ControlModifier)) {
+        // The view's own Ctrl+A would select every row without the bulk flag, one analysis
+        // per notice and even during a search; the action takes its place.
+        if (m_selectAllAction && m_selectAllAction->isEnabled())
+            m_selectAllAction->trigger();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TResultTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    TResultList *results = Results();
+    if (!results)
+        return;
+    int row = -1;
+    QPoint global = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // The row under the mouse, whatever is selected or current; nothing over the empty
+        // part below the last row.
+        row = indexAt(event->pos()).row();
+    } else if (currentIndex().isValid()) {
+        // The menu key: the current row, with the menu at that row.
+        row = currentIndex().row();
+        global = viewport()->mapToGlobal(visualRect(currentIndex()).center());
+    }
+    if (row < 0)
+        return;
+    event->accept();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MnuHit"));
+    menu.setAccessibleName(QStringLiteral("Aktionen für den Treffer"));
+    FillHitMenu(menu, *results, row, m_menuActions, AppChooser());
+    if (m_menuShower)
+        m_menuShower(menu, row, global);
+    else
+        menu.exec(global);
+}

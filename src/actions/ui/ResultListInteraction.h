@@ -1,0 +1,77 @@
+#pragma once
+// The result list's mouse and keyboard beyond plain selection: dragging the selected hits
+// out as files (copy only), the context menu of the hit under the mouse, Delete and Ctrl+A,
+// and selecting every row with one analysis at the end.
+#include <QByteArrayList>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMimeData;
+class TAppChooser;
+class TResultList;
+
+// "file://" URLs of exact path bytes, one per line, each ended by CR LF as text/uri-list
+// wants: bytes outside the unreserved set are percent-encoded, so names that are not UTF-8
+// arrive byte for byte.
+QByteArray FileUriList(const QByteArrayList &paths);
+
+// The drag's data for the given model rows, in the list's order: text/uri-list of the exact
+// paths, and the paths as plain text, one a line. The caller owns the result.
+QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows);
+
+// What the context menu's entries do; each gets the model row under the mouse. An entry
+// without a function stays in the menu, disabled.
+struct THitMenuActions {
+    std::function<void(int row)> open;            // "Öffnen": the associated program
+    std::function<void(int row)> openAlternative; // "Datei mit alternativer Anwendung öffnen"
+    std::function<void(int row)> openFolder;      // "Verzeichnis im Dateimanager öffnen"
+    std::function<void(int row)> copyFolder;      // "Verzeichnis in die Zwischenablage kopieren"
+    std::function<void(int row)> copyPath;        // "Pfad in die Zwischenablage kopieren"
+    std::function<void(int row)> moveToTrash;     // "In den Papierkorb verschieben": this row only
+};
+
+// Fills the menu for one row: the entries above and the "Öffnen mit" submenu of the
+// applications the chooser lists for the row's path, each launched with that exact path.
+void FillHitMenu(QMenu &menu, const TResultList &list, int row, const THitMenuActions &actions,
+                 TAppChooser &apps);
+
+// Sets the bulk-selection flag, selects every row, and runs the analysis exactly once at the
+// end, with the flag cleared, also when selecting throws.
+void SelectAllRows(QAbstractItemView *view, bool &inSelecting, const std::function<void()> &analyze);
+
+// The result list's view. Its model must be a TResultList (rows are model rows).
+class TResultTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit TResultTableView(QWidget *parent = nullptr);
+
+    // Delete (any modifiers) triggers deleteAction, Ctrl+A (any further modifiers)
+    // selectAllAction, each only while that action is enabled. Either may be nullptr.
+    void SetKeyActions(QAction *deleteAction, QAction *selectAllAction);
+    void SetHitMenuActions(THitMenuActions actions) { m_menuActions = std::move(actions); }
+
+    // How a drag is carried out: by default a QDrag with the copy action only. Takes
+    // ownership of the data. Tests put a recorder here.
+    using TDragStarter = std::function<void(QMimeData *mime)>;
+    void SetDragStarter(TDragStarter starter) { m_dragStarter = std::move(starter); }
+    // How the filled context menu is shown: by default at the global position, modally.
+    using TMenuShower = std::function<void(QMenu &menu, int row, const QPoint &globalPos)>;
+    void SetMenuShower(TMenuShower shower) { m_menuShower = std::move(shower); }
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    TResultList *Results() const;
+
+    QAction *m_deleteAction = nullptr;
+    QAction *m_selectAllAction = nullptr;
+    THitMenuActions m_menuActions;
+    TDragStarter m_dragStarter;
+    TMenuShower m_menuShower;
+};
