@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (as root), then configures and builds in Release.
 # Run by start.sh and test.sh; BUILD_DIR may be set by the caller.
+# appstream, desktop-file-utils and poppler-utils check the installed desktop files and the
+# generated manual in the tests.
 # shared-mime-info names the file types, tzdata gives local times their zone (the tests run
 # in Europe/Berlin), qt6-translations-l10n puts Qt's own dialog texts into German.
 set -euo pipefail
@@ -10,7 +12,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev
   libicu-dev libgtest-dev libgmock-dev shared-mime-info
-  tzdata qt6-translations-l10n)
+  tzdata qt6-translations-l10n
+  appstream desktop-file-utils poppler-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
