@@ -1,5 +1,6 @@
 #include "platform/ui/Http.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,7 +9,71 @@
 
 namespace {
 THttp *g_override = nullptr;
+
+// The outcome of one request without following a redirect.
+struct THop {
+    QByteArray body;
+    QString failure;
+    QUrl redirectTo; // set for a 3xx answer with a target
+};
+
+THop FetchOnce(QNetworkAccessManager &manager, const QUrl &url, const THttpLimits &limits, QDeadlineTimer deadline)
+{
+    QNetworkRequest request(url);
+    // Redirects are followed by the caller, one request each, so their number and targets
+    // are checked by the program and not left to the library.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tarnel Zolvane"));
+
+    THop hop;
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    auto refuse = [&](const QString &why) {
+        if (hop.failure.isEmpty())
+            hop.failure = why;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        // An announced size beyond the limit fails at once, before a byte is read.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits.maxBytes)
+            refuse(QStringLiteral("announced size %1 too large").arg(length.toLongLong()));
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        hop.body += reply->readAll();
+        if (hop.body.size() > limits.maxBytes) {
+            hop.body.clear();
+            refuse(QStringLiteral("answer larger than %1 bytes").arg(limits.maxBytes));
+        }
+    });
+    QObject::connect(&timer, &QTimer::timeout, reply, [&] { refuse(QStringLiteral("time-out")); });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    timer.start(int(qMax<qint64>(0, deadline.remainingTime())));
+    // Painting, timers and the network go on; keys and clicks wait until the request ended.
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    if (hop.failure.isEmpty()) {
+        hop.body += reply->readAll();
+        if (hop.body.size() > limits.maxBytes)
+            hop.failure = QStringLiteral("answer larger than %1 bytes").arg(limits.maxBytes);
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (hop.failure.isEmpty() && status >= 300 && status <= 399 && target.isValid() && !target.isEmpty())
+        hop.redirectTo = url.resolved(target);
+    else if (hop.failure.isEmpty() && reply->error() != QNetworkReply::NoError)
+        hop.failure = reply->errorString();
+    else if (hop.failure.isEmpty() && (status < 200 || status > 299))
+        hop.failure = QStringLiteral("HTTP status %1").arg(status);
+    reply->deleteLater();
+    return hop;
 }
+} // namespace
 
 THttp &Http()
 {
@@ -21,71 +86,33 @@ void SetHttp(THttp *http) { g_override = http; }
 std::optional<QByteArray> TSystemHttp::Get(const QUrl &url, QString *errorText)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    // Redirects are followed by hand below, so their number and their targets are ours.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(FLimits.maxRedirects);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tarnel Zolvane"));
-
-    QNetworkReply *reply = manager.get(request);
-    QByteArray body;
+    const QDeadlineTimer deadline(FLimits.timeoutMs);
+    QUrl current = url;
     QString failure;
-    int redirects = 0;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-
-    auto refuse = [&](const QString &why) {
-        if (failure.isEmpty())
-            failure = why;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &target) {
-        const QString scheme = target.scheme().toLower();
-        if (++redirects > FLimits.maxRedirects)
-            refuse(QStringLiteral("too many redirects"));
-        else if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            refuse(QStringLiteral("redirect to %1 refused").arg(target.toString()));
-        else
-            emit reply->redirectAllowed();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        // An announced size beyond the limit fails at once, before a byte is read.
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > FLimits.maxBytes)
-            refuse(QStringLiteral("announced size %1 too large").arg(length.toLongLong()));
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        body += reply->readAll();
-        if (body.size() > FLimits.maxBytes) {
-            body.clear();
-            refuse(QStringLiteral("answer larger than %1 bytes").arg(FLimits.maxBytes));
+    for (int redirects = 0;; ++redirects) {
+        THop hop = FetchOnce(manager, current, FLimits, deadline);
+        if (!hop.failure.isEmpty()) {
+            failure = hop.failure;
+            break;
         }
-    });
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] { refuse(QStringLiteral("time-out")); });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-
-    deadline.start(FLimits.timeoutMs);
-    // Painting, timers and the network go on; keys and clicks wait until the request ended.
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    deadline.stop();
-
-    if (failure.isEmpty()) {
-        body += reply->readAll();
-        if (body.size() > FLimits.maxBytes)
-            failure = QStringLiteral("answer larger than %1 bytes").arg(FLimits.maxBytes);
+        if (hop.redirectTo.isEmpty())
+            return hop.body;
+        const QString scheme = hop.redirectTo.scheme().toLower();
+        if (redirects >= FLimits.maxRedirects) {
+            failure = QStringLiteral("more than %1 redirects").arg(FLimits.maxRedirects);
+            break;
+        }
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+            failure = QStringLiteral("redirect to %1 refused").arg(hop.redirectTo.toString());
+            break;
+        }
+        if (deadline.hasExpired()) {
+            failure = QStringLiteral("time-out");
+            break;
+        }
+        current = hop.redirectTo;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
-        failure = reply->errorString();
-    if (failure.isEmpty() && (status < 200 || status > 299))
-        failure = QStringLiteral("HTTP status %1").arg(status);
-    reply->deleteLater();
-    if (!failure.isEmpty()) {
-        if (errorText)
-            *errorText = failure;
-        return std::nullopt;
-    }
-    return body;
+    if (errorText)
+        *errorText = failure;
+    return std::nullopt;
 }
