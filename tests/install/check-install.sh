@@ -44,7 +44,8 @@ done
 [[ -s $p/share/zolvfind/help/hilfe.css ]] || fail "help style sheet"
 
 # The manual holds the help text.
-pdftotext "$p/share/zolvfind/zolvfind.pdf" "$tmp/manual.txt"
+# Lines wrap anywhere in a PDF: compare with the text run together into one line.
+pdftotext "$p/share/zolvfind/zolvfind.pdf" - | tr -s ' \n' '  ' >"$tmp/manual.txt"
 for text in "Tarnel Zolvane" "Das Hauptfenster" "Verzeichnisse auswählen" "Wöchentlich auf Updates prüfen" \
             "Laufwerkstypen für obersten Eintrag der Auswahlliste" "-V:Ordner;Ordner"; do
   grep -qF -- "$text" "$tmp/manual.txt" || fail "manual lacks \"$text\""
