@@ -65,6 +65,8 @@ int main(int argc, char **argv)
     QTextDocument document;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10.5);
+    // No ligatures: a reader searching the PDF for "findet" must find it, not a "fi" glyph.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     document.setDefaultFont(font);
     document.setHtml(html);
 

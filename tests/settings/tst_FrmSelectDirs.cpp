@@ -5,6 +5,7 @@
 #include "settings/ui/FolderBox.h"
 #include "settings/ui/FrmSelectDirs.h"
 
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +233,39 @@ private slots:
                           d.CbxDir->Tree()->visualRect(model->index(0, 0, parent)).center());
         QVERIFY(!d.CbxDir->IsTreeShown());
         QCOMPARE(Entries(d), QStringList{dir.path() + QStringLiteral("/.versteckt")});
+    }
+
+    void systemChooserOffersRootAndShowsHiddenFolders()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".versteckt")));
+        TSystemFolderDialogs chooser;
+        QString title, opened;
+        QList<QUrl> places;
+        QDir::Filters filter;
+        bool dirsOnly = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            opened = dialog->directory().absolutePath();
+            places = dialog->sidebarUrls();
+            filter = dialog->filter();
+            dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
+            dialog->selectFile(dir.path() + QStringLiteral("/.versteckt"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        // Started with a list of folders, it opens at the first one that exists.
+        const std::optional<QString> chosen = chooser.ChooseFolder(nullptr, QStringLiteral("/gibt/es/nicht;") + dir.path());
+        QCOMPARE(title, QStringLiteral("Verzeichnis wählen"));
+        QCOMPARE(opened, dir.path());
+        QVERIFY(places.contains(QUrl::fromLocalFile(QStringLiteral("/"))));
+        QVERIFY(filter.testFlag(QDir::Hidden));
+        QVERIFY(dirsOnly);
+        QCOMPARE(chosen, std::optional<QString>(dir.path() + QStringLiteral("/.versteckt")));
+
+        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+        QCOMPARE(chooser.ChooseFolder(nullptr, dir.path()), std::nullopt);
     }
 
     void singleFolderStartsAtTheFieldOrTheLastChoice()

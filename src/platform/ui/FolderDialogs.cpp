@@ -2,8 +2,10 @@
 
 #include "platform/Mounts.h"
 #include "support/Globals.h"
+#include "support/PathText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
@@ -11,18 +13,21 @@
 namespace {
 TFolderDialogs *g_override = nullptr;
 
+// Field texts keep every byte of a path (PathText.h); Qt's file classes want the decoded name.
+QString FileName(const QString &fieldText) { return QFile::decodeName(TextToPath(fieldText)); }
+
 // Where the dialog opens: the folder asked for, or, for a list of several folders or a
 // folder that is gone, the first listed one that exists; else the home folder.
 QString OpeningFolder(const QString &startFolder)
 {
-    if (QFileInfo(startFolder).isDir())
-        return startFolder;
+    if (QFileInfo(FileName(startFolder)).isDir())
+        return FileName(startFolder);
     for (int n = 1;; ++n) {
         const QString token = GetToken(startFolder, QLatin1Char(';'), n);
         if (token.isEmpty())
             break;
-        if (QFileInfo(token).isDir())
-            return token;
+        if (QFileInfo(FileName(token)).isDir())
+            return FileName(token);
     }
     return QDir::homePath();
 }
@@ -62,7 +67,7 @@ std::optional<QString> TSystemFolderDialogs::ChooseFolder(QWidget *parent, const
     dialog.setSidebarUrls(places);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(dialog.selectedFiles().first());
+    return PathToText(QFile::encodeName(dialog.selectedFiles().first()));
 }
 
 std::optional<QString> TFolderBrowser::Execute(QWidget *parent, const QString &fieldText)

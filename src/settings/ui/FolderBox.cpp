@@ -1,7 +1,10 @@
 #include "settings/ui/FolderBox.h"
 
+#include "support/PathText.h"
+
 #include <QCompleter>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -70,7 +73,7 @@ TFolderBox::TFolderBox(QWidget *parent) : QWidget(parent)
     popupLayout->addWidget(FTreeView);
     auto choose = [this](const QModelIndex &index) {
         FPopup->hide();
-        ChooseFolder(FTreeModel->filePath(index));
+        ChooseFolder(PathToText(QFile::encodeName(FTreeModel->filePath(index))));
         FEdit->setFocus();
     };
     connect(FTreeView, &QTreeView::clicked, this, choose);
@@ -89,7 +92,7 @@ void TFolderBox::ChooseFolder(const QString &path)
 
 void TFolderBox::ShowTree()
 {
-    const QModelIndex current = FTreeModel->index(FEdit->text());
+    const QModelIndex current = FTreeModel->index(QFile::decodeName(TextToPath(FEdit->text())));
     if (current.isValid()) {
         FTreeView->setCurrentIndex(current);
         FTreeView->scrollTo(current);
