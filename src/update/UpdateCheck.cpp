@@ -80,8 +80,10 @@ bool AutoUpdateCheckDue(bool autoStart, bool optionTicked, const QDateTime &now,
 {
     if (autoStart || !optionTicked)
         return false;
+    // The stored time defaults to the first start, so a first start does not check; an
+    // unreadable one is treated alike rather than as "long ago".
     if (!lastCheck.isValid())
-        return true;
+        return false;
     const double days = double(lastCheck.msecsTo(now)) / (24.0 * 60 * 60 * 1000);
     return days > 7.0;
 }

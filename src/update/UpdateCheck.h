@@ -78,6 +78,7 @@ int DatePart(const QString &text, int fallback);
 
 // Whether the window, being shown, is due for its weekly automatic check: not when it was
 // started for an immediate search, only with the option ticked, and only when more than
-// 7.0 days have passed since the last check (none stored counts as long ago). The caller
-// stores "now" as the last check before running it, so a failed check counts as done.
+// 7.0 days have passed since the last check. The stored time defaults to the first start
+// (an invalid one is not due either), so the first start does not check. The caller stores
+// "now" as the last check before running it, so a failed check counts as done for a week.
 bool AutoUpdateCheckDue(bool autoStart, bool optionTicked, const QDateTime &now, const QDateTime &lastCheck);

@@ -30,7 +30,10 @@ appstreamcli validate --no-net "$metainfo" || fail "metainfo rejected"
 for s in 16 24 32 48 64 128 256; do
   png=$p/share/icons/hicolor/${s}x${s}/apps/zolvfind.png
   [[ -s $png ]] || fail "icon $s missing"
-  file -b "$png" | grep -q "PNG image data, $s x $s" || fail "icon $s is not a $s x $s PNG: $(file -b "$png")"
+  # The PNG signature, then width and height of the IHDR chunk (big-endian, bytes 16 to 23).
+  [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] || fail "icon $s is no PNG"
+  read -r -a dims < <(od -An -tu1 -j16 -N8 "$png")
+  (( dims[2] * 256 + dims[3] == s && dims[6] * 256 + dims[7] == s )) || fail "icon $s is ${dims[*]}"
 done
 
 # The installed program, asked as itself, names the installed help and manual.

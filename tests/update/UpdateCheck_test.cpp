@@ -120,7 +120,7 @@ TEST(UpdateAutoCheck, DueOnlyAfterMoreThanSevenDays)
     EXPECT_FALSE(AutoUpdateCheckDue(false, true, last.addMSecs(week - 1000), last));
     EXPECT_FALSE(AutoUpdateCheckDue(true, true, last.addDays(30), last)); // started for a search
     EXPECT_FALSE(AutoUpdateCheckDue(false, false, last.addDays(30), last)); // option off
-    EXPECT_TRUE(AutoUpdateCheckDue(false, true, last, QDateTime()));       // never checked
+    EXPECT_FALSE(AutoUpdateCheckDue(false, true, last, QDateTime()));      // unreadable stored time
     EXPECT_FALSE(AutoUpdateCheckDue(false, true, last, last.addDays(1)));   // clock set back
 }
 
