@@ -1,0 +1,42 @@
+#pragma once
+// The dialog that builds a list of start folders ("Verzeichnisse auswählen"). The folder box
+// edits the selected entry of the list; the list goes to the caller joined by ";".
+#include <QDialog>
+#include <optional>
+
+class QListWidget;
+class QPushButton;
+class TFolderBox;
+
+class TFrmSelectDirs : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmSelectDirs(QWidget *owner);
+
+    // The folder list exchanged with the caller, entries joined by ";".
+    QString FDirList;
+
+    TFolderBox *CbxDir;
+    QListWidget *LbxDirs;
+    QPushButton *BtnAdd;
+    QPushButton *BtnDel;
+    QPushButton *BtnOK;
+    QPushButton *BtnCancel;
+
+    void FormShow();
+    void LbxDirsClick();
+    void CbxDirPropertiesChange(const QString &path);
+    void BtnAddClick();
+    void BtnDelClick();
+    void BtnOKClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void UpdateButtons();
+};
+
+// The multi-folder pick of the folder field: opens the dialog on the field's text and gives
+// the new field text when the user closed it with OK, nullopt otherwise.
+std::optional<QString> SelectFolders(QWidget *owner, const QString &fieldText);
