@@ -120,8 +120,7 @@ TEST(CommandLine, SwitchesFolderArgumentAndProfileLookup)
         EXPECT_FALSE(r.help);
         EXPECT_EQ(r.newProfile, c.expect.newProfile);
         EXPECT_EQ(r.profileGiven, c.expect.profile != nullptr);
-        if (c.expect.profile)
-            EXPECT_EQ(r.profileName, QString::fromUtf8(c.expect.profile));
+        EXPECT_EQ(r.profileName, QString::fromUtf8(c.expect.profile)); // nullptr gives the empty text
         ExpectField(r.path, c.expect.path, "path");
         ExpectField(r.fileNames, c.expect.names, "names");
         ExpectField(r.term, c.expect.term, "term");
