@@ -1,0 +1,54 @@
+#pragma once
+// Search profiles: a set of search criteria in a ".zvp" file, section "Profile", one key per
+// criteria control, in the INI format of the settings file. The window and the headless front
+// end read and write profiles only through these functions, so a profile one of them writes
+// opens in the other with the same criteria.
+#include "search/SearchCriteria.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class TtnlIniFile;
+
+extern const char kProfileSection[]; // "Profile"
+extern const char kProfileExtension[]; // ".zvp"
+
+// The keys in the order a new file holds them.
+const QStringList &ProfileKeys();
+
+// Reads the profile over Criteria: each key missing from the file, or holding a value that
+// its control cannot take, leaves the value Criteria has. A date text is read before its
+// check box, and a readable date ticks the box, as typing it into the field does; the box's
+// own key, when present, then decides.
+void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &criteria);
+// Writes every key, in the order of ProfileKeys(); other content of the file stays.
+void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &criteria);
+
+// Path is a text of PathToText (bytes that are not UTF-8 kept as escapes). A missing or
+// unreadable file, or one without the section, gives the cleared criteria. Reading never
+// changes the file.
+TSearchCriteria LoadProfile(const QString &path);
+// Throws EZolvError "In <path> kann nicht geschrieben werden" when the file cannot be written;
+// the old file is then left as it was.
+void SaveProfile(const QString &path, const TSearchCriteria &criteria);
+
+// The date of a date field as a profile holds it: the German short date, "13.12.2026"; the
+// empty text for the empty field.
+QString ProfileDateText(const QDate &date);
+// A date text back: "d.M.yyyy" with one or two digits for day and month; anything else (also
+// the empty text) is the null date of the empty field.
+QDate ProfileDateFromText(const QString &text);
+// True for a size text the size fields accept: decimal digits only, at most the largest
+// 64-bit value, or the empty text.
+bool IsProfileSizeText(const QString &text);
+
+// The headless front end's -p: the profile's criteria, or nothing when the file is missing
+// or cannot be read, with Error set to "Die Profildatei \"<path>\" wurde nicht gefunden.".
+// The caller applies its other options on top and ends with kCliProfileNotFoundExit on error.
+std::optional<TSearchCriteria> LoadProfileForCli(const QString &path, QString &error);
+constexpr int kCliProfileNotFoundExit = 2;
+
+// True when path names a regular file that this process may read.
+bool ProfileFileReadable(const QString &path);
