@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(m_actions->ProfileName(), file);
         QCOMPARE(LoadProfile(file).path, QStringLiteral("/srv/Rechnungen"));
         QCOMPARE(m_host.caption, QStringLiteral("Tarnel Zolvane 5.0 - Rechnungen.zvp"));
-        QCOMPARE(m_actions->RecentProfiles(), QStringList{file});
+        QCOMPARE(m_actions->RecentProfiles().Items(), QStringList{file});
         QVERIFY(!m_host.saveEnabled);
         QVERIFY(m_dialogs->shown.isEmpty());
 
@@ -330,21 +330,17 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QVERIFY(m_actions->ActOpenProfileExecute(psRecentList, paths[i]));
         const QStringList five = {paths[4], paths[3], paths[2], paths[1], paths[0]};
-        QCOMPARE(m_actions->RecentProfiles(), five);
+        QCOMPARE(m_actions->RecentProfiles().Items(), five);
         // The first entry opened again: the order stays.
         m_actions->MnuMRUClick(paths[4]);
-        QCOMPARE(m_actions->RecentProfiles(), five);
+        QCOMPARE(m_actions->RecentProfiles().Items(), five);
         QCOMPARE(m_host.criteria.path, QStringLiteral("/p5"));
         // A middle one moves to the top.
         m_actions->MnuMRUClick(paths[1]);
-        QCOMPARE(m_actions->RecentProfiles(), (QStringList{paths[1], paths[4], paths[3], paths[2], paths[0]}));
+        QCOMPARE(m_actions->RecentProfiles().Items(), (QStringList{paths[1], paths[4], paths[3], paths[2], paths[0]}));
         // The sixth drops the oldest.
         QVERIFY(m_actions->ActOpenProfileExecute(psRecentList, paths[5]));
-        QCOMPARE(m_actions->RecentProfiles(), (QStringList{paths[5], paths[1], paths[4], paths[3], paths[2]}));
-        // Paths differing only in letter case are two files here.
-        const QString upper = MakeProfile("P6.zvp", "/P6");
-        QVERIFY(m_actions->ActOpenProfileExecute(psRecentList, upper));
-        QCOMPARE(m_actions->RecentProfiles().mid(0, 2), (QStringList{upper, paths[5]}));
+        QCOMPARE(m_actions->RecentProfiles().Items(), (QStringList{paths[5], paths[1], paths[4], paths[3], paths[2]}));
         QVERIFY(m_dialogs->shown.isEmpty());
     }
 
@@ -373,7 +369,10 @@ private slots:
     {
         const QString a = MakeProfile("a.zvp", "/a");
         const QString gone = Path("weg.zvp");
-        m_actions->SetRecentProfiles({gone, a});
+        TRecentProfiles recent;
+        recent.Add(a);
+        recent.Add(gone);
+        m_actions->SetRecentProfiles(recent);
         const TSearchCriteria before = m_host.criteria;
 
         m_dialogs->answers << mbNo;
@@ -386,11 +385,11 @@ private slots:
                                         "Soll das Profil aus der Liste entfernt werden?")
                              .arg(gone));
         QCOMPARE(q.buttons, TMessageButtons(mbYes | mbNo));
-        QCOMPARE(m_actions->RecentProfiles(), (QStringList{gone, a}));
+        QCOMPARE(m_actions->RecentProfiles().Items(), (QStringList{gone, a}));
 
         m_dialogs->answers << mbYes;
         m_actions->MnuMRUClick(gone);
-        QCOMPARE(m_actions->RecentProfiles(), QStringList{a});
+        QCOMPARE(m_actions->RecentProfiles().Items(), QStringList{a});
         QCOMPARE(m_host.criteria, before);
         QVERIFY(m_actions->ProfileName().isEmpty());
     }

@@ -35,7 +35,7 @@ QString WithProfileExtension(const QString &path)
 QList<TRecentProfileEntry> RecentProfileMenuEntries(const QStringList &recent, const QFontMetrics &metrics)
 {
     QList<TRecentProfileEntry> entries;
-    for (qsizetype i = 0; i < recent.size() && i < kRecentProfileLimit; ++i) {
+    for (qsizetype i = 0; i < recent.size() && i < TRecentProfiles::kCapacity; ++i) {
         QString shown = metrics.elidedText(recent.at(i), Qt::ElideMiddle, kRecentProfileTextWidth);
         // A "&" of the path is a letter of the path, not an access key.
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
@@ -50,16 +50,6 @@ QString ProfileCaption(const QString &productName, const QString &productVersion
     if (!profileName.isEmpty())
         caption += QStringLiteral(" - ") + FileNameOf(profileName);
     return caption;
-}
-
-void AddRecentProfile(QStringList &recent, const QString &path)
-{
-    // Paths are compared exactly: here "Rechnungen.zvp" and "rechnungen.zvp" are two files,
-    // and moving one in place of the other would open the wrong profile.
-    recent.removeAll(path);
-    recent.prepend(path);
-    while (recent.size() > kRecentProfileLimit)
-        recent.removeLast();
 }
 
 TProfileActions::TProfileActions(TProfileHost &host, TProfileFileDialogs dialogs, QWidget *parent,
@@ -83,15 +73,15 @@ void TProfileActions::SetModified(bool modified)
     m_host.ModifiedChanged(modified);
 }
 
-void TProfileActions::SetRecentProfiles(const QStringList &recent)
+void TProfileActions::SetRecentProfiles(const TRecentProfiles &recent)
 {
-    m_recent = recent.mid(0, kRecentProfileLimit);
+    m_recent = recent;
     m_host.RecentProfilesChanged();
 }
 
 void TProfileActions::AddToRecent(const QString &path)
 {
-    AddRecentProfile(m_recent, path);
+    m_recent.Add(path);
     m_host.RecentProfilesChanged();
 }
 
@@ -205,7 +195,7 @@ void TProfileActions::MnuMRUClick(const QString &entry)
                          QStringLiteral("\n\nSoll das Profil aus der Liste entfernt werden?");
     if (Dialogs().MessageBox(m_parent, mkError, QStringLiteral("Profildatei nicht vorhanden"), text,
                              mbYes | mbNo) == mbYes) {
-        m_recent.removeAll(entry);
+        m_recent.Remove(entry);
         m_host.RecentProfilesChanged();
     }
 }

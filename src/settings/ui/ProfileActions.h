@@ -5,6 +5,7 @@
 // hands them over as TSearchCriteria through TProfileHost and forwards its actions here.
 #include "platform/ui/Dialogs.h"
 #include "search/SearchCriteria.h"
+#include "settings/ProgramSettings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -65,15 +66,11 @@ struct TRecentProfileEntry {
 // Width the paths of the recent-profile menu are shortened to, in the middle.
 constexpr int kRecentProfileTextWidth = 300;
 
+// The entries of the recent-profile menu, for TRecentProfiles::Items().
 QList<TRecentProfileEntry> RecentProfileMenuEntries(const QStringList &recent, const QFontMetrics &metrics);
 
 // "Tarnel Zolvane 5.0" or "Tarnel Zolvane 5.0 - Rechnungen.zvp".
 QString ProfileCaption(const QString &productName, const QString &productVersion, const QString &profileName);
-
-// Puts Path at the top of the recent list (at most 5 entries, the oldest dropped); a path the
-// list already holds moves to the top instead.
-void AddRecentProfile(QStringList &recent, const QString &path);
-constexpr int kRecentProfileLimit = 5;
 
 class TProfileActions {
 public:
@@ -95,8 +92,8 @@ public:
 
     // The recent-profile list, most recently used first (loaded from and stored in the
     // settings by the window).
-    const QStringList &RecentProfiles() const { return m_recent; }
-    void SetRecentProfiles(const QStringList &recent);
+    const TRecentProfiles &RecentProfiles() const { return m_recent; }
+    void SetRecentProfiles(const TRecentProfiles &recent);
 
     QString Caption() const;
     void UpdateCaption();
@@ -141,7 +138,7 @@ private:
     QString m_profileName;
     QString m_workDir;
     bool m_modified = false;
-    QStringList m_recent;
+    TRecentProfiles m_recent;
 };
 
 // The dialog texts, as the program shows them.
