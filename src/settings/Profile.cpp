@@ -2,6 +2,7 @@
 
 #include "settings/CommandLine.h"
 #include "settings/IniFile.h"
+#include "support/AtomicFile.h"
 #include "support/PathText.h"
 
 #include <fcntl.h>
@@ -30,6 +31,17 @@ void ReadPathText(const TtnlIniFile &ini, const QString &key, QString &text)
     const QString value = raw->size() > kIniValueLimit ? ini.ReadString(kSection, key, text) : PathToText(*raw);
     // A NUL cannot be part of a path or a typed text; such a value is garbage.
     text = value.contains(QChar(0)) ? QString() : value;
+}
+
+// A path text as UTF-8 text: a byte that is not UTF-8 becomes the replacement character (the
+// raw bytes are put in afterwards where a line can hold them, PutRawPathValues).
+QString PathTextForIni(const QString &text)
+{
+    QString t = text;
+    for (QChar &c : t)
+        if (IsEscapedByte(c.unicode()))
+            c = QChar::ReplacementCharacter;
+    return t;
 }
 
 void ReadText(const TtnlIniFile &ini, const QString &key, QString &text)
@@ -64,6 +76,97 @@ void ReadSize(const TtnlIniFile &ini, const QString &key, QString &text)
 {
     const QString value = ini.ReadString(kSection, key, text);
     text = IsProfileSizeText(value) ? value : QString();
+}
+
+// Line scanning with the rules of the INI file, for the one place that needs the bytes of a
+// line: ASCII letters of names compared without case, names and values trimmed of blanks and
+// tabs, ";" lines comments, the first section and the first key of a name counting.
+QByteArrayView TrimBlanks(QByteArrayView v)
+{
+    while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t'))
+        v = v.sliced(1);
+    while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t'))
+        v.chop(1);
+    return v;
+}
+
+QByteArrayView LineContent(QByteArrayView line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+bool SameAsciiName(QByteArrayView a, QByteArrayView b)
+{
+    return QByteArray(a.data(), a.size()).toUpper() == QByteArray(b.data(), b.size()).toUpper();
+}
+
+std::optional<QByteArrayView> SectionOfLine(QByteArrayView line)
+{
+    const QByteArrayView t = TrimBlanks(LineContent(line));
+    const qsizetype close = t.indexOf(']');
+    if (!t.startsWith('[') || close < 0)
+        return std::nullopt;
+    return TrimBlanks(t.sliced(1, close - 1));
+}
+
+std::optional<QByteArrayView> KeyOfLine(QByteArrayView line)
+{
+    const QByteArrayView c = LineContent(line);
+    const QByteArrayView t = TrimBlanks(c);
+    const qsizetype eq = c.indexOf('=');
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('[') || eq < 0 || TrimBlanks(c.first(eq)).isEmpty())
+        return std::nullopt;
+    return TrimBlanks(c.first(eq));
+}
+
+// The INI file stores text as UTF-8, so a folder or mask holding bytes that are not UTF-8
+// would be written with replacement characters, and the folder would be lost. Such values
+// are put back into the written file as their own bytes (ReadPathText takes them raw). A
+// value whose bytes hold a line end or a NUL cannot live in a line and stays as written.
+void PutRawPathValues(const QByteArray &file, const TSearchCriteria &c)
+{
+    QList<std::pair<QByteArray, QByteArray>> raw;
+    for (const auto &[key, text] : {std::pair<const char *, const QString *>{"CbxPath", &c.path},
+                                    std::pair<const char *, const QString *>{"CbxFileName", &c.fileNames}}) {
+        const QByteArray bytes = TextToPath(*text);
+        if (bytes != text->toUtf8() && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0'))
+            raw.append({key, bytes});
+    }
+    if (raw.isEmpty())
+        return;
+    const QByteArray content = ReadIniFileBytes(file);
+    QByteArray out;
+    out.reserve(content.size() + 64);
+    bool inProfile = false, profileSeen = false;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        end = end < 0 ? content.size() : end + 1;
+        const QByteArrayView line = QByteArrayView(content).sliced(start, end - start);
+        start = end;
+        if (const auto section = SectionOfLine(line)) {
+            inProfile = !profileSeen && SameAsciiName(*section, kProfileSection);
+            profileSeen = profileSeen || inProfile;
+        } else if (inProfile) {
+            if (const auto key = KeyOfLine(line)) {
+                const qsizetype i = std::find_if(raw.begin(), raw.end(),
+                                                 [&](const auto &r) { return SameAsciiName(*key, r.first); }) -
+                                    raw.begin();
+                if (i < raw.size()) {
+                    out += key->toByteArray() + '=' + raw[i].second;
+                    out += line.sliced(LineContent(line).size()); // the line's own end
+                    raw.removeAt(i);
+                    continue;
+                }
+            }
+        }
+        out += line;
+    }
+    SaveFileAtomically(file, out);
 }
 
 } // namespace
@@ -143,8 +246,8 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
 
 void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
 {
-    ini.WriteString(kSection, "CbxPath", c.path);
-    ini.WriteString(kSection, "CbxFileName", c.fileNames);
+    ini.WriteString(kSection, "CbxPath", PathTextForIni(c.path));
+    ini.WriteString(kSection, "CbxFileName", PathTextForIni(c.fileNames));
     ini.WriteString(kSection, "CbxTerm", c.term);
     ini.WriteInteger(kSection, "CbxEncoding", c.encodingIndex);
     ini.WriteBool(kSection, "ChkIncludeSubdirs", c.includeSubdirs);
@@ -185,9 +288,11 @@ TSearchCriteria LoadProfile(const QString &path)
 
 void SaveProfile(const QString &path, const TSearchCriteria &criteria)
 {
-    TtnlIniFile ini(TextToPath(path));
+    const QByteArray file = TextToPath(path);
+    TtnlIniFile ini(file);
     WriteProfile(ini, criteria);
     ini.UpdateFile();
+    PutRawPathValues(file, criteria);
 }
 
 std::optional<TSearchCriteria> LoadProfileForCli(const QString &path, QString &error)

@@ -248,6 +248,25 @@ TEST_F(ProfileFixture, FolderBytesThatAreNotUtf8AreReadAsTheyStand)
     EXPECT_EQ(c.term, QStringLiteral("M\uFFFDller")); // a text, not a path
 }
 
+TEST_F(ProfileFixture, FolderBytesThatAreNotUtf8AreWrittenAsTheyStand)
+{
+    Write("[Alt]\r\nCbxPath=bleibt\r\n[PROFILE]\r\ncbxpath = /vorher\r\nEigenes=1\r\n");
+    TSearchCriteria saved = Full();
+    saved.path = PathToText("/srv/\xff\xfe" "daten;/home/j\xc3\xb6rg");
+    saved.fileNames = PathToText("*\xe4*;*.txt");
+    SaveProfile(path, saved);
+    EXPECT_EQ(LoadProfile(path), saved);
+    const QByteArray file = Slurp(path);
+    EXPECT_TRUE(file.startsWith("[Alt]\r\nCbxPath=bleibt\r\n[PROFILE]\r\nCbxPath=/srv/\xff\xfe" "daten;/home/j\xc3\xb6rg\r\n"
+                                "Eigenes=1\r\nCbxFileName=*\xe4*;*.txt\r\nCbxTerm="))
+        << file.toStdString();
+
+    // A name with a line break in it cannot stand in a line; it is written as text.
+    saved.path = PathToText("/srv/a\nb\xff");
+    SaveProfile(path, saved);
+    EXPECT_EQ(LoadProfile(path).path, QStringLiteral("/srv/a b\uFFFD"));
+}
+
 TEST_F(ProfileFixture, RefusedWriteRaisesItsMessageAndLeavesNoFile)
 {
     const QString nowhere = tree.Path(QStringLiteral("fehlt/Profil.zvp"));
