@@ -4,7 +4,11 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char kProfileNotFoundHeading[] = "Profildatei nicht gefunden";
 
@@ -83,14 +87,41 @@ bool ProfileFileExists(const QString &path)
     return ::stat(TextToPath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+QList<QByteArray> CommandLineArguments(int argc, const char *const *argv)
+{
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i], qsizetype(std::strlen(argv[i]))));
+    return arguments;
+}
+
+bool IsHelpRequest(const QList<QByteArray> &arguments)
+{
+    for (const QByteArray &argument : arguments)
+        if (argument == "-h" || argument == "--help")
+            return true;
+    return false;
+}
+
+QString CurrentFolderText()
+{
+    // getcwd with a growing buffer: a working folder may be deeper than PATH_MAX.
+    QByteArray buffer(PATH_MAX, '\0');
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE)
+            return QString();
+        buffer.resize(buffer.size() * 2);
+    }
+    return PathToText(QByteArrayView(buffer.constData(), qsizetype(std::strlen(buffer.constData()))));
+}
+
 TCommandLineResult ProcessCommandLine(const QList<QByteArray> &arguments, const TCommandLineContext &context)
 {
     TCommandLineResult result;
-    for (const QByteArray &argument : arguments)
-        if (argument == "-h" || argument == "--help") {
-            result.help = true;
-            return result;
-        }
+    if (IsHelpRequest(arguments)) {
+        result.help = true;
+        return result;
+    }
 
     TCommandLineContext ctx = context;
     if (!ctx.fileExists)

@@ -62,6 +62,14 @@ extern const char kProfileNotFoundHeading[]; // "Profildatei nicht gefunden"
 // "Die Profildatei \"%s\" wurde nicht gefunden." with the name filled in.
 QString ProfileNotFoundText(const QString &name);
 
+// The arguments after the program's own name, as their bytes.
+QList<QByteArray> CommandLineArguments(int argc, const char *const *argv);
+// True when -h or --help is among them: main prints CommandLineHelpText() and ends with 0
+// before it creates the application object, so the help needs no display.
+bool IsHelpRequest(const QList<QByteArray> &arguments);
+// The working folder as a text of PathToText (bytes that are not UTF-8 kept).
+QString CurrentFolderText();
+
 // Reads the arguments, without the program's own name, exactly as the system split them.
 TCommandLineResult ProcessCommandLine(const QList<QByteArray> &arguments, const TCommandLineContext &context);
 

@@ -6,6 +6,7 @@
 #include "support/QtPrint.h"
 #include "support/TempTree.h"
 
+#include <QDir>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -168,6 +169,9 @@ TEST(CommandLine, HelpWinsOverEverythingElse)
         EXPECT_FALSE(r.path.has_value());
     }
     EXPECT_FALSE(ProcessCommandLine({"-H"}, Context()).help);
+    const char *const argv[] = {"zolvfind", "-S", "--help"};
+    EXPECT_TRUE(IsHelpRequest(CommandLineArguments(3, argv)));
+    EXPECT_FALSE(IsHelpRequest(CommandLineArguments(2, argv)));
     const QString text = CommandLineHelpText();
     for (const char *s : {"Aufruf: zolvfind", "-P:PROFIL", "-V:ORDNER", "-D:MASKEN", "-T:TEXT", "-S ", "--help"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
@@ -187,4 +191,8 @@ TEST(CommandLine, DefaultProbeLooksForRegularFilesInTheRealFolders)
     EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('|').toStdString();
     EXPECT_EQ(r.profileName, tree.Path("prog/Ordner.zvp"));
     EXPECT_EQ(ProcessCommandLine({"-P:Rechnungen"}, c).profileName, tree.Path("cfg/Rechnungen.zvp"));
+
+    // A relative folder argument is taken from the real working folder.
+    c.currentFolder = CurrentFolderText();
+    EXPECT_EQ(*ProcessCommandLine({"."}, c).path, QDir::cleanPath(QDir::currentPath()));
 }

@@ -50,12 +50,12 @@ TSearchCriteria Full()
 static void PrintTo(const TSearchCriteria &c, std::ostream *os)
 {
     *os << "{path=" << c.path.toStdString() << " names=" << c.fileNames.toStdString()
-              << " term=" << c.term.toStdString() << " enc=" << c.encodingIndex << " sub=" << c.includeSubdirs
-              << " folders=" << c.searchFolders << " case=" << c.caseSensitive << " from=" << c.dateFromOn << '/'
-              << c.dateFrom.toString(Qt::ISODate).toStdString() << " to=" << c.dateToOn << '/'
-              << c.dateTo.toString(Qt::ISODate).toStdString() << " size=" << c.sizeFromOn << '/'
-              << c.sizeFromText.toStdString() << ".." << c.sizeToOn << '/' << c.sizeToText.toStdString()
-              << " preview=" << c.showPreview << " lines=" << c.countSurroundingLines << '}';
+        << " term=" << c.term.toStdString() << " enc=" << c.encodingIndex << " sub=" << c.includeSubdirs
+        << " folders=" << c.searchFolders << " case=" << c.caseSensitive << " from=" << c.dateFromOn << '/'
+        << c.dateFrom.toString(Qt::ISODate).toStdString() << " to=" << c.dateToOn << '/'
+        << c.dateTo.toString(Qt::ISODate).toStdString() << " size=" << c.sizeFromOn << '/'
+        << c.sizeFromText.toStdString() << ".." << c.sizeToOn << '/' << c.sizeToText.toStdString()
+        << " preview=" << c.showPreview << " lines=" << c.countSurroundingLines << '}';
 }
 
 namespace {
