@@ -229,7 +229,7 @@ private slots:
         QTest::addColumn<int>("room");
         QTest::addColumn<QString>("shown");
         QTest::newRow("fits") << "/a/b/c/" << 10 << "/a/b/c/";
-        QTest::newRow("one name gives way") << "/aa/bb/cc/" << 9 << ".../bb/cc/";
+        QTest::newRow("one name gives way") << "/aaaa/bb/cc/" << 10 << ".../bb/cc/";
         QTest::newRow("down to the last name") << "/aa/bb/cc/" << 6 << ".../cc/";
         QTest::newRow("last name stays when nothing fits") << "/aa/bb/cc/" << 2 << ".../cc/";
         QTest::newRow("file path") << "/aa/bb/zolvfind.ini" << 16 << ".../zolvfind.ini";
