@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -23,9 +22,8 @@ const QByteArray kNemoHelperPath = "nemo/actions/tarnel-zolvane-nemo.sh";
 
 bool IsUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    // Invalid sequences decode as U+FFFD and so do not come back as the same bytes.
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
 // The shell-style double-quoted word that desktop entries and Nemo both unquote, then

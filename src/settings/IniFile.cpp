@@ -63,7 +63,10 @@ bool SameName(QByteArrayView a, QByteArrayView b)
 // The name of a "[name]" line, trimmed; nothing for other lines.
 std::optional<QByteArrayView> SectionName(const QByteArray &line)
 {
-    const QByteArrayView c = TrimBlanks(Content(line));
+    QByteArrayView c = TrimBlanks(Content(line));
+    // Editors that mark UTF-8 with a byte-order mark put it before the first header.
+    if (c.startsWith("\xEF\xBB\xBF"))
+        c = TrimBlanks(c.sliced(3));
     if (!c.startsWith('['))
         return std::nullopt;
     const qsizetype close = c.indexOf(']');
@@ -456,7 +459,18 @@ void TtnlIniFile::WriteDateTime(const QString &section, const QString &key, cons
 
 QStringList TtnlIniFile::ReadCommaList(const QString &section, const QString &key) const
 {
-    return ParseCommaList(ReadString(section, key, QString()));
+    QStringList list = ParseCommaList(ReadString(section, key, QString()));
+    const auto raw = ReadRawValue(section, key);
+    if (raw && raw->size() > kIniValueLimit) {
+        // The cut of a long value falls inside an entry as a rule; such a torn path or
+        // pattern is worse than none, so only the entries that came through whole stay.
+        const QStringList whole = ParseCommaList(QString::fromUtf8(*raw));
+        qsizetype keep = 0;
+        while (keep < list.size() && keep < whole.size() && list[keep] == whole[keep])
+            ++keep;
+        list.resize(keep);
+    }
+    return list;
 }
 
 void TtnlIniFile::WriteCommaList(const QString &section, const QString &key, const QStringList &values)

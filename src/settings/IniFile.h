@@ -58,6 +58,7 @@ public:
     void WriteDateTime(const QString &section, const QString &key, const QDateTime &value);
 
     // A list of texts in one value (see CommaListText); a missing key is the empty list.
+    // A value beyond the read limit yields only the entries that lie whole within it.
     QStringList ReadCommaList(const QString &section, const QString &key) const;
     void WriteCommaList(const QString &section, const QString &key, const QStringList &values);
 

@@ -295,6 +295,30 @@ TEST_F(IniFixture, CommaListSurvivesTheFile)
     EXPECT_EQ(TtnlIniFile(path).ReadCommaList("FrmMain", "CbxPath"), history);
 }
 
+TEST_F(IniFixture, LongCommaListKeepsOnlyWholeEntries)
+{
+    // 30 quoted entries of 102 bytes with their comma: the cut after byte 2047 falls inside
+    // the 21st, which is dropped rather than read torn.
+    QStringList history;
+    for (int i = 0; i < 30; ++i)
+        history << QStringLiteral("/pfad %1/").arg(i, 2, 10, QLatin1Char('0')) + QString(90, QLatin1Char('x'));
+    {
+        TtnlIniFile ini(path);
+        ini.WriteCommaList("FrmMain", "CbxTerm", history);
+    }
+    const TtnlIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("FrmMain", "CbxTerm", {}).size(), kIniValueLimit);
+    const QStringList back = ini.ReadCommaList("FrmMain", "CbxTerm");
+    EXPECT_EQ(back, history.mid(0, back.size()));
+    EXPECT_EQ(back.size(), 20);
+}
+
+TEST_F(IniFixture, ByteOrderMarkBeforeTheFirstSection)
+{
+    Write("\xEF\xBB\xBF[A]\r\nk=v\r\n");
+    EXPECT_EQ(TtnlIniFile(path).ReadString("A", "k", {}), QStringLiteral("v"));
+}
+
 TEST_F(IniFixture, SecondInstancesKeysSurviveAFlush)
 {
     Write("[Options]\r\nA=1\r\n");
