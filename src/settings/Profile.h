@@ -19,10 +19,13 @@ extern const char kProfileExtension[]; // ".zvp"
 // The keys in the order a new file holds them.
 const QStringList &ProfileKeys();
 
-// Reads the profile over Criteria: each key missing from the file, or holding a value that
-// its control cannot take, leaves the value Criteria has. A date text is read before its
-// check box, and a readable date ticks the box, as typing it into the field does; the box's
-// own key, when present, then decides.
+// Reads the profile over Criteria: a key missing from the file leaves the value Criteria has
+// (the cleared value, when the window has just cleared its controls); a value its control
+// cannot take (an encoding or a number of lines out of range, a size that is no number, a
+// date that is no date, a text holding a NUL) gives the control's cleared value; a boolean
+// or number that does not parse reads as missing. A date text is read before its check box,
+// and a readable date ticks the box, as typing it into the field does; the box's own key,
+// when present, then decides.
 void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &criteria);
 // Writes every key, in the order of ProfileKeys(); other content of the file stays.
 void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &criteria);
