@@ -1,0 +1,343 @@
+#include "settings/Profile.h"
+
+#include "settings/CommandLine.h"
+#include "settings/IniFile.h"
+#include "support/AtomicFile.h"
+#include "support/PathText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char kProfileSection[] = "Profile";
+const char kProfileExtension[] = ".zvp";
+
+namespace {
+
+const QString kSection = QString::fromLatin1(kProfileSection);
+
+// The highest index of the encoding list and of the surrounding-lines spin edit.
+constexpr int kLastEncodingIndex = 4;
+constexpr int kMostSurroundingLines = 10;
+
+// A folder or mask text: the value's bytes kept as they are, so a name that is not UTF-8
+// written into the file by hand (or by a program that keeps bytes) still names that file.
+// An overlong value is read as every text is, cut at the limit.
+void ReadPathText(const TtnlIniFile &ini, const QString &key, QString &text)
+{
+    const std::optional<QByteArray> raw = ini.ReadRawValue(kSection, key);
+    if (!raw)
+        return;
+    const QString value = raw->size() > kIniValueLimit ? ini.ReadString(kSection, key, text) : PathToText(*raw);
+    // A NUL cannot be part of a path or a typed text; such a value is garbage.
+    text = value.contains(QChar(0)) ? QString() : value;
+}
+
+// A path text as UTF-8 text: a byte that is not UTF-8 becomes the replacement character (the
+// raw bytes are put in afterwards where a line can hold them, PutRawPathValues).
+QString PathTextForIni(const QString &text)
+{
+    QString t = text;
+    for (QChar &c : t)
+        if (IsEscapedByte(c.unicode()))
+            c = QChar::ReplacementCharacter;
+    return t;
+}
+
+void ReadText(const TtnlIniFile &ini, const QString &key, QString &text)
+{
+    const QString value = ini.ReadString(kSection, key, text);
+    text = value.contains(QChar(0)) ? QString() : value;
+}
+
+void ReadBool(const TtnlIniFile &ini, const QString &key, bool &value)
+{
+    value = ini.ReadBool(kSection, key, value);
+}
+
+// An integer of a control with a fixed range: outside it, the control's cleared value.
+void ReadRanged(const TtnlIniFile &ini, const QString &key, int last, int &value)
+{
+    const int v = ini.ReadInteger(kSection, key, value);
+    value = (v >= 0 && v <= last) ? v : 0;
+}
+
+// A date field: a readable date ticks its check box, as entering one in the field does.
+void ReadDate(const TtnlIniFile &ini, const QString &key, QDate &date, bool &on)
+{
+    if (!ini.ValueExists(kSection, key))
+        return;
+    date = ProfileDateFromText(ini.ReadString(kSection, key, QString()));
+    if (date.isValid())
+        on = true;
+}
+
+void ReadSize(const TtnlIniFile &ini, const QString &key, QString &text)
+{
+    const QString value = ini.ReadString(kSection, key, text);
+    text = IsProfileSizeText(value) ? value : QString();
+}
+
+// Line scanning with the rules of the INI file, for the one place that needs the bytes of a
+// line: ASCII letters of names compared without case, names and values trimmed of blanks and
+// tabs, ";" lines comments, the first section and the first key of a name counting.
+QByteArrayView TrimBlanks(QByteArrayView v)
+{
+    while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t'))
+        v = v.sliced(1);
+    while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t'))
+        v.chop(1);
+    return v;
+}
+
+QByteArrayView LineContent(QByteArrayView line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+bool SameAsciiName(QByteArrayView a, QByteArrayView b)
+{
+    return QByteArray(a.data(), a.size()).toUpper() == QByteArray(b.data(), b.size()).toUpper();
+}
+
+std::optional<QByteArrayView> SectionOfLine(QByteArrayView line)
+{
+    const QByteArrayView t = TrimBlanks(LineContent(line));
+    const qsizetype close = t.indexOf(']');
+    if (!t.startsWith('[') || close < 0)
+        return std::nullopt;
+    return TrimBlanks(t.sliced(1, close - 1));
+}
+
+std::optional<QByteArrayView> KeyOfLine(QByteArrayView line)
+{
+    const QByteArrayView c = LineContent(line);
+    const QByteArrayView t = TrimBlanks(c);
+    const qsizetype eq = c.indexOf('=');
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('[') || eq < 0 || TrimBlanks(c.first(eq)).isEmpty())
+        return std::nullopt;
+    return TrimBlanks(c.first(eq));
+}
+
+// The INI file stores text as UTF-8, so a folder or mask holding bytes that are not UTF-8
+// would be written with replacement characters, and the folder would be lost. Such values
+// are put back into the written file as their own bytes (ReadPathText takes them raw). A
+// value whose bytes hold a line end or a NUL cannot live in a line and stays as written.
+void PutRawPathValues(const QByteArray &file, const TSearchCriteria &c)
+{
+    QList<std::pair<QByteArray, QByteArray>> raw;
+    for (const auto &[key, text] : {std::pair<const char *, const QString *>{"CbxPath", &c.path},
+                                    std::pair<const char *, const QString *>{"CbxFileName", &c.fileNames}}) {
+        const QByteArray bytes = TextToPath(*text);
+        if (bytes != text->toUtf8() && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0'))
+            raw.append({key, bytes});
+    }
+    if (raw.isEmpty())
+        return;
+    const QByteArray content = ReadIniFileBytes(file);
+    QByteArray out;
+    out.reserve(content.size() + 64);
+    bool inProfile = false, profileSeen = false;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        end = end < 0 ? content.size() : end + 1;
+        const QByteArrayView line = QByteArrayView(content).sliced(start, end - start);
+        start = end;
+        if (const auto section = SectionOfLine(line)) {
+            inProfile = !profileSeen && SameAsciiName(*section, kProfileSection);
+            profileSeen = profileSeen || inProfile;
+        } else if (inProfile) {
+            if (const auto key = KeyOfLine(line)) {
+                const qsizetype i = std::find_if(raw.begin(), raw.end(),
+                                                 [&](const auto &r) { return SameAsciiName(*key, r.first); }) -
+                                    raw.begin();
+                if (i < raw.size()) {
+                    out += key->toByteArray() + '=' + raw[i].second;
+                    out += line.sliced(LineContent(line).size()); // the line's own end
+                    raw.removeAt(i);
+                    continue;
+                }
+            }
+        }
+        out += line;
+    }
+    SaveFileAtomically(file, out);
+}
+
+} // namespace
+
+const QStringList &ProfileKeys()
+{
+    static const QStringList keys = {
+        "CbxPath",     "CbxFileName", "CbxTerm",     "CbxEncoding", "ChkIncludeSubdirs", "ChkSearchFolders",
+        "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom", "CbxDateTo",      "ChkSizeFrom",
+        "ChkSizeTo",   "EdtSizeFrom", "EdtSizeTo",   "ActShowPreview", "EdtCountSurroundingLines"};
+    return keys;
+}
+
+QString ProfileDateText(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("%1.%2.%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QDate ProfileDateFromText(const QString &text)
+{
+    // d.M.yyyy by hand: a locale parser would also take names of months or two-digit years.
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return QDate();
+    const int widths[3][2] = {{1, 2}, {1, 2}, {4, 4}};
+    int values[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString &p = parts.at(i);
+        if (p.size() < widths[i][0] || p.size() > widths[i][1])
+            return QDate();
+        for (QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QDate();
+        values[i] = p.toInt();
+    }
+    const QDate date(values[2], values[1], values[0]);
+    return date.isValid() ? date : QDate();
+}
+
+bool IsProfileSizeText(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    text.toLongLong(&ok, 10);
+    return ok;
+}
+
+void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
+{
+    ReadPathText(ini, "CbxPath", c.path);
+    ReadPathText(ini, "CbxFileName", c.fileNames);
+    ReadText(ini, "CbxTerm", c.term);
+    ReadRanged(ini, "CbxEncoding", kLastEncodingIndex, c.encodingIndex);
+    ReadBool(ini, "ChkIncludeSubdirs", c.includeSubdirs);
+    ReadBool(ini, "ChkSearchFolders", c.searchFolders);
+    ReadBool(ini, "ChkCaseSensitiv", c.caseSensitive);
+    ReadDate(ini, "CbxDateFrom", c.dateFrom, c.dateFromOn);
+    ReadDate(ini, "CbxDateTo", c.dateTo, c.dateToOn);
+    ReadBool(ini, "ChkDateFrom", c.dateFromOn);
+    ReadBool(ini, "ChkDateTo", c.dateToOn);
+    ReadBool(ini, "ChkSizeFrom", c.sizeFromOn);
+    ReadBool(ini, "ChkSizeTo", c.sizeToOn);
+    ReadSize(ini, "EdtSizeFrom", c.sizeFromText);
+    ReadSize(ini, "EdtSizeTo", c.sizeToText);
+    ReadBool(ini, "ActShowPreview", c.showPreview);
+    ReadRanged(ini, "EdtCountSurroundingLines", kMostSurroundingLines, c.countSurroundingLines);
+}
+
+void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
+{
+    ini.WriteString(kSection, "CbxPath", PathTextForIni(c.path));
+    ini.WriteString(kSection, "CbxFileName", PathTextForIni(c.fileNames));
+    ini.WriteString(kSection, "CbxTerm", c.term);
+    ini.WriteInteger(kSection, "CbxEncoding", c.encodingIndex);
+    ini.WriteBool(kSection, "ChkIncludeSubdirs", c.includeSubdirs);
+    ini.WriteBool(kSection, "ChkSearchFolders", c.searchFolders);
+    ini.WriteBool(kSection, "ChkCaseSensitiv", c.caseSensitive);
+    ini.WriteBool(kSection, "ChkDateFrom", c.dateFromOn);
+    ini.WriteBool(kSection, "ChkDateTo", c.dateToOn);
+    ini.WriteString(kSection, "CbxDateFrom", ProfileDateText(c.dateFrom));
+    ini.WriteString(kSection, "CbxDateTo", ProfileDateText(c.dateTo));
+    ini.WriteBool(kSection, "ChkSizeFrom", c.sizeFromOn);
+    ini.WriteBool(kSection, "ChkSizeTo", c.sizeToOn);
+    ini.WriteString(kSection, "EdtSizeFrom", c.sizeFromText);
+    ini.WriteString(kSection, "EdtSizeTo", c.sizeToText);
+    ini.WriteBool(kSection, "ActShowPreview", c.showPreview);
+    ini.WriteInteger(kSection, "EdtCountSurroundingLines", c.countSurroundingLines);
+}
+
+bool ProfileFileReadable(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = TextToPath(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return ::access(native.constData(), R_OK) == 0;
+}
+
+TSearchCriteria LoadProfile(const QString &path)
+{
+    TSearchCriteria criteria;
+    if (!ProfileFileReadable(path))
+        return criteria;
+    const TtnlIniFile ini(TextToPath(path));
+    ReadProfile(ini, criteria);
+    return criteria;
+}
+
+void SaveProfile(const QString &path, const TSearchCriteria &criteria)
+{
+    const QByteArray file = TextToPath(path);
+    TtnlIniFile ini(file);
+    WriteProfile(ini, criteria);
+    ini.UpdateFile();
+    PutRawPathValues(file, criteria);
+}
+
+std::optional<TSearchCriteria> LoadProfileForCli(const QString &path, QString &error)
+{
+    if (!ProfileFileReadable(path)) {
+        error = ProfileNotFoundText(path);
+        return std::nullopt;
+    }
+    return LoadProfile(path);
+}
+
+void ApplyCriteriaFields(TSearchCriteria &t, const TSearchCriteria &s, TCriteriaFields fields)
+{
+    if (fields & cfPath)
+        t.path = s.path;
+    if (fields & cfFileNames)
+        t.fileNames = s.fileNames;
+    if (fields & cfTerm)
+        t.term = s.term;
+    if (fields & cfEncoding)
+        t.encodingIndex = s.encodingIndex;
+    if (fields & cfIncludeSubdirs)
+        t.includeSubdirs = s.includeSubdirs;
+    if (fields & cfSearchFolders)
+        t.searchFolders = s.searchFolders;
+    if (fields & cfCaseSensitive)
+        t.caseSensitive = s.caseSensitive;
+    if (fields & cfDateFrom)
+        t.dateFromOn = s.dateFromOn, t.dateFrom = s.dateFrom;
+    if (fields & cfDateTo)
+        t.dateToOn = s.dateToOn, t.dateTo = s.dateTo;
+    if (fields & cfSizeFrom)
+        t.sizeFromOn = s.sizeFromOn, t.sizeFromText = s.sizeFromText;
+    if (fields & cfSizeTo)
+        t.sizeToOn = s.sizeToOn, t.sizeToText = s.sizeToText;
+    if (fields & cfPreview)
+        t.showPreview = s.showPreview, t.countSurroundingLines = s.countSurroundingLines;
+}
+
+std::optional<TSearchCriteria> CliCriteria(const QString &profilePath, const TSearchCriteria &options,
+                                           TCriteriaFields given, QString &error)
+{
+    std::optional<TSearchCriteria> criteria =
+        profilePath.isEmpty() ? std::optional<TSearchCriteria>(TSearchCriteria()) : LoadProfileForCli(profilePath, error);
+    if (criteria)
+        ApplyCriteriaFields(*criteria, options, given);
+    return criteria;
+}

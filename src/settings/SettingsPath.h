@@ -1,0 +1,38 @@
+#pragma once
+// Where the settings file lies.
+//
+// The default is the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config), then
+// "Tarnel/Zolvane/", then the program file's name with ".ini" (zolvfind.ini). A hand-made
+// "Pfad.ini" beside the program file may move it: section "Pfad", key "Ini" names the
+// folder; a leading "*" stands for the program's own folder, so "*" keeps the settings
+// beside the program (a portable installation) and "*sub", "*/sub" or "*\sub" in its
+// subfolder "sub".
+#include <QString>
+
+// The program file's name with its extension replaced by ".ini" (or ".ini" appended).
+QString SettingsFileNameOf(const QString &programFilePath);
+
+// ConfigHome empty: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+QString DefaultSettingsPath(const QString &programFilePath, const QString &configHome = QString());
+
+// Applies "Pfad.ini" from ProgramFolder (ending with "/" or not) to DefaultPath.
+QString ResolveSettingsPath(const QString &defaultPath, const QString &programFolder);
+
+// The value of "Pfad.ini" turned into a folder ending with "/": the text in the locale's
+// character set, one pair of enclosing quotes (single or double) and the blanks around
+// them removed, backslashes read as "/", a leading "~/" as the home folder, and a leading
+// "*" as ProgramFolder. An empty value is the folder of the default path.
+QString SettingsFolderFromPfadValue(const QByteArray &value, const QString &defaultFolder,
+                                    const QString &programFolder);
+
+// Creates the folder of the settings file with every missing parent; a failure is not
+// reported here, it shows as the write error of the first flush.
+void EnsureSettingsFolder(const QString &settingsFilePath);
+
+// The full path of the settings file of this run, fixed once at start-up.
+const QString &SettingsFilePath();
+void SetSettingsFilePath(const QString &path);
+
+// Start-up in one call: default path for the running program, "Pfad.ini" applied, the
+// folder created, SettingsFilePath set; returns it.
+QString InitSettingsFilePath(const QString &programFilePath);

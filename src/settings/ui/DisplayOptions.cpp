@@ -1,0 +1,56 @@
+#include "settings/ui/DisplayOptions.h"
+
+#include <QLayout>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+const char *const kSpacingProperty = "zolvDesktopSpacing";
+const char *const kStyleProperty = "zolvDesktopStyleSheet";
+const char *const kButtonStyleProperty = "zolvRibbonButtonStyle";
+
+// Larger hit areas: padding inside the controls people tap.
+const char *const kTouchStyle = "QPushButton, QToolButton, QComboBox, QLineEdit, QSpinBox, QCheckBox, QRadioButton"
+                                " { padding: 6px; }"
+                                " QCheckBox::indicator, QRadioButton::indicator { width: 20px; height: 20px; }"
+                                " QAbstractItemView::item { padding: 4px; }";
+
+void ForEachLayout(QLayout *layout, bool touch)
+{
+    if (!layout)
+        return;
+    // The designed spacing is noted once, on the first switch, and is what "off" returns to.
+    if (!layout->property(kSpacingProperty).isValid())
+        layout->setProperty(kSpacingProperty, layout->spacing());
+    const int designed = layout->property(kSpacingProperty).toInt();
+    layout->setSpacing(touch ? qMax(designed, kTouchSpacing) : designed);
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout *child = layout->itemAt(i)->layout())
+            ForEachLayout(child, touch);
+}
+
+} // namespace
+
+void ApplyTouchMode(QWidget *root, bool touch)
+{
+    ForEachLayout(root->layout(), touch);
+    for (QWidget *w : root->findChildren<QWidget *>())
+        ForEachLayout(w->layout(), touch);
+    if (!root->property(kStyleProperty).isValid())
+        root->setProperty(kStyleProperty, root->styleSheet());
+    const QString designed = root->property(kStyleProperty).toString();
+    root->setStyleSheet(touch ? designed + QLatin1Char('\n') + QLatin1String(kTouchStyle) : designed);
+}
+
+void ApplyRibbonMode(QWidget *ribbon, bool iconsOnly)
+{
+    for (QToolButton *b : ribbon->findChildren<QToolButton *>()) {
+        if (!b->property(kButtonStyleProperty).isValid())
+            b->setProperty(kButtonStyleProperty, int(b->toolButtonStyle()));
+        const auto designed = Qt::ToolButtonStyle(b->property(kButtonStyleProperty).toInt());
+        b->setToolButtonStyle(iconsOnly ? Qt::ToolButtonIconOnly : designed);
+        if (iconsOnly && b->toolTip().isEmpty())
+            b->setToolTip(b->text());
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The display options of the options dialog applied to a window: touch mode (more room
+// between and inside the controls) and the icon-only ribbon. Both can be switched on and
+// off again at any time; switching off restores exactly what the window had before.
+class QWidget;
+
+// Touch mode on: every layout below Root gets at least kTouchSpacing between its items,
+// and buttons, fields and lists get larger hit areas through a padding style sheet.
+void ApplyTouchMode(QWidget *root, bool touch);
+constexpr int kTouchSpacing = 12;
+
+// Icon-only ribbon: every tool button below Ribbon shows its icon alone (the caption stays
+// as tooltip and accessible name); off, each gets back its own style.
+void ApplyRibbonMode(QWidget *ribbon, bool iconsOnly);

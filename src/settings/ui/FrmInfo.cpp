@@ -1,0 +1,514 @@
+#include "settings/ui/FrmInfo.h"
+
+#include "platform/ui/Dialogs.h"
+#include "settings/ExplorerMenu.h"
+#include "settings/IniFile.h"
+#include "support/Constants.h"
+#include "support/Version.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+// --- TRadioGroup ---
+
+TRadioGroup::TRadioGroup(const QString &caption, const QStringList &items, QWidget *parent)
+    : QGroupBox(caption, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QButtonGroup(this);
+    for (const QString &text : items) {
+        auto *b = new QRadioButton(text, this);
+        b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+        group->addButton(b, int(m_items.size()));
+        layout->addWidget(b);
+        m_items.append(b);
+    }
+    setAccessibleName(caption);
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->isChecked())
+            return int(i);
+    return -1;
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (QRadioButton *b = Item(index)) {
+        b->setChecked(true);
+        return;
+    }
+    // No choice: the exclusive group would refuse to clear its last button.
+    for (QRadioButton *b : std::as_const(m_items)) {
+        b->group()->setExclusive(false);
+        b->setChecked(false);
+        b->group()->setExclusive(true);
+    }
+}
+
+// --- TDriveKindGroup ---
+
+TDriveKindGroup::TDriveKindGroup(const QString &caption, QWidget *parent)
+    : QGroupBox(caption, parent)
+{
+    auto *grid = new QGridLayout(this);
+    for (int k = 0; k < 4; ++k) {
+        auto *box = new QCheckBox(DriveKindCaption(k), this);
+        box->setObjectName(QStringLiteral("ChkDriveType%1").arg(k));
+        box->setAccessibleName(DriveKindCaption(k));
+        box->setProperty("tag", DriveKindType(k));
+        grid->addWidget(box, k / 2, k % 2);
+        m_items.append(box);
+    }
+    setAccessibleName(caption);
+}
+
+TDriveKinds TDriveKindGroup::Kinds() const
+{
+    TDriveKinds kinds{};
+    for (int k = 0; k < 4; ++k)
+        kinds[size_t(k)] = m_items[k]->isChecked();
+    return kinds;
+}
+
+void TDriveKindGroup::SetKinds(const TDriveKinds &kinds)
+{
+    for (int k = 0; k < 4; ++k)
+        m_items[k]->setChecked(kinds[size_t(k)]);
+}
+
+QSet<int> TDriveKindGroup::Tags() const
+{
+    QSet<int> tags;
+    for (QCheckBox *box : m_items)
+        if (box->isChecked())
+            tags.insert(box->property("tag").toInt());
+    return tags;
+}
+
+// --- TUrlLbl ---
+
+QString ShortenPathFront(const QString &path, const std::function<bool(const QString &)> &fits)
+{
+    if (fits(path))
+        return path;
+    const QString ellipsis = QStringLiteral("...");
+    // Cut points: after each "/" that still leaves a folder name behind it.
+    const bool trailing = path.endsWith(QLatin1Char('/'));
+    const qsizetype lastName = path.lastIndexOf(QLatin1Char('/'), trailing ? path.size() - 2 : -1);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype slash = path.indexOf(QLatin1Char('/'), from + 1);
+        if (slash < 0 || slash > lastName)
+            break;
+        const QString candidate = ellipsis + path.mid(slash);
+        if (fits(candidate) || slash == lastName)
+            return candidate;
+        from = slash;
+    }
+    return lastName > 0 ? ellipsis + path.mid(lastName) : path;
+}
+
+TUrlLbl::TUrlLbl(QWidget *parent)
+    : QLabel(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, p.color(QPalette::Link));
+    setPalette(p);
+}
+
+void TUrlLbl::SetPath(const QString &path)
+{
+    m_path = path;
+    setToolTip(path);
+    Shorten();
+}
+
+QSize TUrlLbl::minimumSizeHint() const { return QSize(40, QLabel::minimumSizeHint().height()); }
+
+QSize TUrlLbl::sizeHint() const { return QSize(200, QLabel::sizeHint().height()); }
+
+void TUrlLbl::Shorten()
+{
+    const QFontMetrics metrics(font());
+    const int available = contentsRect().width();
+    setText(ShortenPathFront(m_path, [&](const QString &t) { return metrics.horizontalAdvance(t) <= available; }));
+}
+
+void TUrlLbl::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    Shorten();
+}
+
+void TUrlLbl::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()) && event->button() == Qt::LeftButton)
+        emit Clicked(m_path);
+}
+
+void TUrlLbl::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit Clicked(m_path);
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+QString ToolChainText()
+{
+#if defined(__clang__)
+    const QString compiler = QStringLiteral("Clang %1.%2.%3").arg(__clang_major__).arg(__clang_minor__).arg(__clang_patchlevel__);
+#elif defined(__GNUC__)
+    const QString compiler = QStringLiteral("GCC %1.%2.%3").arg(__GNUC__).arg(__GNUC_MINOR__).arg(__GNUC_PATCHLEVEL__);
+#else
+    const QString compiler = QStringLiteral("C++ %1").arg(__cplusplus);
+#endif
+    return compiler + QStringLiteral(", Qt ") + QString::fromLatin1(qVersion());
+}
+
+// --- TFrmInfo ---
+
+namespace {
+
+template <class T> T *Named(T *w, const char *name, const QString &accessible)
+{
+    w->setObjectName(QLatin1String(name));
+    w->setAccessibleName(accessible);
+    return w;
+}
+
+QCheckBox *Check(QWidget *parent, const char *name, const QString &caption)
+{
+    return Named(new QCheckBox(caption, parent), name, caption);
+}
+
+} // namespace
+
+TFrmInfo::TFrmInfo(const QString &programFolder, const QString &dataFolder, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmInfo"));
+    setWindowTitle(QStringLiteral("Info/Einstellungen"));
+    setAccessibleName(windowTitle());
+
+    auto *layout = new QVBoxLayout(this);
+    PageControl = Named(new QTabWidget(this), "PageControl", QStringLiteral("Seiten"));
+    PageControl->addTab(CreateInfoTab(programFolder, dataFolder), QStringLiteral("&Info"));
+    PageControl->addTab(CreateGeneralTab(), QStringLiteral("&Allgemein"));
+    PageControl->addTab(CreateSettingsTab(), QStringLiteral("&Einstellungen"));
+    layout->addWidget(PageControl);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BtnOK = Named(new QPushButton(QStringLiteral("OK"), this), "BtnOK", QStringLiteral("OK"));
+    BtnCancel = Named(new QPushButton(QStringLiteral("Abbrechen"), this), "BtnCancel", QStringLiteral("Abbrechen"));
+    BtnHelp = Named(new QPushButton(QStringLiteral("Hilfe"), this), "BtnHelp", QStringLiteral("Hilfe"));
+    BtnOK->setDefault(true);
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    buttons->addWidget(BtnHelp);
+    layout->addLayout(buttons);
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnHelp, &QPushButton::clicked, this, &TFrmInfo::BtnHelpClick);
+
+    SetOptions(TAppOptions());
+    PageControl->setCurrentIndex(0);
+    // A fixed-size dialog, centred over its parent (on the screen without one).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget *TFrmInfo::CreateInfoTab(const QString &programFolder, const QString &dataFolder)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabInfo"));
+    auto *grid = new QGridLayout(page);
+
+    auto *icon = Named(new QLabel(page), "ImgIcon", QStringLiteral("Programmsymbol"));
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/app.svg")).pixmap(64, 64));
+    grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
+
+    const QString product = ReadVersionValue(QStringLiteral("ProductName"));
+    auto *name = Named(new QLabel(product, page), "LblProductName", product);
+    QFont big = name->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    name->setFont(big);
+    grid->addWidget(name, 0, 1, 1, 2);
+
+    LblVersion = Named(new QLabel(page), "LblVersion", QStringLiteral("Version"));
+    LblVersion->setText(QStringLiteral("Version %1").arg(ReadVersionValue(QStringLiteral("ProductVersion"))));
+    grid->addWidget(LblVersion, 1, 1, 1, 2);
+
+    auto *notice = Named(new QLabel(page), "LblNotice", QStringLiteral("Hinweis"));
+    notice->setText(ReadVersionValue(QStringLiteral("LegalCopyright")) +
+                    QStringLiteral(". Dieses Programm wird ohne Gewähr für Fehlerfreiheit bereitgestellt."));
+    notice->setWordWrap(true);
+    grid->addWidget(notice, 2, 1, 1, 2);
+
+    LblEMail = Named(new QLabel(page), "LblEMail", QStringLiteral("Support-E-Mail"));
+    LblEMail->setText(QStringLiteral("<a href=\"mailto\">%1</a>").arg(QStringLiteral(ZOLV_SUPPORT_EMAIL).toHtmlEscaped()));
+    LblEMail->setTextFormat(Qt::RichText);
+    LblEMail->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(LblEMail, &QLabel::linkActivated, this, [this] { LblEMailLinkClick(); });
+    grid->addWidget(LblEMail, 3, 1, 1, 2);
+
+    auto *more = Named(new QLabel(QStringLiteral("Aktuelle Version und weitere Infos bei"), page), "LblMoreInfo",
+                       QStringLiteral("Aktuelle Version und weitere Infos bei"));
+    grid->addWidget(more, 4, 1, 1, 2);
+    BtnLogo = Named(new QToolButton(page), "BtnLogo", QStringLiteral("Homepage"));
+    BtnLogo->setIcon(QIcon(QStringLiteral(":/icons/homepage.svg")));
+    BtnLogo->setIconSize(QSize(32, 32));
+    BtnLogo->setText(QStringLiteral(ZOLV_HOMEPAGE_URL).remove(QStringLiteral("https://")));
+    BtnLogo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BtnLogo->setAutoRaise(true);
+    BtnLogo->setCursor(Qt::PointingHandCursor);
+    BtnLogo->setToolTip(QStringLiteral(ZOLV_HOMEPAGE_URL));
+    connect(BtnLogo, &QToolButton::clicked, this, &TFrmInfo::LogoClick);
+    grid->addWidget(BtnLogo, 5, 1, 1, 2, Qt::AlignLeft);
+
+    const auto pathRow = [&](int row, const char *captionName, const QString &caption, const char *name,
+                             const QString &folder) {
+        grid->addWidget(Named(new QLabel(caption, page), captionName, caption), row, 1);
+        auto *link = Named(new TUrlLbl(page), name, caption.chopped(1) + QStringLiteral("-Verzeichnis"));
+        link->SetPath(folder);
+        connect(link, &TUrlLbl::Clicked, this, &TFrmInfo::OpenPath);
+        grid->addWidget(link, row, 2);
+        return link;
+    };
+    LblProgramPath = pathRow(6, "LblProgramCaption", QStringLiteral("Programm:"), "LblProgramPath", programFolder);
+    LblDataPath = pathRow(7, "LblDataCaption", QStringLiteral("Daten:"), "LblDataPath", dataFolder);
+    LblProgramPath->setMinimumWidth(320);
+
+    grid->addWidget(Named(new QLabel(QStringLiteral("Compiler, Qt:"), page), "LblToolChainCaption",
+                          QStringLiteral("Compiler, Qt:")),
+                    8, 1);
+    LblToolChain = Named(new QLabel(ToolChainText(), page), "LblToolChain", QStringLiteral("Compiler und Qt-Version"));
+    grid->addWidget(LblToolChain, 8, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(9, 1);
+    return page;
+}
+
+QWidget *TFrmInfo::CreateGeneralTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabGeneral"));
+    auto *layout = new QVBoxLayout(page);
+    ChkAutoCheckUpdates = Check(page, "ChkAutoCheckUpdates", QStringLiteral("Wöchentlich auf Updates prüfen"));
+    layout->addWidget(ChkAutoCheckUpdates);
+    RadTouchMode = new TRadioGroup(QStringLiteral("Darstellungsmodus"),
+                                   {QStringLiteral("Desktop (Normale Abstände zwischen Elementen)"),
+                                    QStringLiteral("Touch (Große Abstände zwischen Elementen)")},
+                                   page);
+    RadTouchMode->setObjectName(QStringLiteral("RadTouchMode"));
+    layout->addWidget(RadTouchMode);
+    RadRibbonMode = new TRadioGroup(QStringLiteral("Darstellung Ribbon-Toolbar"),
+                                    {QStringLiteral("Standard (Text und Symbole verschiedener Größe)"),
+                                     QStringLiteral("Tablet (Nur Symbole)")},
+                                    page);
+    RadRibbonMode->setObjectName(QStringLiteral("RadRibbonMode"));
+    layout->addWidget(RadRibbonMode);
+    ChkExplorerMenu = Check(page, "ChkExplorerMenu", QStringLiteral("Im Explorer-Kontextmenü anzeigen"));
+    ChkExplorerMenu->setToolTip(
+        QStringLiteral("Eintrag „Tarnel Zolvane...“ im Kontextmenü von Verzeichnissen in Dolphin, Dateien und Nemo"));
+    layout->addWidget(ChkExplorerMenu);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *TFrmInfo::CreateSettingsTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSettings"));
+    auto *layout = new QVBoxLayout(page);
+
+    ChkAskForSaveProfileOnClose = Check(page, "ChkAskForSaveProfileOnClose",
+                                        QStringLiteral("Sicherheitsabfrage bei nicht gespeichertem Suchprofil am"));
+    ChkAskForSaveProfileOnClose->setAccessibleName(
+        QStringLiteral("Sicherheitsabfrage bei nicht gespeichertem Suchprofil am Programmende"));
+    layout->addWidget(ChkAskForSaveProfileOnClose);
+    auto *secondLine = Named(new QLabel(QStringLiteral("Programmende"), page), "LblAskForSaveProfileOnClose",
+                             QStringLiteral("Programmende"));
+    // The second line of the check box's caption, aligned under its text.
+    secondLine->setIndent(ChkAskForSaveProfileOnClose->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                          ChkAskForSaveProfileOnClose->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+    secondLine->setBuddy(ChkAskForSaveProfileOnClose);
+    layout->addWidget(secondLine);
+
+    ChkLiveUpdate = Check(page, "ChkLiveUpdate", QStringLiteral("Suchergebnisse in Echtzeit anzeigen"));
+    layout->addWidget(ChkLiveUpdate);
+
+    ChkDriveTypes = new TDriveKindGroup(QStringLiteral("Laufwerkstypen für obersten Eintrag der Auswahlliste"), page);
+    ChkDriveTypes->setObjectName(QStringLiteral("ChkDriveTypes"));
+    layout->addWidget(ChkDriveTypes);
+
+    auto *editorLabel = Named(new QLabel(QStringLiteral("Alternative Anwendung zur Dateianzeige"), page),
+                              "LblAlternativeEditor", QStringLiteral("Alternative Anwendung zur Dateianzeige"));
+    layout->addWidget(editorLabel);
+    auto *editorRow = new QHBoxLayout;
+    EdtAlternativeEditor = Named(new QLineEdit(page), "EdtAlternativeEditor",
+                                 QStringLiteral("Alternative Anwendung zur Dateianzeige"));
+    editorLabel->setBuddy(EdtAlternativeEditor);
+    BtnAlternativeEditor = Named(new QToolButton(page), "BtnAlternativeEditor",
+                                 QStringLiteral("Alternative Anwendung auswählen"));
+    BtnAlternativeEditor->setText(QStringLiteral("..."));
+    BtnAlternativeEditor->setToolTip(QStringLiteral("Alternative Anwendung auswählen"));
+    connect(BtnAlternativeEditor, &QToolButton::clicked, this, &TFrmInfo::EdtAlternativeEditorButtonClick);
+    editorRow->addWidget(EdtAlternativeEditor, 1);
+    editorRow->addWidget(BtnAlternativeEditor);
+    layout->addLayout(editorRow);
+
+    layout->addWidget(Named(new QLabel(QStringLiteral("Beim Doppelklicken einer Datei in der Suchergebnisliste"), page),
+                            "LblDoubleClick", QStringLiteral("Beim Doppelklicken einer Datei in der Suchergebnisliste")));
+    RadOpenFileStd = Named(new QRadioButton(QStringLiteral("Datei mit zugeordneter Anwendung öffnen"), page),
+                           "RadOpenFileStd", QStringLiteral("Datei mit zugeordneter Anwendung öffnen"));
+    RadOpenFileAlternative = Named(new QRadioButton(QStringLiteral("Datei mit alternativer Anwendung öffnen"), page),
+                                   "RadOpenFileAlternative", QStringLiteral("Datei mit alternativer Anwendung öffnen"));
+    m_openFileGroup = new QButtonGroup(page);
+    m_openFileGroup->addButton(RadOpenFileStd);
+    m_openFileGroup->addButton(RadOpenFileAlternative);
+    layout->addWidget(RadOpenFileStd);
+    layout->addWidget(RadOpenFileAlternative);
+    layout->addStretch();
+    return page;
+}
+
+TAppOptions TFrmInfo::Options() const
+{
+    TAppOptions o;
+    o.autoCheckUpdates = ChkAutoCheckUpdates->isChecked();
+    o.touchMode = RadTouchMode->ItemIndex() == 1 ? 1 : 0;
+    o.ribbonMode = RadRibbonMode->ItemIndex() == 1 ? 1 : 0;
+    o.explorerMenu = ChkExplorerMenu->isChecked();
+    o.askForSaveProfileOnClose = ChkAskForSaveProfileOnClose->isChecked();
+    o.liveUpdate = ChkLiveUpdate->isChecked();
+    o.driveKinds = ChkDriveTypes->Kinds();
+    o.alternativeEditor = EdtAlternativeEditor->text();
+    o.openFileStd = RadOpenFileStd->isChecked();
+    o.openFileAlternative = RadOpenFileAlternative->isChecked();
+    o.ansiCodePage = m_ansiCodePage;
+    return o;
+}
+
+void TFrmInfo::SetOptions(const TAppOptions &o)
+{
+    ChkAutoCheckUpdates->setChecked(o.autoCheckUpdates);
+    RadTouchMode->SetItemIndex(o.touchMode);
+    RadRibbonMode->SetItemIndex(o.ribbonMode);
+    ChkExplorerMenu->setChecked(o.explorerMenu);
+    ChkAskForSaveProfileOnClose->setChecked(o.askForSaveProfileOnClose);
+    ChkLiveUpdate->setChecked(o.liveUpdate);
+    ChkDriveTypes->SetKinds(o.driveKinds);
+    EdtAlternativeEditor->setText(o.alternativeEditor);
+    // Both off is a state of its own (the associated program acts); the exclusive group
+    // would not let the last chosen button go.
+    m_openFileGroup->setExclusive(false);
+    RadOpenFileStd->setChecked(o.openFileStd && !o.openFileAlternative);
+    RadOpenFileAlternative->setChecked(o.openFileAlternative);
+    m_openFileGroup->setExclusive(true);
+    m_ansiCodePage = o.ansiCodePage;
+}
+
+void TFrmInfo::BtnHelpClick()
+{
+    if (onHelp)
+        onHelp(kHelpTopic);
+}
+
+void TFrmInfo::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        if (onHelp)
+            onHelp(kTabHelpTopics[qBound(0, PageControl->currentIndex(), 2)]);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFrmInfo::EdtAlternativeEditorButtonClick()
+{
+    if (!onChooseFile)
+        return;
+    // Programs here have no extension to filter by: any file, checked afterwards.
+    const QString chosen =
+        onChooseFile(this, QStringLiteral("Alternative Anwendung auswählen"), EdtAlternativeEditor->text(),
+                     {QStringLiteral("Anwendungen (*)"), QStringLiteral("Alle Dateien (*)")});
+    if (!chosen.isEmpty()) {
+        const QFileInfo info(chosen);
+        if (info.isFile() && info.isExecutable())
+            EdtAlternativeEditor->setText(info.absoluteFilePath());
+        else
+            Dialogs().MessageBox(this, mkWarning, QStringLiteral("Keine Anwendung"),
+                                 QStringLiteral("%1 ist keine ausführbare Datei.").arg(chosen), mbOK);
+    }
+    activateWindow();
+    EdtAlternativeEditor->setFocus();
+}
+
+void TFrmInfo::LblEMailLinkClick()
+{
+    QString url = QStringLiteral("mailto:%1?subject=%2 %3")
+                      .arg(QStringLiteral(ZOLV_SUPPORT_EMAIL), ReadVersionValue(QStringLiteral("ProductName")),
+                           ReadVersionValue(QStringLiteral("ProductVersion")));
+    url.replace(QLatin1Char(' '), QStringLiteral("%20"));
+    if (onOpenUrl)
+        onOpenUrl(url);
+}
+
+void TFrmInfo::LogoClick()
+{
+    if (onOpenUrl)
+        onOpenUrl(QStringLiteral(ZOLV_HOMEPAGE_URL));
+}
+
+void TFrmInfo::OpenPath(const QString &folder)
+{
+    if (onOpenFolder)
+        onOpenFolder(folder);
+}
+
+// --- The options action ---
+
+void LoadAppOptionsInto(TFrmInfo &dialog, const QString &settingsFilePath, const QByteArray &programPath)
+{
+    const TAppOptions options = LoadAppOptions(TtnlIniFile(settingsFilePath), dialog.Options());
+    dialog.SetOptions(options);
+    UpdateExplorerMenu(options.explorerMenu, programPath);
+}
+
+bool RunOptionsDialog(TFrmInfo &dialog, const QString &settingsFilePath, const QByteArray &programPath)
+{
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok) {
+        TtnlIniFile ini(settingsFilePath);
+        SaveAppOptions(ini, dialog.Options());
+        ini.UpdateFile();
+        UpdateExplorerMenu(dialog.ChkExplorerMenu->isChecked(), programPath);
+    } else {
+        LoadAppOptionsInto(dialog, settingsFilePath, programPath);
+    }
+    return ok;
+}
