@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "support/SystemError.h" // the failure texts it raises
+
 // Writes data to path (exact bytes) that way. Throws EZolvError with the system's own text
 // of the failure when the file cannot be written; the old file is then left as it was.
 void SaveFileAtomically(const QByteArray &path, const QByteArray &data);

@@ -87,7 +87,7 @@ private slots:
         const auto controls = dlg.findChildren<QWidget *>();
         for (QWidget *w : controls) {
             const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
-                                 qobject_cast<QGroupBox *>(w) || qobject_cast<TUrlLbl *>(w);
+                                 qobject_cast<QGroupBox *>(w) || qobject_cast<TFolderLinkLbl *>(w);
             if (control && !qobject_cast<QTabBar *>(w->parentWidget()))
                 QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName() + w->metaObject()->className()));
         }

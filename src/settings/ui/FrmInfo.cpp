@@ -100,7 +100,7 @@ QSet<int> TDriveKindGroup::Tags() const
     return tags;
 }
 
-// --- TUrlLbl ---
+// --- TFolderLinkLbl ---
 
 QString ShortenPathFront(const QString &path, const std::function<bool(const QString &)> &fits)
 {
@@ -123,7 +123,7 @@ QString ShortenPathFront(const QString &path, const std::function<bool(const QSt
     return lastName > 0 ? ellipsis + path.mid(lastName) : path;
 }
 
-TUrlLbl::TUrlLbl(QWidget *parent)
+TFolderLinkLbl::TFolderLinkLbl(QWidget *parent)
     : QLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);
@@ -136,38 +136,38 @@ TUrlLbl::TUrlLbl(QWidget *parent)
     setPalette(p);
 }
 
-void TUrlLbl::SetPath(const QString &path)
+void TFolderLinkLbl::SetPath(const QString &path)
 {
     m_path = path;
     setToolTip(path);
     Shorten();
 }
 
-QSize TUrlLbl::minimumSizeHint() const { return QSize(40, QLabel::minimumSizeHint().height()); }
+QSize TFolderLinkLbl::minimumSizeHint() const { return QSize(40, QLabel::minimumSizeHint().height()); }
 
-QSize TUrlLbl::sizeHint() const { return QSize(200, QLabel::sizeHint().height()); }
+QSize TFolderLinkLbl::sizeHint() const { return QSize(200, QLabel::sizeHint().height()); }
 
-void TUrlLbl::Shorten()
+void TFolderLinkLbl::Shorten()
 {
     const QFontMetrics metrics(font());
     const int available = contentsRect().width();
     setText(ShortenPathFront(m_path, [&](const QString &t) { return metrics.horizontalAdvance(t) <= available; }));
 }
 
-void TUrlLbl::resizeEvent(QResizeEvent *event)
+void TFolderLinkLbl::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     Shorten();
 }
 
-void TUrlLbl::mouseReleaseEvent(QMouseEvent *event)
+void TFolderLinkLbl::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     if (rect().contains(event->position().toPoint()) && event->button() == Qt::LeftButton)
         emit Clicked(m_path);
 }
 
-void TUrlLbl::keyPressEvent(QKeyEvent *event)
+void TFolderLinkLbl::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
         emit Clicked(m_path);
@@ -292,9 +292,9 @@ QWidget *TFrmInfo::CreateInfoTab(const QString &programFolder, const QString &da
     const auto pathRow = [&](int row, const char *captionName, const QString &caption, const char *name,
                              const QString &folder) {
         grid->addWidget(Named(new QLabel(caption, page), captionName, caption), row, 1);
-        auto *link = Named(new TUrlLbl(page), name, caption.chopped(1) + QStringLiteral("-Verzeichnis"));
+        auto *link = Named(new TFolderLinkLbl(page), name, caption.chopped(1) + QStringLiteral("-Verzeichnis"));
         link->SetPath(folder);
-        connect(link, &TUrlLbl::Clicked, this, &TFrmInfo::OpenPath);
+        connect(link, &TFolderLinkLbl::Clicked, this, &TFrmInfo::OpenPath);
         grid->addWidget(link, row, 2);
         return link;
     };

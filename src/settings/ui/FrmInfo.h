@@ -51,10 +51,10 @@ private:
 
 // A folder shown as a link: shortened at its front with "..." to the label's width, the
 // full folder in the tooltip. A click, Enter or Space asks to open it.
-class TUrlLbl : public QLabel {
+class TFolderLinkLbl : public QLabel {
     Q_OBJECT
 public:
-    explicit TUrlLbl(QWidget *parent = nullptr);
+    explicit TFolderLinkLbl(QWidget *parent = nullptr);
     void SetPath(const QString &path);
     QString Path() const { return m_path; }
     QSize minimumSizeHint() const override;
@@ -122,8 +122,8 @@ public:
     QLabel *LblVersion;
     QLabel *LblEMail;
     QToolButton *BtnLogo;
-    TUrlLbl *LblProgramPath;
-    TUrlLbl *LblDataPath;
+    TFolderLinkLbl *LblProgramPath;
+    TFolderLinkLbl *LblDataPath;
     QLabel *LblToolChain;
     QPushButton *BtnOK;
     QPushButton *BtnCancel;
