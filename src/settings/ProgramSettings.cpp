@@ -101,6 +101,18 @@ void SaveProgramSettings(TtnlIniFile &ini, const TProgramSettings &s)
     ini.WriteDateTime(kFrmMain, QStringLiteral("DatLastUpdateCheck"), s.lastUpdateCheck);
 }
 
+TProgramSettings LoadProgramSettings(const QString &settingsFilePath, const TProgramSettings &current)
+{
+    return LoadProgramSettings(TtnlIniFile(settingsFilePath), current);
+}
+
+void SaveProgramSettings(const QString &settingsFilePath, const TProgramSettings &settings)
+{
+    TtnlIniFile ini(settingsFilePath);
+    SaveProgramSettings(ini, settings);
+    ini.UpdateFile();
+}
+
 QString DriveKindCaption(int kind)
 {
     static const char *const captions[] = {"Lokale Laufwerke", "Wechsellaufwerke", "Netzwerklaufwerke", "CD-ROM"};

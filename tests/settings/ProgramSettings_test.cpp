@@ -69,12 +69,8 @@ TEST_F(SettingsFixture, RoundTripKeepsHistoriesUnchanged)
     s.columnWidths = {10, 20, 30, 40, 50};
     s.profileName = tree.File("p.zvp", "[Profile]\r\n");
     s.lastUpdateCheck = QDateTime(QDate(2026, 12, 1), QTime(8, 9, 10));
-    {
-        TtnlIniFile ini(path);
-        SaveProgramSettings(ini, s);
-        ini.UpdateFile();
-    }
-    const TProgramSettings back = LoadProgramSettings(TtnlIniFile(path));
+    SaveProgramSettings(path, s);
+    const TProgramSettings back = LoadProgramSettings(path);
     EXPECT_EQ(back.recentProfiles.Items(), s.recentProfiles.Items());
     EXPECT_EQ(back.pathHistory, s.pathHistory);
     EXPECT_EQ(back.fileNameHistory, s.fileNameHistory);
