@@ -3,6 +3,7 @@
 #include "platform/Mounts.h"
 #include "settings/FormPlacement.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSamples.h"
 #include "support/QtPrint.h"
 #include "support/TempTree.h"
 
@@ -149,18 +150,7 @@ TEST(DriveKinds, WrittenAndRead)
 
 TEST_F(SettingsFixture, AppOptionsRoundTripAndDefaults)
 {
-    TAppOptions o;
-    o.autoCheckUpdates = false;
-    o.touchMode = 1;
-    o.ribbonMode = 1;
-    o.explorerMenu = false;
-    o.askForSaveProfileOnClose = false;
-    o.liveUpdate = false;
-    o.driveKinds = {false, true, false, true};
-    o.alternativeEditor = "/usr/bin/my editor";
-    o.openFileStd = false;
-    o.openFileAlternative = true;
-    o.ansiCodePage = 1252;
+    const TAppOptions o = OptionsUnlikeTheDesign();
     {
         TtnlIniFile ini(path);
         SaveAppOptions(ini, o);
