@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -364,8 +365,18 @@ void TtnlIniFile::UpdateFile()
     text.reserve(size);
     for (const QByteArray &l : std::as_const(m_lines))
         text += l;
+    // A settings file kept elsewhere and linked here (dotfile managers do that) is written
+    // where it lies; renaming over the link would turn it into a file of its own.
+    QByteArray target = m_path;
+    struct stat st;
+    if (::lstat(m_path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = ::realpath(m_path.constData(), nullptr)) {
+            target = real;
+            ::free(real);
+        }
+    }
     try {
-        SaveFileAtomically(m_path, text);
+        SaveFileAtomically(target, text);
     } catch (const EZolvError &e) {
         WriteLog(llError, e.Message());
         throw EZolvError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(FileName()));

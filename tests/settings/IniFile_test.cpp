@@ -5,6 +5,7 @@
 #include "support/TempTree.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,18 @@ TEST_F(IniFixture, SecondInstancesKeysSurviveAFlush)
     EXPECT_EQ(check.ReadInteger("Options", "A", 0), 5);
     EXPECT_EQ(check.ReadInteger("Options", "B", 0), 2);
     EXPECT_EQ(check.ReadInteger("Other", "C", 0), 3);
+}
+
+TEST_F(IniFixture, LinkedFileIsWrittenWhereItLies)
+{
+    const QString real = tree.File("dotfiles/zolvfind.ini", "[A]\r\nk=1\r\n");
+    ASSERT_TRUE(QFile::link(real, path));
+    {
+        TtnlIniFile ini(path);
+        ini.WriteString("A", "k", "2");
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(Slurp(real), QByteArray("[A]\r\nk=2\r\n"));
 }
 
 TEST_F(IniFixture, RefusedWriteRaisesItsMessage)
