@@ -133,6 +133,12 @@ QByteArray NemoActionText(const QByteArray &execHelper)
            "Extensions=dir;\n";
 }
 
+unsigned Mode(const QByteArray &path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) ? unsigned(st.st_mode & 07777) : 0;
+}
+
 QByteArray Joined(const QByteArray &folder, const QByteArray &relative)
 {
     return folder.endsWith('/') ? folder + relative : folder + '/' + relative;
@@ -206,6 +212,14 @@ void UpdateExplorerMenu(bool wanted, const QByteArray &programPath, const QByteA
                 if (!QDir().mkpath(QFile::decodeName(folder)))
                     throw EZolvError(QStringLiteral("%1: Verzeichnis kann nicht angelegt werden")
                                          .arg(QFile::decodeName(folder)));
+                // Every start refreshes the entries; one that is already current is left
+                // alone rather than written and synced again.
+                // The mode is looked at first: only a regular file is opened, never a pipe.
+                QFile existing(QFile::decodeName(path));
+                if (Mode(path) == (e.executable ? 0755u : 0644u) && existing.open(QIODevice::ReadOnly) &&
+                    existing.size() == e.text.size() && existing.readAll() == e.text)
+                    continue;
+                existing.close();
                 SaveFileAtomically(path, e.text);
                 if (::chmod(path.constData(), e.executable ? 0755 : 0644) != 0)
                     throw EZolvError(QStringLiteral("%1: %2").arg(QFile::decodeName(path), SystemErrorText(errno)));

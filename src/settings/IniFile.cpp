@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,14 +162,20 @@ QByteArray Sanitized(const QString &value)
 
 } // namespace
 
-QByteArray ReadIniFileBytes(const QByteArray &path)
+QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete)
 {
     // Non-blocking open: a FIFO in the file's place must not stall the start of the
     // program, and the type check below then rejects it without reading.
+    if (complete)
+        *complete = false;
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        if (complete)
+            *complete = errno == ENOENT;
         return {};
+    }
     QByteArray data;
+    bool whole = false;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes) {
         data.reserve(qsizetype(st.st_size));
@@ -178,18 +185,19 @@ QByteArray ReadIniFileBytes(const QByteArray &path)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                if (n < 0)
-                    data.clear();
+                whole = n == 0;
                 break;
             }
             data.append(buffer, n);
-            if (data.size() > kMaxFileBytes) {
-                data.clear();
+            if (data.size() > kMaxFileBytes)
                 break;
-            }
         }
     }
     ::close(fd);
+    if (!whole)
+        data.clear();
+    if (complete)
+        *complete = whole;
     return data;
 }
 
@@ -218,7 +226,7 @@ void TtnlIniFile::EnsureLoaded() const
 {
     if (m_loaded)
         return;
-    m_lines = SplitLines(ReadIniFileBytes(m_path));
+    m_lines = SplitLines(ReadIniFileBytes(m_path, nullptr));
     m_loaded = true;
 }
 
@@ -353,7 +361,15 @@ void TtnlIniFile::UpdateFile()
         return;
     // Another instance may have written since this object loaded the file: start from
     // what is on the disk now and repeat this object's changes on it.
-    m_lines = SplitLines(ReadIniFileBytes(m_path));
+    bool complete = false;
+    const QByteArray current = ReadIniFileBytes(m_path, &complete);
+    if (!complete) {
+        // A file that is there but cannot be read whole is not replaced by what this
+        // object knows: that would lose every key it could not see.
+        WriteLog(llError, QStringLiteral("%1 kann nicht vollständig gelesen werden").arg(FileName()));
+        throw EZolvError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(FileName()));
+    }
+    m_lines = SplitLines(current);
     m_loaded = true;
     for (const TOp &op : std::as_const(m_ops))
         Apply(op);
@@ -364,8 +380,18 @@ void TtnlIniFile::UpdateFile()
     text.reserve(size);
     for (const QByteArray &l : std::as_const(m_lines))
         text += l;
+    // A settings file kept elsewhere and linked here (dotfile managers do that) is written
+    // where it lies; renaming over the link would turn it into a file of its own.
+    QByteArray target = m_path;
+    struct stat st;
+    if (::lstat(m_path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = ::realpath(m_path.constData(), nullptr)) {
+            target = real;
+            ::free(real);
+        }
+    }
     try {
-        SaveFileAtomically(m_path, text);
+        SaveFileAtomically(target, text);
     } catch (const EZolvError &e) {
         WriteLog(llError, e.Message());
         throw EZolvError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(FileName()));

@@ -108,5 +108,7 @@ QStringList ParseCommaList(const QString &text);
 std::optional<int> ParseIniInteger(QByteArrayView text);
 
 // The bytes of the file in place of an INI file: empty when it is missing, is no regular
-// file (folder, pipe, device: never opened in a way that could block) or cannot be read.
-QByteArray ReadIniFileBytes(const QByteArray &path);
+// file (folder, pipe, device: never opened in a way that could block), holds more than
+// 64 MiB or cannot be read. Complete (when given) tells whether the result is the whole
+// truth: true for a missing file or one read to its end.
+QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete = nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/Mounts.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsPath.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,12 +14,6 @@ const QString kFrmMain = QStringLiteral("FrmMain");
 const QString kLVFiles = QStringLiteral("LVFiles");
 const QString kOptions = QStringLiteral("Options");
 const QString kFrmInfo = QStringLiteral("FrmInfo");
-
-QString FolderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
 
 QString ColumnKey(int index) { return QStringLiteral("Col") + QString::number(index); }
 
@@ -72,7 +67,7 @@ TProgramSettings LoadProgramSettings(const TtnlIniFile &ini, const TProgramSetti
     if (!profile.isEmpty() && QFileInfo(profile).isFile())
         s.profileName = profile;
 
-    s.workDir = ini.ReadString(kOptions, QStringLiteral("WorkDir"), FolderOf(ini.FileName()));
+    s.workDir = ini.ReadString(kOptions, QStringLiteral("WorkDir"), FolderOfPath(ini.FileName()));
     s.lastUpdateCheck =
         ini.ReadDateTime(kFrmMain, QStringLiteral("DatLastUpdateCheck"), QDateTime::currentDateTime());
     return s;
@@ -99,6 +94,18 @@ void SaveProgramSettings(TtnlIniFile &ini, const TProgramSettings &s)
 
     ini.WriteString(kFrmMain, QStringLiteral("ProfileName"), s.profileName);
     ini.WriteDateTime(kFrmMain, QStringLiteral("DatLastUpdateCheck"), s.lastUpdateCheck);
+}
+
+TProgramSettings LoadProgramSettings(const QString &settingsFilePath, const TProgramSettings &current)
+{
+    return LoadProgramSettings(TtnlIniFile(settingsFilePath), current);
+}
+
+void SaveProgramSettings(const QString &settingsFilePath, const TProgramSettings &settings)
+{
+    TtnlIniFile ini(settingsFilePath);
+    SaveProgramSettings(ini, settings);
+    ini.UpdateFile();
 }
 
 QString DriveKindCaption(int kind)

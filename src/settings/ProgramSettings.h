@@ -60,6 +60,11 @@ TProgramSettings LoadProgramSettings(const TtnlIniFile &ini, const TProgramSetti
 // written. Does not flush; the caller's UpdateFile() reports a refused write.
 void SaveProgramSettings(TtnlIniFile &ini, const TProgramSettings &settings);
 
+// The same on the settings file at Path, opened and released here; the save flushes and
+// throws EZolvError "In <path> kann nicht geschrieben werden" when the file is refused.
+TProgramSettings LoadProgramSettings(const QString &settingsFilePath, const TProgramSettings &current = {});
+void SaveProgramSettings(const QString &settingsFilePath, const TProgramSettings &settings);
+
 // The drive kinds of the folder field's top entry, by their fixed indexes.
 enum TDriveKind { dkLocal = 0, dkRemovable = 1, dkNetwork = 2, dkCdRom = 3 };
 using TDriveKinds = std::array<bool, 4>;

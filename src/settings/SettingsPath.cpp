@@ -9,12 +9,6 @@ namespace {
 
 QString g_settingsFilePath;
 
-QString FolderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
 QString WithSlash(QString folder)
 {
     if (!folder.endsWith(QLatin1Char('/')))
@@ -23,6 +17,12 @@ QString WithSlash(QString folder)
 }
 
 } // namespace
+
+QString FolderOfPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
 
 QString SettingsFileNameOf(const QString &programFilePath)
 {
@@ -72,7 +72,7 @@ QString ResolveSettingsPath(const QString &defaultPath, const QString &programFo
     const QString pfad = WithSlash(programFolder) + QStringLiteral("Pfad.ini");
     if (!QFileInfo(pfad).isFile())
         return defaultPath;
-    const QString defaultFolder = FolderOf(defaultPath);
+    const QString defaultFolder = FolderOfPath(defaultPath);
     const TtnlIniFile ini(pfad);
     const auto raw = ini.ReadRawValue(QStringLiteral("Pfad"), QStringLiteral("Ini"));
     const QString folder =
@@ -82,7 +82,7 @@ QString ResolveSettingsPath(const QString &defaultPath, const QString &programFo
 
 void EnsureSettingsFolder(const QString &settingsFilePath)
 {
-    const QString folder = FolderOf(settingsFilePath);
+    const QString folder = FolderOfPath(settingsFilePath);
     if (!folder.isEmpty())
         QDir().mkpath(folder);
 }
@@ -93,7 +93,7 @@ void SetSettingsFilePath(const QString &path) { g_settingsFilePath = path; }
 
 QString InitSettingsFilePath(const QString &programFilePath)
 {
-    const QString path = ResolveSettingsPath(DefaultSettingsPath(programFilePath), FolderOf(programFilePath));
+    const QString path = ResolveSettingsPath(DefaultSettingsPath(programFilePath), FolderOfPath(programFilePath));
     EnsureSettingsFolder(path);
     SetSettingsFilePath(path);
     return path;

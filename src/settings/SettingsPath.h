@@ -9,6 +9,9 @@
 // subfolder "sub".
 #include <QString>
 
+// The folder part of a path, ending with "/"; empty for a bare name.
+QString FolderOfPath(const QString &path);
+
 // The program file's name with its extension replaced by ".ini" (or ".ini" appended).
 QString SettingsFileNameOf(const QString &programFilePath);
 

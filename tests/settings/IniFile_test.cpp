@@ -5,6 +5,7 @@
 #include "support/TempTree.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,54 @@ TEST_F(IniFixture, SecondInstancesKeysSurviveAFlush)
     EXPECT_EQ(check.ReadInteger("Options", "A", 0), 5);
     EXPECT_EQ(check.ReadInteger("Options", "B", 0), 2);
     EXPECT_EQ(check.ReadInteger("Other", "C", 0), 3);
+}
+
+TEST_F(IniFixture, UnreadableFileIsNotReplaced)
+{
+    // A file this user may not read in a folder it may write: replacing it by a rename
+    // would work, and would lose every key it could not see. Under root the check runs in
+    // a child that has become an ordinary user.
+    Write("[A]\r\nk=1\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(native.constData(), 0200), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.Root()).constData(), 0777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        if (::geteuid() != 0 && ::access(native.constData(), R_OK) == 0)
+            ::_exit(3);
+        TtnlIniFile ini(path);
+        if (ini.ReadString("A", "k", "def") != QStringLiteral("def"))
+            ::_exit(4);
+        ini.WriteString("B", "j", "2");
+        try {
+            ini.UpdateFile();
+            ::_exit(5);
+        } catch (const EZolvError &) {
+        }
+        ::_exit(0);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ::chmod(QFile::encodeName(tree.Root()).constData(), 0700);
+    ::chmod(native.constData(), 0600);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(path), QByteArray("[A]\r\nk=1\r\n"));
+}
+
+TEST_F(IniFixture, LinkedFileIsWrittenWhereItLies)
+{
+    const QString real = tree.File("dotfiles/zolvfind.ini", "[A]\r\nk=1\r\n");
+    ASSERT_TRUE(QFile::link(real, path));
+    {
+        TtnlIniFile ini(path);
+        ini.WriteString("A", "k", "2");
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(Slurp(real), QByteArray("[A]\r\nk=2\r\n"));
 }
 
 TEST_F(IniFixture, RefusedWriteRaisesItsMessage)

@@ -3,6 +3,7 @@
 #include "platform/Mounts.h"
 #include "settings/FormPlacement.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSamples.h"
 #include "support/QtPrint.h"
 #include "support/TempTree.h"
 
@@ -69,12 +70,8 @@ TEST_F(SettingsFixture, RoundTripKeepsHistoriesUnchanged)
     s.columnWidths = {10, 20, 30, 40, 50};
     s.profileName = tree.File("p.zvp", "[Profile]\r\n");
     s.lastUpdateCheck = QDateTime(QDate(2026, 12, 1), QTime(8, 9, 10));
-    {
-        TtnlIniFile ini(path);
-        SaveProgramSettings(ini, s);
-        ini.UpdateFile();
-    }
-    const TProgramSettings back = LoadProgramSettings(TtnlIniFile(path));
+    SaveProgramSettings(path, s);
+    const TProgramSettings back = LoadProgramSettings(path);
     EXPECT_EQ(back.recentProfiles.Items(), s.recentProfiles.Items());
     EXPECT_EQ(back.pathHistory, s.pathHistory);
     EXPECT_EQ(back.fileNameHistory, s.fileNameHistory);
@@ -153,18 +150,7 @@ TEST(DriveKinds, WrittenAndRead)
 
 TEST_F(SettingsFixture, AppOptionsRoundTripAndDefaults)
 {
-    TAppOptions o;
-    o.autoCheckUpdates = false;
-    o.touchMode = 1;
-    o.ribbonMode = 1;
-    o.explorerMenu = false;
-    o.askForSaveProfileOnClose = false;
-    o.liveUpdate = false;
-    o.driveKinds = {false, true, false, true};
-    o.alternativeEditor = "/usr/bin/my editor";
-    o.openFileStd = false;
-    o.openFileAlternative = true;
-    o.ansiCodePage = 1252;
+    const TAppOptions o = OptionsUnlikeTheDesign();
     {
         TtnlIniFile ini(path);
         SaveAppOptions(ini, o);

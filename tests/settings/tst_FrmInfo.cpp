@@ -6,6 +6,7 @@
 #include "platform/FakeDialogs.h"
 #include "settings/ExplorerMenu.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSamples.h"
 #include "settings/ui/DisplayOptions.h"
 #include "settings/ui/WindowPlacement.h"
 #include "support/Errors.h"
@@ -96,18 +97,7 @@ private slots:
     void optionsRoundTripThroughTheControls()
     {
         TFrmInfo dlg("/p/", "/d/");
-        TAppOptions o;
-        o.autoCheckUpdates = false;
-        o.touchMode = 1;
-        o.ribbonMode = 1;
-        o.explorerMenu = false;
-        o.askForSaveProfileOnClose = false;
-        o.liveUpdate = false;
-        o.driveKinds = {false, true, true, false};
-        o.alternativeEditor = "/usr/bin/kate";
-        o.openFileStd = false;
-        o.openFileAlternative = true;
-        o.ansiCodePage = 850;
+        TAppOptions o = OptionsUnlikeTheDesign();
         dlg.SetOptions(o);
         QVERIFY(dlg.Options() == o);
         QVERIFY(!dlg.ChkLiveUpdate->isChecked());
