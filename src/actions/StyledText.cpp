@@ -10,6 +10,7 @@ namespace {
 // A lone surrogate (a path byte that was not UTF-8) has no character to show; readers of
 // RTF and HTML get the replacement character instead of a broken half.
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr char kFallback[] = "\\'3f";
 
 void AppendRtfText(QByteArray &out, QStringView text)
 {
@@ -24,13 +25,15 @@ void AppendRtfText(QByteArray &out, QStringView text)
         } else {
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
                 // Both halves, each its own escape: that is how RTF carries such characters.
-                out.append("\\u").append(QByteArray::number(qint16(c))).append('?');
+                out.append("\\u").append(QByteArray::number(qint16(c))).append(kFallback);
                 c = text[++i].unicode();
             } else if (QChar::isSurrogate(c)) {
                 c = kReplacement;
             }
-            // \uN takes a signed 16-bit number; the "?" is what readers without Unicode show.
-            out.append("\\u").append(QByteArray::number(qint16(c))).append('?');
+            // \uN takes a signed 16-bit number; the "?" after it is what readers without
+            // Unicode show. Written as a hex escape, as word processors write it, so a reader
+            // that skips a whole word after \uN does not lose the letters that follow.
+            out.append("\\u").append(QByteArray::number(qint16(c))).append(kFallback);
         }
     }
 }
