@@ -71,7 +71,10 @@ void PrintTextDocument(const QTextDocument &document, QPrinter &printer)
         painter.save();
         painter.translate(0, -slice.top());
         painter.setClipRect(slice);
-        context.clip = slice;
+        // The layout draws every line that touches the clip, and the last line of a page
+        // touches the next page's top: drawn there too, its text would stand twice in the
+        // job (clipped out of sight, but found by search and copy in a PDF).
+        context.clip = slice.adjusted(0, 0.5, 0, -0.5);
         copy->documentLayout()->draw(&painter, context);
         painter.restore();
     }
