@@ -10,7 +10,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev
   libicu-dev libgtest-dev libgmock-dev shared-mime-info
-  tzdata qt6-translations-l10n)
+  tzdata qt6-translations-l10n
+  unrtf poppler-utils cups printer-driver-cups-pdf)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
