@@ -2,7 +2,9 @@
 # Installs what the build needs (as root), then configures and builds in Release.
 # Run by start.sh and test.sh; BUILD_DIR may be set by the caller.
 # shared-mime-info names the file types, tzdata gives local times their zone (the tests run
-# in Europe/Berlin), qt6-translations-l10n puts Qt's own dialog texts into German.
+# in Europe/Berlin), qt6-translations-l10n puts Qt's own dialog texts into German. unrtf and
+# poppler-utils read saved Rich Text and printed PDF files back in the tests; cups and
+# printer-driver-cups-pdf give scripts/print-cups-pdf.sh a printer that prints into PDF files.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
