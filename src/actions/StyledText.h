@@ -4,6 +4,7 @@
 // The window turns its preview document into this; the engine writes it out.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,8 @@ inline constexpr quint32 kNumberRgb = 0x0000FF;     // line numbers: bold blue
 inline constexpr quint32 kOccurrenceRgb = 0xFF0000; // occurrences: bold red
 
 // Rich Text Format: one font, a colour table that starts with blue and red, every character
-// outside printable ASCII as a \uN? escape (characters beyond the first plane as their two
-// UTF-16 halves), one \par per line.
+// outside printable ASCII as a \uN escape with "?" (written \'3f) for readers without Unicode,
+// characters beyond the first plane as their two UTF-16 halves, one \par per line.
 QByteArray RtfFromStyledText(const TStyledText &text);
 
 // HTML for the clipboard: one preformatted block in the font, spans for bold and colour.

@@ -106,12 +106,15 @@ void THitActions::OpenFileAlternative(const QString &alternativeProgram)
     if (!e)
         return;
     // The full path is one argument, whatever it holds.
+    // A program that exists but cannot be started (not a program at all, say) is told, not
+    // passed over in silence.
     const int error = Launcher().StartProgram(program, e->NativePath());
-    if (error != 0)
-        Guarded([&] {
-            throw EZolvError(QStringLiteral("Die alternative Anwendung \"%1\" konnte nicht gestartet werden: %2")
-                                 .arg(alternativeProgram, SystemErrorText(error)));
-        });
+    if (error != 0) {
+        const QString message = QStringLiteral("Die alternative Anwendung \"%1\" konnte nicht gestartet werden: %2")
+                                    .arg(alternativeProgram, SystemErrorText(error));
+        WriteLog(llError, message);
+        Dialogs().ShowError(m_owner, message);
+    }
 }
 
 void THitActions::OpenFolder()
@@ -175,6 +178,8 @@ std::unique_ptr<QTextDocument> THitActions::ListPrintDocument() const
 
 void THitActions::PrintSearchResult()
 {
+    if (m_list.Count() == 0)
+        return; // no empty page
     Guarded([&] {
         TBusyScope busy;
         Printer().Print(*ListPrintDocument());
