@@ -1,5 +1,6 @@
 #include "actions/ListText.h"
 #include "actions/StyledText.h"
+#include "actions/HitRows.h"
 #include "support/QtPrint.h"
 #include "support/TempTree.h"
 
@@ -9,17 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-ResultEntry Row(const QByteArray &folder, const QByteArray &name, bool isFolder = false)
-{
-    ResultEntry e;
-    e.nativeFolder = folder;
-    e.nativeName = name;
-    e.folder = QString::fromUtf8(folder);
-    e.caption = QString::fromUtf8(name);
-    e.sizeText = isFolder ? QString() : QStringLiteral("1 KB");
-    return e;
-}
 
 // unrtf writes characters outside ASCII in text mode as "?"; a copy of its text settings that
 // prints them as "&#N;" (one per UTF-16 unit) lets the test read them back exactly.
@@ -74,8 +64,8 @@ TStyledText PreviewSample()
 
 TEST(ListText, EveryRowInPresentOrderWithLfAndExactBytes)
 {
-    const std::vector<ResultEntry> rows = {Row("/x/", "a.txt"), Row("/y/", "b.txt"), Row("/z/", "Projekte", true),
-                                           Row("/d/caf\xe9/", "Stra\xdf" "e \"1\";$-.txt")};
+    const std::vector<ResultEntry> rows = {HitRow("/x/", "a.txt"), HitRow("/y/", "b.txt"), HitRow("/z/", "Projekte", true),
+                                           HitRow("/d/caf\xe9/", "Stra\xdf" "e \"1\";$-.txt")};
     EXPECT_EQ(ListText(rows, ltNames), QByteArray("a.txt\nb.txt\nProjekte\nStra\xdf" "e \"1\";$-.txt\n"));
     EXPECT_EQ(ListText(rows, ltPaths),
               QByteArray("/x/a.txt\n/y/b.txt\n/z/Projekte\n/d/caf\xe9/Stra\xdf" "e \"1\";$-.txt\n"));
@@ -102,7 +92,7 @@ TEST(ListText, SavedListKeepsBytesWithoutBom)
 {
     TempTree tree;
     const QByteArray target = tree.NativeRoot() + "liste.txt";
-    const std::vector<ResultEntry> rows = {Row("/d/", "\xe4rger.txt"), Row("/d/", "Ärger.txt")};
+    const std::vector<ResultEntry> rows = {HitRow("/d/", "\xe4rger.txt"), HitRow("/d/", "Ärger.txt")};
     SaveUserFile(target, ListText(rows, ltPaths));
     QFile f(QString::fromUtf8(target));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

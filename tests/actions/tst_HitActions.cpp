@@ -1,5 +1,6 @@
 // The list and preview actions on hits, driven through THitActions with the platform fakes,
 // and printed for real into PDF files that poppler reads back.
+#include "actions/HitRows.h"
 #include "actions/ui/HitActions.h"
 #include "actions/ui/StyledDocument.h"
 #include "platform/FakeClipboard.h"
@@ -40,18 +41,6 @@ namespace {
 
 int g_busy = 0;      // cursor depth now
 int g_busyCalls = 0; // how often it went on
-
-ResultEntry Row(const QByteArray &folder, const QByteArray &name, bool isFolder = false)
-{
-    ResultEntry e;
-    e.nativeFolder = folder;
-    e.nativeName = name;
-    e.folder = QString::fromUtf8(folder);
-    e.caption = QString::fromUtf8(name);
-    e.sizeText = isFolder ? QString() : QStringLiteral("1 KB");
-    e.typeText = isFolder ? QStringLiteral("Dateiordner") : QStringLiteral("TXT-Datei");
-    return e;
-}
 
 QByteArray ReadFile(const QByteArray &path)
 {
@@ -136,9 +125,9 @@ private slots:
         TFakeLauncher launcher;
         TFakeDialogs dialogs;
         Window w;
-        w.list.AppendEntry(Row("/c/", "c.txt"));
-        w.list.AppendEntry(Row("/a/", "a.txt"));
-        w.list.AppendEntry(Row("/b/", "b.txt"));
+        w.list.AppendEntry(HitRow("/c/", "c.txt"));
+        w.list.AppendEntry(HitRow("/a/", "a.txt"));
+        w.list.AppendEntry(HitRow("/b/", "b.txt"));
         QCOMPARE(w.actions.CurrentRow(), -1);
         w.actions.OpenFileStd();
         QVERIFY(launcher.launches.isEmpty());
@@ -171,7 +160,7 @@ private slots:
     {
         TFakeLauncher launcher;
         Window w;
-        w.list.AppendEntry(Row("/daten/", "Projekte", true));
+        w.list.AppendEntry(HitRow("/daten/", "Projekte", true));
         w.Select({0});
         w.actions.OpenFolder();
         w.actions.OpenFileStd();
@@ -211,7 +200,7 @@ private slots:
         TFakeLauncher launcher;
         TFakeDialogs dialogs;
         Window w;
-        w.list.AppendEntry(Row("/a/", "a.txt"));
+        w.list.AppendEntry(HitRow("/a/", "a.txt"));
         w.Select({0});
         w.actions.OpenFileAlternative(program);
         QCOMPARE(dialogs.shown.size(), 1);
@@ -228,7 +217,7 @@ private slots:
         TFakeDialogs dialogs;
         launcher.startError = ENOEXEC;
         Window w;
-        w.list.AppendEntry(Row("/a/", "a.txt"));
+        w.list.AppendEntry(HitRow("/a/", "a.txt"));
         w.Select({0});
         w.actions.OpenFileAlternative(QStringLiteral("/bin/sh"));
         QCOMPARE(launcher.launches.size(), 1);
@@ -261,7 +250,7 @@ private slots:
         TFakeLauncher launcher;
         TFakeDialogs dialogs;
         Window w;
-        w.list.AppendEntry(Row("/a/", "a b.txt"));
+        w.list.AppendEntry(HitRow("/a/", "a b.txt"));
         w.Select({0});
         w.actions.LVFilesDblClick(onRow ? w.list.index(0, 1) : QModelIndex(), alternativeChosen, program);
         QCOMPARE(dialogs.shown.size(), messages);
@@ -281,13 +270,10 @@ private slots:
         TempTree tree;
         TFakeDialogs dialogs;
         const QByteArray out = tree.NativeRoot() + "argv.out";
-        const QString helper = tree.File(QStringLiteral("bin/zeige argv"),
-                                         "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + out + ".tmp'\nmv '" + out + ".tmp' '" +
-                                             out + "'\n");
-        ::chmod(QFile::encodeName(helper).constData(), 0755);
+        const QString helper = QFile::decodeName(ArgvRecorder(tree, out));
         Window w;
         const QByteArray name = "-a \"b\" 'c'; $d `e` \xe4\xff.txt";
-        w.list.AppendEntry(Row("/eigene dateien/", name));
+        w.list.AppendEntry(HitRow("/eigene dateien/", name));
         w.Select({0});
         w.actions.OpenFileAlternative(helper);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QFile::decodeName(out)), 10000);
@@ -322,9 +308,9 @@ private slots:
         QCOMPARE(clipboard.copies, 0); // an empty list copies nothing
         g_busyCalls = 0;
 
-        w.list.AppendEntry(Row("/y/", "b.txt"));
-        w.list.AppendEntry(Row("/daten/", "Projekte", true));
-        w.list.AppendEntry(Row("/x/", "a.txt"));
+        w.list.AppendEntry(HitRow("/y/", "b.txt"));
+        w.list.AppendEntry(HitRow("/daten/", "Projekte", true));
+        w.list.AppendEntry(HitRow("/x/", "a.txt"));
         w.Select({1}); // only some rows selected: the list copies still take all
         w.actions.CopySearchResult();
         QCOMPARE(clipboard.text, QStringLiteral("b.txt\nProjekte\na.txt\n"));
@@ -394,8 +380,8 @@ private slots:
         w.actions.SaveSearchResult();
         QVERIFY(files.asked.isEmpty()); // nothing to save, no dialog
 
-        w.list.AppendEntry(Row("/d/", "caf\xe9.txt"));
-        w.list.AppendEntry(Row("/d/", "\xc3\x84rger.txt"));
+        w.list.AppendEntry(HitRow("/d/", "caf\xe9.txt"));
+        w.list.AppendEntry(HitRow("/d/", "\xc3\x84rger.txt"));
         w.actions.SaveSearchResult(); // cancelled
         QCOMPARE(files.asked.size(), 1);
         QVERIFY(files.asked[0].save);
@@ -467,7 +453,7 @@ private slots:
         Window w;
         // A list big enough to fill a small disk.
         for (int i = 0; i < 4000; ++i)
-            w.list.AppendEntry(Row("/ein/recht/langer/ordner/", "datei-" + QByteArray::number(i) + ".txt"));
+            w.list.AppendEntry(HitRow("/ein/recht/langer/ordner/", "datei-" + QByteArray::number(i) + ".txt"));
         const QByteArray dir = QFile::encodeName(tree.Folder(QStringLiteral("ziel")));
         QByteArray target = dir + "/liste.txt";
         std::unique_ptr<TMountScope> mount;
@@ -517,8 +503,8 @@ private slots:
     {
         TFakePrinter printer;
         Window w;
-        w.list.AppendEntry(Row("/x/", "a.txt"));
-        w.list.AppendEntry(Row("/y/", "b.txt"));
+        w.list.AppendEntry(HitRow("/x/", "a.txt"));
+        w.list.AppendEntry(HitRow("/y/", "b.txt"));
         w.actions.PrintSearchResult();
         QCOMPARE(printer.printed.size(), size_t(1));
         const QTextDocument &doc = *printer.printed[0];
@@ -541,7 +527,7 @@ private slots:
         for (int i = 0; i < 500; ++i) {
             const QByteArray folder = "/daten/ordner-" + QByteArray::number(i % 7) + "/";
             const QByteArray name = "zeile-" + QByteArray::number(i).rightJustified(3, '0') + ".txt";
-            w.list.AppendEntry(Row(folder, name));
+            w.list.AppendEntry(HitRow(folder, name));
             expected << QString::fromUtf8(folder + name);
         }
         w.actions.PrintSearchResult();
@@ -624,7 +610,7 @@ private slots:
         TFakeDialogs dialogs;
         printer.failure = QStringLiteral("Es ist kein Standarddrucker eingerichtet.");
         Window w;
-        w.list.AppendEntry(Row("/x/", "a.txt"));
+        w.list.AppendEntry(HitRow("/x/", "a.txt"));
         w.FillPreview();
         const QString before = w.preview.toHtml();
         w.actions.PrintSearchResult();

@@ -1,3 +1,4 @@
+#include "actions/HitRows.h"
 #include "platform/Programs.h"
 #include "support/QtPrint.h"
 #include "support/TempTree.h"
@@ -8,16 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// A helper program that writes each of its arguments, NUL-terminated, into a file.
-QByteArray ArgvRecorder(TempTree &tree, const QByteArray &out)
-{
-    const QString script = tree.File(QStringLiteral("bin/argv rec"),
-                                     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\"\n"
-                                     "mv \"$0.tmp\" '" + out + "'\n");
-    ::chmod(QFile::encodeName(script).constData(), 0755);
-    return QFile::encodeName(script);
-}
 
 QByteArray WaitForFile(const QByteArray &path)
 {
