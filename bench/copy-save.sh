@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Copying and saving a result list of 1,000,000 rows through the window's hit actions (the
+# platform's own clipboard, offscreen). Each mode builds the same list first; "build" does
+# only that, so the difference to it is the action. Prints the action's own time, the peak
+# memory of each mode and hyperfine's comparison.
+#
+#   bench/copy-save.sh [WORK_DIR]   (default bench/out/copy-save)
+#   env: BUILD_DIR (default build), ROWS (default 1000000), RUNS (default 2)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+work=${1:-$here/out/copy-save}
+build=${BUILD_DIR:-$repo/build}
+rows=${ROWS:-1000000}
+runs=${RUNS:-2}
+prog=$build/bench/bench_copy_save
+[ -x "$prog" ] || { echo "bench_copy_save not found at $prog (build first)" >&2; exit 2; }
+mkdir -p "$work"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+target=$work/liste.txt
+
+echo "== Zeit der Aktion selbst und Spitzenspeicher, $rows Zeilen"
+for mode in build names paths save; do
+    /usr/bin/time -f "   Spitzenspeicher %M KB, gesamt %e s" "$prog" "$mode" "$rows" "$target" 2>&1 | grep -v XDG_RUNTIME
+done
+echo "   gespeicherte Datei: $(stat -c %s "$target") Bytes, $(wc -l < "$target") Zeilen"
+[ "$(wc -l < "$target")" -eq "$rows" ] || { echo "FALSCH: Zeilenzahl der Datei" >&2; exit 1; }
+
+echo "== hyperfine (ganzer Lauf einschließlich Aufbau der Liste)"
+hyperfine --runs "$runs" --style basic \
+    -n build "$prog build $rows $target" \
+    -n names "$prog names $rows $target" \
+    -n paths "$prog paths $rows $target" \
+    -n save "$prog save $rows $target"
+rm -f "$target"

@@ -1,0 +1,148 @@
+#include "actions/ListText.h"
+#include "actions/StyledText.h"
+#include "actions/HitRows.h"
+#include "support/QtPrint.h"
+#include "support/TempTree.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// unrtf writes characters outside ASCII in text mode as "?"; a copy of its text settings that
+// prints them as "&#N;" (one per UTF-16 unit) lets the test read them back exactly.
+QString UnrtfText(const QByteArray &rtf)
+{
+    TempTree dir;
+    QFile conf(QStringLiteral("/usr/share/unrtf/text.conf"));
+    if (!conf.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no unrtf>");
+    dir.File(QStringLiteral("conf/text.conf"), conf.readAll() + "unisymbol_print\n\t&#%;\n");
+    const QString file = dir.File(QStringLiteral("in.rtf"), rtf);
+    QProcess p;
+    p.start(QStringLiteral("unrtf"), {QStringLiteral("--quiet"), QStringLiteral("-P"), dir.Path(QStringLiteral("conf")),
+                                      QStringLiteral("--text"), file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<unrtf failed>");
+    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    // The text follows a line of dashes.
+    out = out.mid(out.indexOf(QLatin1String("-\n")) + 2);
+    QString decoded;
+    static const QRegularExpression entity(QStringLiteral("&#(-?\\d+);"));
+    qsizetype at = 0;
+    for (auto it = entity.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        decoded += out.mid(at, m.capturedStart() - at);
+        decoded += QChar(char16_t(m.captured(1).toInt()));
+        at = m.capturedEnd();
+    }
+    return decoded + out.mid(at);
+}
+
+QString Squeezed(QString s) { return s.replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" ")); }
+
+TStyledText PreviewSample()
+{
+    TStyledText t;
+    t.fontFamily = QStringLiteral("DejaVu Sans Mono");
+    t.pointSize = 9;
+    t.lines = {
+        {{QStringLiteral("/daten/Größe €.txt:"), true, std::nullopt}},
+        {{QStringLiteral("     3:"), true, kNumberRgb},
+         {QStringLiteral(" Preis "), false, std::nullopt},
+         {QStringLiteral("Euro"), true, kOccurrenceRgb},
+         {QStringLiteral(" 5 € für Bücher {a\\b} 𝄞 Ende"), false, std::nullopt}},
+        {},
+        {{QStringLiteral("    12:"), true, kNumberRgb}, {QStringLiteral(" EURO"), true, kOccurrenceRgb}},
+    };
+    return t;
+}
+
+} // namespace
+
+TEST(ListText, EveryRowInPresentOrderWithLfAndExactBytes)
+{
+    const std::vector<ResultEntry> rows = {HitRow("/x/", "a.txt"), HitRow("/y/", "b.txt"), HitRow("/z/", "Projekte", true),
+                                           HitRow("/d/caf\xe9/", "Stra\xdf" "e \"1\";$-.txt")};
+    EXPECT_EQ(ListText(rows, ltNames), QByteArray("a.txt\nb.txt\nProjekte\nStra\xdf" "e \"1\";$-.txt\n"));
+    EXPECT_EQ(ListText(rows, ltPaths),
+              QByteArray("/x/a.txt\n/y/b.txt\n/z/Projekte\n/d/caf\xe9/Stra\xdf" "e \"1\";$-.txt\n"));
+    EXPECT_EQ(ListText({}, ltPaths), QByteArray());
+    // The clipboard takes text: the first rows read as written, with LF and no BOM.
+    EXPECT_TRUE(ListClipboardText(rows, ltPaths).startsWith(QStringLiteral("/x/a.txt\n/y/b.txt\n/z/Projekte\n")));
+}
+
+TEST(ListText, RtfRuleLooksForLowerCaseDotRtfAnywhere)
+{
+    struct Case {
+        const char *path;
+        bool rtf;
+    } const cases[] = {
+        {"/home/u/fund.rtf", true},       {"/home/u/Daten.rtf/fund.txt", true}, {"/home/u/X.RTF", false},
+        {"/home/u/x.Rtf", false},         {"/home/u/a.rtfx", true},             {"/home/u/rtf", false},
+        {"/home/u/fund.txt", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsRtfFileName(c.path), c.rtf) << c.path;
+}
+
+TEST(ListText, SavedListKeepsBytesWithoutBom)
+{
+    TempTree tree;
+    const QByteArray target = tree.NativeRoot() + "liste.txt";
+    const std::vector<ResultEntry> rows = {HitRow("/d/", "\xe4rger.txt"), HitRow("/d/", "Ärger.txt")};
+    SaveUserFile(target, ListText(rows, ltPaths));
+    QFile f(QString::fromUtf8(target));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("/d/\xe4rger.txt\n/d/\xc3\x84rger.txt\n"));
+}
+
+TEST(StyledText, RtfReadsBackWithRealReader)
+{
+    const TStyledText t = PreviewSample();
+    const QByteArray rtf = RtfFromStyledText(t);
+    // Pure ASCII, every other character escaped.
+    for (char c : rtf)
+        ASSERT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << int(c);
+    const QString back = UnrtfText(rtf);
+    // unrtf folds runs of blanks into one.
+    EXPECT_EQ(back, Squeezed(PlainFromStyledText(t)));
+    EXPECT_TRUE(back.contains(QStringLiteral("Größe €"))) << back.toStdString();
+    EXPECT_TRUE(back.contains(QStringLiteral("𝄞"))) << back.toStdString();
+}
+
+TEST(StyledText, RtfMarksNumbersBoldBlueAndOccurrencesBoldRed)
+{
+    const QByteArray rtf = RtfFromStyledText(PreviewSample());
+    EXPECT_TRUE(rtf.contains("{\\colortbl ;\\red0\\green0\\blue255;\\red255\\green0\\blue0;}")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 DejaVu Sans Mono;}}"));
+    EXPECT_TRUE(rtf.contains("\\fs18"));
+    EXPECT_TRUE(rtf.contains("{\\b\\cf1      3:}"));
+    EXPECT_TRUE(rtf.contains("{\\b\\cf2 Euro}"));
+    EXPECT_TRUE(rtf.contains("{\\b\\cf1     12:}{\\b\\cf2  EURO}"));
+    EXPECT_TRUE(rtf.contains("{\\b /daten/Gr\\u246\\'3f\\u223\\'3fe \\u8364\\'3f.txt:}"));
+    // Beyond the first plane: both UTF-16 halves, as signed numbers; braces and backslash escaped.
+    EXPECT_TRUE(rtf.contains("\\u-10188\\'3f\\u-8930\\'3f Ende"));
+    EXPECT_TRUE(rtf.contains("\\{a\\\\b\\}"));
+    EXPECT_EQ(rtf.count("\\par\n"), 4);
+    TStyledText tab;
+    tab.lines = {{{QStringLiteral("a\tb"), false, std::nullopt}}};
+    EXPECT_TRUE(RtfFromStyledText(tab).contains("a\\tab b\\par"));
+    // The same marks in the HTML form.
+    const QString html = HtmlFromStyledText(PreviewSample());
+    EXPECT_TRUE(html.contains(QStringLiteral("<span style=\"font-weight:bold;color:#0000ff;\">     3:</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<span style=\"font-weight:bold;color:#ff0000;\">Euro</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("{a\\b} 𝄞")));
+}
+
+TEST(StyledText, TextFileGivesBackPathBytes)
+{
+    TStyledText t;
+    t.lines = {{{QString::fromUtf8("/d/") + QChar(0xDCE4) + QStringLiteral("rger €:"), true, std::nullopt}},
+               {{QStringLiteral("     1:"), true, kNumberRgb}, {QStringLiteral(" x"), false, std::nullopt}}};
+    EXPECT_EQ(TextFileFromStyledText(t), QByteArray("/d/\xe4rger \xe2\x82\xac:\n     1: x\n"));
+    // A byte that is no character becomes the replacement character in RTF.
+    EXPECT_TRUE(RtfFromStyledText(t).contains("/d/\\u-3\\'3frger"));
+}
