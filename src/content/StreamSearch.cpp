@@ -173,7 +173,7 @@ struct TPattern {
     QString text;
     TStreamEncoding encoding = 0;
     bool caseSens = true;
-    int ansiPage = 0, oemPage = 0, macPage = 0;
+    int ansiPage = 0, legacyPage = 0, oemPage = 0, macPage = 0;
 
     TKind kind = kRaw;
     int charSize = 1;
@@ -189,6 +189,12 @@ struct TPattern {
     bool anchored = false; // two anchors found for the candidate scan
     TAnchor a1, a2;
     TScanAnchor k1, k2; // the same for the vector scan
+
+    // "ANSI" with a legacy page besides UTF-8: the text's form in that page, searched in
+    // the same blocks. None for a text of plain ASCII, whose two forms are the same bytes.
+    std::unique_ptr<TPattern> legacy;
+    // Bytes of the longer form: the blocks overlap by one more than this.
+    qint64 OverlapBytes() const { return legacy ? std::max(lenBytes, legacy->lenBytes) : lenBytes; }
 };
 
 namespace {
@@ -349,6 +355,60 @@ void PrepareByteSets(TPattern &p, const std::array<char16_t, 256> &table, bool a
             candidates.push_back(a); // an empty set is the best anchor of all: never a match
     }
     p.L = p.lenBytes = qint64(termChars.size());
+    ChooseAnchors(p, candidates);
+}
+
+// The form of a text in a multi-byte page, as allowed bytes per position: every character
+// encoded on its own. A character of one byte may stand in any of its cases that the page
+// also has in one byte; a longer character only as typed (the case variants of the letters
+// of these pages are one byte long, or have none). A character the page lacks allows no byte.
+void PrepareEncodedSets(TPattern &p, int page)
+{
+    p.kind = kByteSets;
+    std::vector<std::array<uint64_t, 4>> sets;
+    auto allow = [](std::array<uint64_t, 4> &set, unsigned char b) { set[b >> 6] |= uint64_t(1) << (b & 63); };
+    for (qsizetype i = 0; i < p.text.size();) {
+        const qsizetype len = p.text[i].isHighSurrogate() && i + 1 < p.text.size() ? 2 : 1;
+        const QStringView ch = QStringView(p.text).mid(i, len);
+        i += len;
+        const QByteArray bytes = PlatformEncode(page, ch);
+        const bool lacking = bytes == "?" && ch != u"?";
+        if (lacking || bytes.isEmpty()) {
+            sets.push_back({}); // never matches
+            continue;
+        }
+        if (bytes.size() == 1 && len == 1 && !p.caseSens) {
+            std::array<uint64_t, 4> set{};
+            for (char16_t v : UnitsLoweringTo(LowerCaseUnit(ch[0].unicode()))) {
+                const QByteArray vb = PlatformEncode(page, QStringView(&v, 1));
+                if (vb.size() == 1 && (vb != "?" || v == u'?'))
+                    allow(set, uchar(vb[0]));
+            }
+            allow(set, uchar(bytes[0]));
+            sets.push_back(set);
+            continue;
+        }
+        for (char b : bytes) {
+            std::array<uint64_t, 4> set{};
+            allow(set, uchar(b));
+            sets.push_back(set);
+        }
+    }
+    p.sets = sets;
+    for (int b = 0; b < 256; ++b)
+        p.byteDelimiter[size_t(b)] = IsWordDelimiter(unsigned(b));
+    std::vector<TAnchor> candidates;
+    for (size_t k = 0; k < sets.size(); ++k) {
+        TAnchor a;
+        a.offset = int(k);
+        bool overflow = false;
+        for (int b = 0; b < 256 && !overflow; ++b)
+            if ((sets[k][size_t(b) >> 6] >> (b & 63)) & 1)
+                AddValue(a, uchar(b), overflow);
+        if (!overflow)
+            candidates.push_back(a);
+    }
+    p.L = p.lenBytes = qint64(sets.size());
     ChooseAnchors(p, candidates);
 }
 
@@ -537,7 +597,7 @@ using namespace StreamSearchDetail;
 // TStreamSearch
 
 TStreamSearch::TStreamSearch()
-    : m_buffer(new char[BlockSize]), m_scratch(new char[BlockSize + 16])
+    : m_buffer(new char[BlockSize]), m_scratch(new char[BlockSize + 16]), m_room(BlockSize)
 {
 }
 
@@ -619,16 +679,18 @@ bool TStreamSearch::PrepareSearch(TStreamEncoding encoding)
 
 const TPattern &TStreamSearch::PatternFor(const QString &text, TStreamEncoding encoding, bool caseSens)
 {
-    const int ansi = SystemAnsiCodePage(), oem = SystemOemCodePage(), mac = SystemMacCodePage();
+    const int ansi = SystemTextCodePage(), legacy = SystemAnsiCodePage(), oem = SystemOemCodePage(),
+              mac = SystemMacCodePage();
     TPattern *p = m_pattern.get();
     if (p && p->text == text && p->encoding == encoding && p->caseSens == caseSens && p->ansiPage == ansi &&
-        p->oemPage == oem && p->macPage == mac)
+        p->legacyPage == legacy && p->oemPage == oem && p->macPage == mac)
         return *p;
     auto fresh = std::make_unique<TPattern>();
     fresh->text = text;
     fresh->encoding = encoding;
     fresh->caseSens = caseSens;
     fresh->ansiPage = ansi;
+    fresh->legacyPage = legacy;
     fresh->oemPage = oem;
     fresh->macPage = mac;
     if (CharSizeOfEncoding(encoding) == 2) {
@@ -639,9 +701,21 @@ const TPattern &TStreamSearch::PatternFor(const QString &text, TStreamEncoding e
         const int source = encoding == EncodingAnsi ? ansi : EffectiveCodePageOfEncoding(encoding);
         const bool available = encoding == EncodingAnsi || CodePageAvailable(encoding);
         const std::array<char16_t, 256> *table = available ? SingleByteTable(source) : nullptr;
-        if (ansiUtf8 && source == CpUtf8)
+        if (ansiUtf8 && source == CpUtf8) {
             PrepareUtf8(*fresh); // decoding valid UTF-8 and encoding it again changes nothing
-        else if (table && (ansiUtf8 || ansiSingle))
+            const bool plainAscii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+            if (encoding == EncodingAnsi && !plainAscii && LegacyAnsiFormActive()) {
+                auto second = std::make_unique<TPattern>();
+                second->text = text;
+                second->encoding = encoding;
+                second->caseSens = caseSens;
+                if (const std::array<char16_t, 256> *legacyTable = SingleByteTable(legacy))
+                    PrepareByteSets(*second, *legacyTable, true);
+                else
+                    PrepareEncodedSets(*second, legacy);
+                fresh->legacy = std::move(second);
+            }
+        } else if (table && (ansiUtf8 || ansiSingle))
             PrepareByteSets(*fresh, *table, ansiUtf8);
         else
             PreparePlain(*fresh);
@@ -670,13 +744,16 @@ bool TStreamSearch::StreamUnitIsDelimiter(const TPattern &pat, qint64 offset)
     }
 }
 
-qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint64 n, bool forward, bool wholeWords)
+qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint64 n, bool forward, bool wholeWords,
+                                   qint64 lastStart)
 {
     const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
     const qint64 len = pat.lenBytes;
     if (len == 0 || n < len)
         return -1;
-    const qsizetype lastPos = qsizetype(n - len);
+    const qsizetype lastPos = qsizetype(std::min(n - len, lastStart));
+    if (lastPos < 0)
+        return -1;
     const int c = pat.charSize;
 
     // ANSI UTF-8 ignoring case, with no ASCII byte to key on: fold the block once.
@@ -795,9 +872,28 @@ qint64 TStreamSearch::SearchInBlockPlain(const TPattern &pat, qint64 blockStart,
     return found;
 }
 
+qint64 TStreamSearch::BlockSizeFor(qint64 overlapBytes) const
+{
+    // A text too long for the fixed block gets blocks of twice its overlap, so that each
+    // block moves on by at least the overlap and the text is found wherever it stands.
+    if (2 * overlapBytes <= BlockSize)
+        return BlockSize;
+    return ((2 * overlapBytes + 4095) / 4096) * 4096; // a multiple of both character sizes
+}
+
+void TStreamSearch::EnsureRoom(qint64 blockSize)
+{
+    if (blockSize <= m_room)
+        return;
+    m_buffer.reset(new char[size_t(blockSize)]);
+    m_scratch.reset(new char[size_t(blockSize) + 16]);
+    m_room = blockSize;
+}
+
 qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding, TStreamSearchOptions options,
                                    qint64 start)
 {
+    m_foundBytes = 0;
     if (text.isEmpty())
         return -1;
     if (!PrepareSearch(encoding))
@@ -806,7 +902,11 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
     const qint64 c = FCharSize;
     const bool forward = !(options & ssoBackward);
     const bool wholeWords = options & ssoWholeWords;
-    const qint64 L = pat.L;
+    // The overlap in characters of the source: every occurrence of either form lies whole
+    // in some block together with its neighbours.
+    const qint64 L = pat.OverlapBytes() / c;
+    const qint64 blockSize = BlockSizeFor((L + 1) * c);
+    EnsureRoom(blockSize);
     auto alignDown = [c](qint64 x) { return (x / c) * c; };
 
     const qint64 maxPos = std::max<qint64>(alignDown(FStreamSize) - c, 0);
@@ -835,10 +935,10 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
         qint64 blockStart, blockLen;
         if (forward) {
             blockStart = cur;
-            blockLen = BlockSize;
+            blockLen = blockSize;
         } else {
-            blockStart = std::max<qint64>(cur - (BlockSize - c), 0);
-            blockLen = std::min<qint64>(cur - blockStart + c, BlockSize);
+            blockStart = std::max<qint64>(cur - (blockSize - c), 0);
+            blockLen = std::min<qint64>(cur - blockStart + c, blockSize);
         }
         qint64 n;
         try {
@@ -848,12 +948,27 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
         }
         if (n < 0)
             n = 0;
-        const bool last = n < BlockSize;
+        const bool last = n < blockSize;
 
-        qint64 i;
+        qint64 i = -1;
         try {
+            // Forwards, a block that is not the last leaves the starts at which the longer
+            // form does not fit to the next block, for both forms: an occurrence of the
+            // shorter one there must not win over one of the longer form before it.
+            const qint64 lastStart = forward && !last ? n - pat.OverlapBytes() : LLONG_MAX;
             i = pat.kind == kPlain ? SearchInBlockPlain(pat, blockStart, n, forward, wholeWords)
-                                   : SearchInBlock(pat, blockStart, n, forward, wholeWords);
+                                   : SearchInBlock(pat, blockStart, n, forward, wholeWords, lastStart);
+            qint64 length = pat.lenBytes;
+            if (pat.legacy) {
+                // The same block for the legacy form; the occurrence that starts first
+                // (last, backwards) wins, the UTF-8 one where both start at one place.
+                const qint64 j = SearchInBlock(*pat.legacy, blockStart, n, forward, wholeWords, lastStart);
+                if (j >= 0 && (i < 0 || (forward ? j < i : j > i))) {
+                    i = j;
+                    length = pat.legacy->lenBytes;
+                }
+            }
+            m_foundBytes = i >= 0 ? length : 0;
         } catch (...) {
             throw EZolvError(QStringLiteral("Read error at offset %1").arg(blockStart));
         }
@@ -862,14 +977,10 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
         if (!progress())
             return -1;
         if (forward)
-            cur = cur + BlockSize - (L + 1) * c;
+            cur = cur + blockSize - (L + 1) * c;
         else
             cur = cur - blockLen + (L + 1) * c;
         cur = alignDown(cur);
-        // A text too long for the overlap leaves only the first block (backwards the next
-        // block would not move towards the start, and the search would never end).
-        if (BlockSize - (L + 1) * c <= 0)
-            return -1;
         if (cur < 0 || cur > maxPos || last)
             return -1;
     }
@@ -885,22 +996,27 @@ bool TStreamSearch::FindFirst(const QString &text, qint64 startPos, TStreamEncod
     if ((options & ssoBackward) && startPos == 0)
         startPos = LLONG_MAX;
     FFoundStart = SearchStream(text, encoding, options, startPos);
-    FFoundLength = FFoundStart >= 0 ? PatternFor(text, encoding, options & ssoCaseSens).L * FCharSize : 0;
+    FFoundLength = FFoundStart >= 0 ? m_foundBytes : 0;
     return FFoundStart >= 0;
 }
 
 bool TStreamSearch::FindNext(bool findPrevious)
 {
     const qint64 c = CharSizeOfEncoding(FSavedEncoding);
-    // The length of an occurrence in characters of the source (for ANSI UTF-8 in bytes).
-    const qint64 L = FSavedText.isEmpty() ? 0 : PatternFor(FSavedText, FSavedEncoding, FSavedOptions & ssoCaseSens).L;
+    // The length of the last occurrence in characters of the source (for ANSI UTF-8 in
+    // bytes, in the form that was found); after a failed search that of the text.
+    qint64 L = 0;
+    if (FFoundStart >= 0 && FFoundLength > 0)
+        L = FFoundLength / c;
+    else if (!FSavedText.isEmpty())
+        L = PatternFor(FSavedText, FSavedEncoding, FSavedOptions & ssoCaseSens).L;
     const bool backward = bool(FSavedOptions & ssoBackward) != findPrevious;
     const qint64 start = backward ? FFoundStart + (L - 2) * c : FFoundStart + c;
     TStreamSearchOptions options = FSavedOptions;
     if (findPrevious)
         options ^= ssoBackward;
     FFoundStart = SearchStream(FSavedText, FSavedEncoding, options, start);
-    FFoundLength = FFoundStart >= 0 ? L * FCharSize : 0;
+    FFoundLength = FFoundStart >= 0 ? m_foundBytes : 0;
     return FFoundStart >= 0;
 }
 
