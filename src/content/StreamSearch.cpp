@@ -267,10 +267,24 @@ void ChooseAnchors(TPattern &p, std::vector<TAnchor> candidates)
 {
     if (candidates.empty())
         return;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const TAnchor &x, const TAnchor &y) { return AnchorCost(x) < AnchorCost(y); });
-    p.a1 = candidates[0];
-    p.a2 = candidates.size() > 1 ? candidates[1] : candidates[0];
+    // The two cheapest, the earlier of equal ones first; one pass, each cost taken once (a
+    // long text has as many candidates as bytes).
+    size_t first = 0, second = candidates.size() > 1 ? 1 : 0;
+    int firstCost = AnchorCost(candidates[0]), secondCost = INT_MAX;
+    for (size_t i = 1; i < candidates.size(); ++i) {
+        const int cost = AnchorCost(candidates[i]);
+        if (cost < firstCost) {
+            second = first;
+            secondCost = firstCost;
+            first = i;
+            firstCost = cost;
+        } else if (cost < secondCost) {
+            second = i;
+            secondCost = cost;
+        }
+    }
+    p.a1 = candidates[first];
+    p.a2 = candidates[second];
     if (p.a2.offset < p.a1.offset)
         std::swap(p.a1, p.a2);
     p.k1 = ScanAnchorOf(p.a1);
@@ -545,6 +559,44 @@ __attribute__((target("avx2"))) qsizetype ScanAvx2(const unsigned char *buf, qsi
 }
 #endif
 
+// The length of the character FoldUtf8 takes at s (avail bytes there): a valid two- or
+// three-byte sequence, else one byte.
+inline qsizetype FoldUnitLength(const unsigned char *s, qsizetype avail)
+{
+    const unsigned b = s[0];
+    if (b >= 0xC2 && b <= 0xDF && avail > 1 && (s[1] & 0xC0) == 0x80)
+        return 2;
+    if (b >= 0xE0 && b <= 0xEF && avail > 2 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 &&
+        !(b == 0xE0 && s[1] < 0xA0) && !(b == 0xED && s[1] >= 0xA0))
+        return 3;
+    return 1;
+}
+
+// Whether the UTF-8 bytes at src (avail of them), folded to lower case as FoldUtf8 folds,
+// begin with the folded term.
+bool FoldedEquals(const unsigned char *src, qsizetype avail, const QByteArray &term)
+{
+    const qsizetype len = term.size();
+    const unsigned char *t = reinterpret_cast<const unsigned char *>(term.constData());
+    qsizetype i = 0;
+    while (i < len) {
+        const unsigned b = src[i];
+        if (b < 0x80) {
+            if ((b >= 'A' && b <= 'Z' ? b + 32 : b) != t[i])
+                return false;
+            ++i;
+            continue;
+        }
+        const qsizetype k = FoldUnitLength(src + i, avail - i);
+        char folded[4];
+        FoldUtf8(reinterpret_cast<const char *>(src + i), folded, k, false);
+        if (std::memcmp(folded, t + i, size_t(std::min(k, len - i))) != 0)
+            return false;
+        i += k;
+    }
+    return true;
+}
+
 inline bool AnchorFits(const TAnchor &a, unsigned char b)
 {
     for (int i = 0; i < a.count; ++i)
@@ -776,13 +828,10 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
         case kUtf8Fold: {
             if (foldWhole)
                 return std::memcmp(m_scratch.get() + p, pat.term.constData(), size_t(len)) == 0;
-            // Fold the region with up to three bytes more, so that a character at its end
-            // is folded as the whole block would fold it.
+            // Fold character by character, as the whole block would fold them, and stop at
+            // the first difference: a long text costs no more than the bytes that agree.
             const qsizetype span = std::min<qsizetype>(qsizetype(len) + 3, qsizetype(n) - p);
-            char local[256];
-            char *dst = span <= qsizetype(sizeof local) ? local : m_scratch.get();
-            FoldUtf8(reinterpret_cast<const char *>(buf + p), dst, span, false);
-            return std::memcmp(dst, pat.term.constData(), size_t(len)) == 0;
+            return FoldedEquals(buf + p, span, pat.term);
         }
         case kByteSets:
             for (qint64 k = 0; k < len; ++k)

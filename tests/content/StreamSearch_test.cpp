@@ -139,6 +139,107 @@ TEST(StreamSearch, AnsiStandInSetToWindows1252)
     EXPECT_EQ(oem.First(QString::fromUtf16(u"grüße"), EncodingAnsi), -1);
 }
 
+// "ANSI" with a legacy page: the UTF-8 form and the legacy form of the text in one search.
+TEST(StreamSearch, AnsiFindsUtf8AndLegacyPageForms)
+{
+    struct Case {
+        const char *name;
+        int legacyPage;
+        QByteArray data;
+        const char16_t *text;
+        TStreamSearchOptions options;
+        qint64 expected;
+        qint64 length;
+    };
+    const QByteArray utf8 = U8(u"xx Größe und Maße");
+    const QByteArray cp1252 = "xx Gr\xF6\xDF" "e und Ma\xDF" "e";
+    const Case cases[] = {
+        {"utf-8, case ignored", 1252, utf8, u"größe", 0, 3, 7},
+        {"1252, case ignored", 1252, cp1252, u"GRÖSSE", 0, -1, 0},
+        {"1252, case ignored, exact letters", 1252, cp1252, u"GRÖßE", 0, 3, 5},
+        {"1252, case respected, other case", 1252, cp1252, u"größe", ssoCaseSens, -1, 0},
+        {"1252, case respected", 1252, cp1252, u"Größe", ssoCaseSens, 3, 5},
+        {"utf-8, case respected", 1252, utf8, u"Größe", ssoCaseSens, 3, 7},
+        {"whole word in 1252", 1252, cp1252, u"maße", ssoWholeWords, 13, 4},
+        {"whole word in utf-8", 1252, utf8, u"Maße", ssoWholeWords, 15, 5},
+        {"no whole word", 1252, cp1252 + "n", u"maße", ssoWholeWords, -1, 0},
+        {"1250: Łódź", 1250, "in \xA3\xF3" "d\x9F", u"łódź", 0, 3, 4},
+        {"1252 cannot write Ł", 1252, "in \xA3\xF3" "d\x9F", u"łódź", 0, -1, 0},
+        {"65001: UTF-8 only", CpUtf8, cp1252, u"größe", 0, -1, 0},
+        {"65001: UTF-8 found", CpUtf8, utf8, u"größe", 0, 3, 7},
+        {"plain ASCII: one form", 1252, "a Masse", u"MASSE", 0, 2, 5},
+    };
+    for (const Case &c : cases) {
+        LegacyPageScope legacy(c.legacyPage);
+        MemSearch s(c.data);
+        EXPECT_EQ(s.First(QString::fromUtf16(c.text), EncodingAnsi, c.options), c.expected) << c.name;
+        EXPECT_EQ(s.engine.FoundLength(), c.length) << c.name;
+    }
+
+    LegacyPageScope legacy(CpWindows1252);
+    // A file holding both forms: each place is found once, in file order, both ways.
+    MemSearch both(cp1252 + " / " + utf8);
+    const QString text = QString::fromUtf16(u"größe");
+    const qint64 second = cp1252.size() + 3 + 3;
+    EXPECT_EQ(both.First(text), 3);
+    EXPECT_EQ(both.Next(), second);
+    EXPECT_EQ(both.engine.FoundLength(), 7);
+    EXPECT_EQ(both.Next(), -1);
+    EXPECT_EQ(both.First(text, EncodingAnsi, ssoBackward), second);
+    EXPECT_EQ(both.Next(), 3);
+    EXPECT_EQ(both.Next(), -1);
+    // UTF-8 bytes that are Windows-1252 text as well: one hit at the one place.
+    MemSearch once(U8(u"Ä Ä"));
+    EXPECT_EQ(once.First(QString::fromUtf16(u"ä")), 0);
+    EXPECT_EQ(once.Next(), 3);
+    EXPECT_EQ(once.Next(), -1);
+    // The other encodings keep one form.
+    MemSearch oem(cp1252);
+    EXPECT_EQ(oem.First(text, EncodingOem), -1);
+    // A UTF-8 occurrence across the first block boundary after a legacy one before it.
+    QByteArray edge = Filler(70000);
+    edge.replace(65536 - 3, 7, U8(u"größe"));
+    edge.replace(65536 - 12, 5, "gr\xF6\xDF" "e");
+    MemSearch boundary(edge);
+    EXPECT_EQ(boundary.First(text), 65536 - 12);
+    EXPECT_EQ(boundary.Next(), 65536 - 3);
+    EXPECT_EQ(boundary.First(text, EncodingAnsi, ssoBackward), 65536 - 3);
+    EXPECT_EQ(boundary.Next(), 65536 - 12);
+}
+
+TEST(StreamSearch, TextLongerThanTheBlockIsFoundWhereverItStands)
+{
+    TempTree files;
+    for (const qsizetype length : {qsizetype(40000), qsizetype(70000), qsizetype(200000)}) {
+        QString text;
+        for (int i = 0; text.size() < length; ++i)
+            text += QStringLiteral("Wort%1 ").arg(i);
+        text.truncate(length);
+        for (const TStreamEncoding e : {EncodingAnsi, EncodingUtf16LE}) {
+            const QByteArray occurrence = e == EncodingAnsi ? text.toUtf8() : Utf16Le(text);
+            const qint64 c = CharSizeOfEncoding(e);
+            for (const qint64 at : {qint64(0), qint64(65530), qint64(300002), qint64(-1)}) {
+                QByteArray data(1000000, e == EncodingAnsi ? 'x' : '\0');
+                const qint64 place = at < 0 ? data.size() - occurrence.size() : at;
+                data.replace(place, occurrence.size(), occurrence);
+                MemSearch s(data);
+                const std::string what = QStringLiteral("length %1 enc %2 at %3").arg(length).arg(e).arg(place).toStdString();
+                EXPECT_EQ(s.First(text, e), place) << what;
+                EXPECT_EQ(s.engine.FoundLength(), occurrence.size()) << what;
+                EXPECT_EQ(s.Next(), -1) << what;
+                EXPECT_EQ(s.First(text.toUpper(), e, ssoBackward), place) << what;
+                EXPECT_EQ(s.First(text, e, 0, place + c), -1) << what;
+                if (at == 300002) {
+                    TStreamSearch viaFile;
+                    viaFile.SetFileName(files.File(QStringLiteral("long.bin"), data));
+                    EXPECT_TRUE(viaFile.FindFirst(text, 0, e, ssoCaseSens)) << what;
+                    EXPECT_EQ(viaFile.FoundStart(), place) << what;
+                }
+            }
+        }
+    }
+}
+
 TEST(StreamSearch, WholeWords)
 {
     struct Case { QByteArray data; const char16_t *text; bool found; };
