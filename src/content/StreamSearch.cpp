@@ -605,6 +605,82 @@ inline bool AnchorFits(const TAnchor &a, unsigned char b)
     return false;
 }
 
+// The first position from p on (up to lastPos) at which both anchors of form A or both
+// anchors of form B fit, for anchors of one value each (a letter and its other case count
+// as one, through the or-mask): the scan of the two forms of an "ANSI" text in one pass.
+// -1 when none; then p is the first position not tested.
+#if defined(__SSE2__)
+inline bool SingleValued(const TPattern &x) { return x.k1.count == 1 && x.k2.count == 1; }
+
+__attribute__((target("avx2"))) inline __m256i LoadAvx2(const unsigned char *q)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+}
+
+__attribute__((target("avx2"))) qsizetype ScanEitherAvx2(const unsigned char *buf, qsizetype &p, qsizetype lastPos,
+                                                         const TPattern &a, const TPattern &b)
+{
+    const __m256i va1 = _mm256_set1_epi8(char(a.k1.values[0])), va2 = _mm256_set1_epi8(char(a.k2.values[0]));
+    const __m256i vb1 = _mm256_set1_epi8(char(b.k1.values[0])), vb2 = _mm256_set1_epi8(char(b.k2.values[0]));
+    const __m256i oa1 = _mm256_set1_epi8(char(a.k1.orMask)), oa2 = _mm256_set1_epi8(char(a.k2.orMask));
+    const __m256i ob1 = _mm256_set1_epi8(char(b.k1.orMask)), ob2 = _mm256_set1_epi8(char(b.k2.orMask));
+    for (; p + 31 <= lastPos; p += 32) {
+        const __m256i ma = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(LoadAvx2(buf + a.k1.offset + p), oa1), va1),
+                                            _mm256_cmpeq_epi8(_mm256_or_si256(LoadAvx2(buf + a.k2.offset + p), oa2), va2));
+        const __m256i mb = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(LoadAvx2(buf + b.k1.offset + p), ob1), vb1),
+                                            _mm256_cmpeq_epi8(_mm256_or_si256(LoadAvx2(buf + b.k2.offset + p), ob2), vb2));
+        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_or_si256(ma, mb)));
+        if (mask)
+            return p + __builtin_ctz(mask);
+    }
+    return -1;
+}
+
+qsizetype ScanEitherSse2(const unsigned char *buf, qsizetype &p, qsizetype lastPos, const TPattern &a,
+                         const TPattern &b)
+{
+    const __m128i va1 = _mm_set1_epi8(char(a.k1.values[0])), va2 = _mm_set1_epi8(char(a.k2.values[0]));
+    const __m128i vb1 = _mm_set1_epi8(char(b.k1.values[0])), vb2 = _mm_set1_epi8(char(b.k2.values[0]));
+    const __m128i oa1 = _mm_set1_epi8(char(a.k1.orMask)), oa2 = _mm_set1_epi8(char(a.k2.orMask));
+    const __m128i ob1 = _mm_set1_epi8(char(b.k1.orMask)), ob2 = _mm_set1_epi8(char(b.k2.orMask));
+    auto at = [](const unsigned char *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    for (; p + 15 <= lastPos; p += 16) {
+        const __m128i ma = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at(buf + a.k1.offset + p), oa1), va1),
+                                         _mm_cmpeq_epi8(_mm_or_si128(at(buf + a.k2.offset + p), oa2), va2));
+        const __m128i mb = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at(buf + b.k1.offset + p), ob1), vb1),
+                                         _mm_cmpeq_epi8(_mm_or_si128(at(buf + b.k2.offset + p), ob2), vb2));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(ma, mb));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+    }
+    return -1;
+}
+#endif
+
+inline bool AnchorFits(const TAnchor &a, unsigned char b);
+
+qsizetype NextCandidateOfEither(const TPattern &a, const TPattern &b, const unsigned char *buf, qsizetype p,
+                                qsizetype lastPos)
+{
+    if (p > lastPos)
+        return -1;
+#if defined(__SSE2__)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    qsizetype q;
+    if (hasAvx2 && (q = ScanEitherAvx2(buf, p, lastPos, a, b)) >= 0)
+        return q;
+    if ((q = ScanEitherSse2(buf, p, lastPos, a, b)) >= 0)
+        return q;
+#endif
+    for (; p <= lastPos; ++p) {
+        if (AnchorFits(a.a1, buf[p + a.a1.offset]) && AnchorFits(a.a2, buf[p + a.a2.offset]))
+            return p;
+        if (AnchorFits(b.a1, buf[p + b.a1.offset]) && AnchorFits(b.a2, buf[p + b.a2.offset]))
+            return p;
+    }
+    return -1;
+}
+
 qsizetype NextCandidate(const TPattern &pat, const unsigned char *buf, qsizetype p, qsizetype lastPos)
 {
     if (p > lastPos)
@@ -797,7 +873,7 @@ bool TStreamSearch::StreamUnitIsDelimiter(const TPattern &pat, qint64 offset)
 }
 
 qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint64 n, bool forward, bool wholeWords,
-                                   qint64 lastStart)
+                                   qint64 lastStart, qint64 firstStart)
 {
     const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
     const qint64 len = pat.lenBytes;
@@ -871,21 +947,21 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
 
     if (foldWhole) {
         const QByteArrayView hay(m_scratch.get(), qsizetype(n));
-        qsizetype p = 0;
+        qsizetype p = qsizetype(firstStart);
         while ((p = hay.indexOf(QByteArrayView(pat.term), p)) >= 0 && p <= lastPos) {
             if (consider(p))
                 break;
             ++p;
         }
     } else if (pat.anchored) {
-        qsizetype p = 0;
+        qsizetype p = qsizetype(firstStart);
         while ((p = NextCandidate(pat, buf, p, lastPos)) >= 0) {
             if (consider(p))
                 break;
             ++p;
         }
     } else {
-        for (qsizetype p = 0; p <= lastPos; ++p)
+        for (qsizetype p = qsizetype(firstStart); p <= lastPos; ++p)
             if (consider(p))
                 break;
     }
@@ -919,6 +995,55 @@ qint64 TStreamSearch::SearchInBlockPlain(const TPattern &pat, qint64 blockStart,
         break;
     }
     return found;
+}
+
+bool TStreamSearch::OnePassUsable(const TPattern &pat)
+{
+#if defined(__SSE2__)
+    return pat.legacy && pat.anchored && pat.legacy->anchored && SingleValued(pat) && SingleValued(*pat.legacy) &&
+           pat.a1.count > 0 && pat.legacy->a1.count > 0;
+#else
+    (void)pat;
+    return false;
+#endif
+}
+
+qint64 TStreamSearch::SearchTwoFormsForward(const TPattern &pat, qint64 blockStart, qint64 n, bool wholeWords,
+                                            qint64 lastStart, qint64 &length)
+{
+    // One scan finds the places where the anchors of either form fit; each such place is
+    // then tested for the UTF-8 form first and the legacy form second.
+    const TPattern &legacy = *pat.legacy;
+    const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
+    const qint64 lastA = std::min(n - pat.lenBytes, lastStart);
+    const qint64 lastB = std::min(n - legacy.lenBytes, lastStart);
+    const qint64 common = std::min(lastA, lastB);
+    qsizetype p = 0;
+    while (common >= 0) {
+        const qsizetype q = NextCandidateOfEither(pat, legacy, buf, p, qsizetype(common));
+        if (q < 0)
+            break;
+        if (SearchInBlock(pat, blockStart, n, true, wholeWords, q, q) >= 0) {
+            length = pat.lenBytes;
+            return q;
+        }
+        if (SearchInBlock(legacy, blockStart, n, true, wholeWords, q, q) >= 0) {
+            length = legacy.lenBytes;
+            return q;
+        }
+        p = q + 1;
+    }
+    // The few starts at which only the shorter form fits, at the end of the last block.
+    const qint64 from = std::max<qint64>(common + 1, 0);
+    const qint64 i = SearchInBlock(pat, blockStart, n, true, wholeWords, lastA, from);
+    const qint64 j = SearchInBlock(legacy, blockStart, n, true, wholeWords, lastB, from);
+    if (i >= 0 && (j < 0 || i <= j)) {
+        length = pat.lenBytes;
+        return i;
+    }
+    if (j >= 0)
+        length = legacy.lenBytes;
+    return j;
 }
 
 qint64 TStreamSearch::BlockSizeFor(qint64 overlapBytes) const
@@ -1005,10 +1130,13 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
             // form does not fit to the next block, for both forms: an occurrence of the
             // shorter one there must not win over one of the longer form before it.
             const qint64 lastStart = forward && !last ? n - pat.OverlapBytes() : LLONG_MAX;
-            i = pat.kind == kPlain ? SearchInBlockPlain(pat, blockStart, n, forward, wholeWords)
-                                   : SearchInBlock(pat, blockStart, n, forward, wholeWords, lastStart);
+            if (!(pat.legacy && forward && OnePassUsable(pat)))
+                i = pat.kind == kPlain ? SearchInBlockPlain(pat, blockStart, n, forward, wholeWords)
+                                       : SearchInBlock(pat, blockStart, n, forward, wholeWords, lastStart);
             qint64 length = pat.lenBytes;
-            if (pat.legacy) {
+            if (pat.legacy && forward && OnePassUsable(pat)) {
+                i = SearchTwoFormsForward(pat, blockStart, n, wholeWords, lastStart, length);
+            } else if (pat.legacy) {
                 // The same block for the legacy form; the occurrence that starts first
                 // (last, backwards) wins, the UTF-8 one where both start at one place.
                 const qint64 j = SearchInBlock(*pat.legacy, blockStart, n, forward, wholeWords, lastStart);

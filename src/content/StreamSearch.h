@@ -145,9 +145,12 @@ private:
     bool PrepareSearch(TStreamEncoding encoding);
     qint64 SearchStream(const QString &text, TStreamEncoding encoding, TStreamSearchOptions options, qint64 start);
     const StreamSearchDetail::TPattern &PatternFor(const QString &text, TStreamEncoding encoding, bool caseSens);
-    // lastStart: the last start in the block a candidate may have.
+    // Candidates start from firstStart up to lastStart (and where the text fits).
     qint64 SearchInBlock(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n, bool forward,
-                         bool wholeWords, qint64 lastStart);
+                         bool wholeWords, qint64 lastStart, qint64 firstStart = 0);
+    static bool OnePassUsable(const StreamSearchDetail::TPattern &pattern);
+    qint64 SearchTwoFormsForward(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n,
+                                 bool wholeWords, qint64 lastStart, qint64 &length);
     qint64 SearchInBlockPlain(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n,
                               bool forward, bool wholeWords);
     qint64 BlockSizeFor(qint64 overlapBytes) const;
