@@ -1023,11 +1023,29 @@ qint64 TStreamSearch::SearchTwoFormsForward(const TPattern &pat, qint64 blockSta
         const qsizetype q = NextCandidateOfEither(pat, legacy, buf, p, qsizetype(common));
         if (q < 0)
             break;
-        if (SearchInBlock(pat, blockStart, n, true, wholeWords, q, q) >= 0) {
+        // Without the word test (the content test never asks for it) a place is compared
+        // right here; with it, the block search judges the one place.
+        auto matchesAt = [&](const TPattern &form) {
+            if (wholeWords)
+                return SearchInBlock(form, blockStart, n, true, true, q, q) >= 0;
+            switch (form.kind) {
+            case kRaw: return std::memcmp(buf + q, form.term.constData(), size_t(form.lenBytes)) == 0;
+            case kUtf8Fold:
+                return FoldedEquals(buf + q, std::min<qsizetype>(qsizetype(form.lenBytes) + 3, qsizetype(n) - q),
+                                    form.term);
+            case kByteSets:
+                for (qint64 k = 0; k < form.lenBytes; ++k)
+                    if (!InSet(form.sets[size_t(k)], buf[q + k]))
+                        return false;
+                return true;
+            default: return SearchInBlock(form, blockStart, n, true, false, q, q) >= 0;
+            }
+        };
+        if (matchesAt(pat)) {
             length = pat.lenBytes;
             return q;
         }
-        if (SearchInBlock(legacy, blockStart, n, true, wholeWords, q, q) >= 0) {
+        if (matchesAt(legacy)) {
             length = legacy.lenBytes;
             return q;
         }
