@@ -126,6 +126,17 @@ const TOptionSpec optionSpecs[] = {
          error = QStringLiteral("Unbekannte Codierung \"%1\" (erlaubt: ansi, oem, mac, utf16le, utf16be).").arg(v);
          return false;
      }},
+    {"-j", "--threads", true,
+     [](TCliOptions &o, const QString &v, QString &error) {
+         bool ok = false;
+         const int n = v.toInt(&ok);
+         if (!ok || n < 1 || n > 256) {
+             error = QStringLiteral("Die Zahl der Threads muss zwischen 1 und 256 liegen: \"%1\".").arg(v);
+             return false;
+         }
+         o.threads = n;
+         return true;
+     }},
     {"-C", "--context", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          bool ok = false;
@@ -177,6 +188,17 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
             }
         }
         const TOptionSpec *spec = FindOption(arg);
+        // "-j4" is the same as "-j 4".
+        if (!spec && !hasInline && arg.size() > 2 && !arg.startsWith(QLatin1String("--"))) {
+            spec = FindOption(arg.left(2));
+            if (spec && spec->takesValue) {
+                value = arg.mid(2);
+                arg = arg.left(2);
+                hasInline = true;
+            } else {
+                spec = nullptr;
+            }
+        }
         if (!spec) {
             error = QStringLiteral("Unbekannte Option \"%1\". Hilfe mit --help.").arg(arg);
             return false;
@@ -259,6 +281,10 @@ QString CliHelpText()
         "                           ohne -t bleibt sie leer\n"
         "      --count              Statustext am Ende auf der Standardfehlerausgabe\n"
         "  -h, --help               diese Hilfe\n"
+        "\n"
+        "Ablauf:\n"
+        "  -j, --threads N          mit N Threads suchen (Standard: einer je Prozessorkern);\n"
+        "                           Treffer und Reihenfolge sind bei jeder Zahl dieselben\n"
         "\n"
         "Rückgabewert: 0 Treffer gefunden, 1 nichts gefunden, 2 Fehler.\n");
 }

@@ -18,6 +18,7 @@ struct TCliOptions {
     bool reverse = false;          // -r, --reverse
     bool count = false;            // --count
     bool help = false;             // -h, --help
+    int threads = 0;               // -j, --threads N; 0: one per core
 
     // Entry limits; a given option ticks its limit.
     bool sizeFromOn = false;

@@ -41,6 +41,8 @@ public:
 
     TResultList list;
 
+    bool WantsSizeAndTime() const override { return m_keepRows; }
+
     bool Hit(const TSearchHit &hit) override
     {
         if (!m_keepRows) {
@@ -142,7 +144,8 @@ int Run(const TCliOptions &options)
     TOutput out;
     TCliSink sink(options, out);
     const TSearchCriteria criteria = CriteriaFromOptions(options);
-    const TSearchSummary summary = RunSearch(criteria, sink);
+    const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
+    const TSearchSummary summary = RunSearch(criteria, sink, nullptr, threads);
 
     if (options.sortColumn) {
         sink.list.Sort(*options.sortColumn, options.reverse ? sdDescending : sdAscending);

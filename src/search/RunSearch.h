@@ -5,15 +5,34 @@
 #include "search/SearchCriteria.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <atomic>
 
 class TDirListing;
 class TStreamSearch;
 
+// The entry of a hit: Name() (exact bytes), Size() (0 for folders) and MTimeMs() (UTC
+// milliseconds). On one thread they are read from the listing positioned on the hit, size
+// and time only when asked; a parallel run hands over what a worker read.
+class THitEntry {
+public:
+    explicit THitEntry(TDirListing &listing) : m_listing(&listing) {}
+    THitEntry(QByteArrayView name, qint64 size, qint64 mtimeMs) : m_name(name), m_size(size), m_mtimeMs(mtimeMs) {}
+
+    QByteArrayView Name() const;
+    qint64 Size() const;
+    qint64 MTimeMs() const;
+
+private:
+    TDirListing *m_listing = nullptr;
+    QByteArrayView m_name;
+    qint64 m_size = 0;
+    qint64 m_mtimeMs = 0;
+};
+
 // One hit, valid only during the sink's Hit call.
 struct TSearchHit {
-    // The listing, positioned on the hit: Name() (exact bytes), Size() (0 for folders) and
-    // MTimeMs() (UTC milliseconds) are read from it, the latter two only when asked.
-    TDirListing &entry;
+    const THitEntry &entry;
     // The folder being listed, exact bytes ending with "/".
     const QByteArray &folder;
     bool isFolder;
@@ -43,6 +62,10 @@ public:
     // An entry passed every test (folders only where folders can be hits).
     virtual bool Hit(const TSearchHit &hit) = 0;
 
+    // Whether Hit reads Size() and MTimeMs(): a parallel run then reads them on its workers;
+    // a sink that writes paths only spares every hit that look at the file system.
+    virtual bool WantsSizeAndTime() const { return true; }
+
     // The start folders are built and the walk begins with that many queued folders.
     virtual bool Started(qsizetype queueLength) { (void)queueLength; return true; }
     // A folder is about to be listed (the window shows it in its status bar).
@@ -68,4 +91,16 @@ public:
 // the content test, and no folder is a hit. The content test uses searchComp (kept open by
 // the caller between runs, as the window does) or, when none is given, an engine of its own.
 // Throws EZolvError for an invalid mask, when the first name reaches it.
-TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TStreamSearch *searchComp = nullptr);
+//
+// threads above 1 lists folders and tests entries on that many worker threads, each with its
+// own entry test and content engine (searchComp is not used then); what reaches the sink, and
+// in which order, is exactly what one thread gives: every call comes from the calling thread,
+// log lines written by the tests are passed on in walk order, and an error is raised where the
+// walk would meet it. cancel, when given, is a flag another thread may set: every thread
+// tests it between entries and between the blocks of a file, and the run then stops as after
+// a false return of the sink (the hits committed before are a prefix of the full result).
+TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TStreamSearch *searchComp = nullptr,
+                         int threads = 1, const std::atomic<bool> *cancel = nullptr);
+
+// The thread count "one per core" means here (at least 1).
+int DefaultSearchThreads();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QMutex>
 #include <QRegularExpression>
 
 QString GetToken(const QString &text, QChar separator, int n)
@@ -143,7 +144,9 @@ QString FileTypeName(const QString &path)
         return FileTypeFallback(path);
     const QString ext = path.mid(dot);
     // The MIME database does not change during a run; one lookup per extension serves
-    // every later file with it.
+    // every later file with it. A search run makes row texts off the window's thread.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     static QHash<QString, QString> cache;
     static QString cacheLanguage;
     const QString language = QLocale().name();

@@ -29,8 +29,18 @@ QString LogLine(TLogLevel level, const QString &message)
         .arg(QString::fromLocal8Bit(program_invocation_short_name), QLatin1String(Tag(level)), message);
 }
 
+namespace {
+thread_local const TLogDivert *threadDivert = nullptr;
+}
+
+void SetThreadLogDivert(const TLogDivert *divert) { threadDivert = divert; }
+
 void WriteLog(TLogLevel level, const QString &message)
 {
+    if (threadDivert) {
+        (*threadDivert)(level, message);
+        return;
+    }
     const QString line = LogLine(level, message);
     if (Sink()) {
         Sink()(line);

@@ -14,3 +14,9 @@ QString LogLine(TLogLevel level, const QString &message);
 // Lets tests observe log lines; an empty sink restores standard error.
 using TLogSink = std::function<void(const QString &line)>;
 void SetLogSink(TLogSink sink);
+
+// Diverts the log lines of the calling thread (level and message, before formatting) to a
+// function, or ends that with nullptr: a worker of a parallel search hands its lines to the
+// thread that writes results in walk order. The function must outlive the diversion.
+using TLogDivert = std::function<void(TLogLevel level, const QString &message)>;
+void SetThreadLogDivert(const TLogDivert *divert);
