@@ -95,9 +95,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    class TWindowHooks;
-    friend class TWindowHooks;
-
     void FormCreate();
     void FormShow();
     void ConnectHandlers();

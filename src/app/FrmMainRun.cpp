@@ -1,90 +1,82 @@
 // The search run of the main window: set-up and report around the walk. The walk itself is
-// RunSearch, the one place that builds the entry test, the content test and the walk.
+// RunSearch, the one place that builds the entry test, the content test and the walk; here it
+// runs on threads of its own (WindowRun) while the window stays responsive.
 #include "app/Busy.h"
 #include "app/FrmMain.h"
 #include "app/ResultPanel.h"
 #include "app/SearchPanel.h"
 #include "app/StatusBar.h"
 #include "app/Widgets.h"
-#include "content/ContentTest.h"
-#include "platform/DirListing.h"
+#include "app/WindowRun.h"
 #include "platform/ui/Dialogs.h"
-#include "search/EntryTest.h"
+#include "search/RunSearch.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTimer>
 
-// What the walk asks of the window at its fixed points.
-class TFrmMain::TWindowHooks : public TSearchHooks {
-public:
-    TWindowHooks(TFrmMain &window, bool live) : w(window), liveResults(live) { frameClock.start(); }
-    ~TWindowHooks() override { Paint(true); }
-
-    void FolderStarted(const QByteArray &folder) override
-    {
-        w.StatusBar->StatusPanel1->setText(QString::fromUtf8(folder));
-    }
-    void ProcessMessages() override
-    {
-        // Input (the cancel action, closing, scrolling) is handled at every point; the list
-        // and the status bar are painted at most once a frame, since painting them at every
-        // point would cost more than the walk itself.
-        const bool paint = frameClock.elapsed() >= kFrameMs;
-        Paint(paint);
-        QCoreApplication::processEvents();
-        if (paint) {
-            Paint(false);
-            frameClock.restart();
-        }
-    }
-    bool Cancelled() override { return w.FCancel; }
-    void FolderDone(qsizetype p, qsizetype queueLength) override
-    {
-        w.StatusBar->Progress->setMaximum(int(qMin<qsizetype>(queueLength, INT_MAX)));
-        w.StatusBar->Progress->setValue(int(qMin<qsizetype>(p + 1, INT_MAX)));
-    }
-    void Hit(TDirListing &entry, const QByteArray &folder, bool isFolder) override
-    {
-        w.AddResultEntry(entry.Name().toByteArray(), folder, isFolder, entry.MTimeMs(), isFolder ? 0 : entry.Size());
-        if (liveResults)
-            w.StatusBar->StatusPanel0->setText(LiveCountText(w.FResults->Count()));
-    }
-
-private:
-    static constexpr qint64 kFrameMs = 40;
-
-    void Paint(bool on)
-    {
-        if (liveResults)
-            w.PnlFileList->LVFiles->setUpdatesEnabled(on);
-        w.StatusBar->setUpdatesEnabled(on);
-    }
-
-    TFrmMain &w;
-    bool liveResults;
-    QElapsedTimer frameClock;
-};
+namespace {
+// The list and the status bar take what the run found at most once a frame.
+constexpr int kFrameMs = 16;
+} // namespace
 
 void TFrmMain::RunSearch(const TSearchCriteria &criteria, bool live)
 {
     TDirectoryQueue queue;
     TSearchWalk::BuildStartDirectories(criteria.path, queue);
     StatusBar->Progress->setMaximum(int(qMin<size_t>(queue.size(), INT_MAX)));
-    TEntryTest test(criteria.EntryCriteria());
-    if (!criteria.term.isEmpty())
-        test.contentTest =
-            MakeContentTest(criteria.term, criteria.encodingIndex, !criteria.caseSensitive, FSearchComp);
-    TWindowHooks hooks(*this, live);
-    TSearchWalk walk(test, hooks);
-    walk.includeSubdirs = criteria.includeSubdirs;
-    walk.searchFolders = criteria.searchFolders;
-    walk.lastTerm = criteria.term;
-    walk.Walk(queue);
+
+    // The engine runs on its own threads; this thread waits in an event loop, free for input
+    // (the cancel action, closing, scrolling), painting and queued calls. Once a frame it takes
+    // the rows found since and the run's state.
+    QEventLoop loop;
+    QTimer frame;
+    frame.setInterval(kFrameMs);
+    std::function<void()> takeFound;
+    TWindowRun run(criteria, DefaultSearchThreads(), [&loop, &takeFound] {
+        // From the run thread: the end is taken at once, not at the next frame.
+        QMetaObject::invokeMethod(&loop, [&takeFound] { takeFound(); }, Qt::QueuedConnection);
+    });
+    QString error;
+    bool finished = false;
+    takeFound = [&] {
+        if (finished)
+            return;
+        // "Abbrechen" and closing set FCancel on this thread; the run hears it here.
+        if (FCancel)
+            run.Cancel();
+        TWindowRun::TProgress p = run.Take();
+        if (p.folderChanged)
+            StatusBar->StatusPanel1->setText(QString::fromUtf8(p.folder));
+        if (p.position >= 0) {
+            StatusBar->Progress->setMaximum(int(qMin<qsizetype>(p.queueLength, INT_MAX)));
+            StatusBar->Progress->setValue(int(qMin<qsizetype>(p.position + 1, INT_MAX)));
+        }
+        if (!p.rows.empty()) {
+            FResults->AppendEntries(std::move(p.rows));
+            if (live)
+                StatusBar->StatusPanel0->setText(LiveCountText(FResults->Count()));
+        }
+        if (p.finished) {
+            finished = true;
+            error = p.error;
+            loop.quit();
+        }
+    };
+    connect(&frame, &QTimer::timeout, &loop, [&takeFound] { takeFound(); });
+    run.Start();
+    frame.start();
+    loop.exec();
+    frame.stop();
+    run.Join();
+    if (!error.isNull())
+        throw EZolvError(error);
 }
 
 void TFrmMain::ActStartSearchExecute()

@@ -3,13 +3,52 @@
 #include "support/Globals.h"
 
 #include <QDateTime>
+#include <climits>
+#include <cstdio>
 #include <algorithm>
 #include <numeric>
 
 TResultList::TResultList(QObject *parent) : QAbstractTableModel(parent) {}
 
-void TResultList::AddResultEntry(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
+namespace {
+constexpr qint64 kSmallSizes = 4096;
+constexpr qint64 kSecondsPerDay = 86400;
+constexpr qint64 kJulianDayOfEpoch = 2440588;
+// Local times are made by hand between these (1971 to 2099); outside, the plain way.
+constexpr qint64 kFastFromMs = 31536000000LL;
+constexpr qint64 kFastToMs = 4102444800000LL;
+
+qint64 FloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+} // namespace
+
+ResultEntry TRowTexts::MakePlain(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
                                  qint64 size)
+{
+    ResultEntry e;
+    e.nativeName = name;
+    e.nativeFolder = folder;
+    e.folder = QString::fromUtf8(folder);
+    e.caption = QString::fromUtf8(name);
+    if (isFolder) {
+        e.typeText = QStringLiteral("Dateiordner");
+    } else {
+        e.sizeKB = SizeInKB(size);
+        e.sizeText = GroupDigits(e.sizeKB) + QStringLiteral(" KB");
+        e.typeText = FileTypeName(e.folder + e.caption);
+    }
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(mtimeMs, Qt::LocalTime);
+    e.timeText = DateTimeText(local);
+    e.timeKey = WallClockSecondsKey(local);
+    return e;
+}
+
+TRowTexts::TRowTexts()
+    : m_groupSeparator(m_locale.groupSeparator()), m_dateFormat(ShortDateFormat()), m_timeFormat(LongTimeFormat())
+{
+}
+
+ResultEntry TRowTexts::Make(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
+                            qint64 size)
 {
     ResultEntry e;
     e.nativeName = name;
@@ -24,13 +63,120 @@ void TResultList::AddResultEntry(const QByteArray &name, const QByteArray &folde
         e.typeText = QStringLiteral("Dateiordner");
     } else {
         e.sizeKB = SizeInKB(size);
-        e.sizeText = GroupDigits(e.sizeKB) + QStringLiteral(" KB");
-        e.typeText = FileTypeName(e.folder + e.caption);
+        e.sizeText = SizeText(e.sizeKB);
+        e.typeText = TypeText(name, e.caption);
     }
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(mtimeMs, Qt::LocalTime);
-    e.timeText = DateTimeText(local);
-    e.timeKey = WallClockSecondsKey(local);
-    AppendEntry(std::move(e));
+    SetTime(e, mtimeMs);
+    return e;
+}
+
+QString TRowTexts::SizeText(qint64 kb)
+{
+    if (kb >= 0 && kb < kSmallSizes) {
+        if (m_smallSizes.empty())
+            m_smallSizes.resize(size_t(kSmallSizes));
+        QString &text = m_smallSizes[size_t(kb)];
+        if (text.isNull())
+            text = GroupDigits(kb) + QStringLiteral(" KB");
+        return text;
+    }
+    // Grouped by hand into one buffer: the locale's separator is read once per run.
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(kb));
+    QString text;
+    text.reserve(n + n / 3 * m_groupSeparator.size() + 3);
+    const int start = digits[0] == '-' ? 1 : 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > start && (n - i) % 3 == 0)
+            text += m_groupSeparator;
+        text += QLatin1Char(digits[i]);
+    }
+    text += QLatin1String(" KB");
+    return text;
+}
+
+QString TRowTexts::TypeText(QByteArrayView name, const QString &caption)
+{
+    // The type name depends on the extension alone, except for a name without a dot, whose
+    // fallback text names the whole path.
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot < 0)
+        return FileTypeName(m_lastFolderText + caption);
+    const QByteArray ext = name.sliced(dot).toByteArray();
+    const auto it = m_types.constFind(ext);
+    if (it != m_types.constEnd())
+        return *it;
+    const QString type = FileTypeName(m_lastFolderText + caption);
+    m_types.insert(ext, type);
+    return type;
+}
+
+qint64 TRowTexts::LocalOffsetSeconds(qint64 utcSeconds)
+{
+    // The offset of local time is looked up once per hour of UTC; an hour with a change of
+    // offset inside it (its ends differ) is looked up second by second.
+    const qint64 hour = FloorDiv(utcSeconds, 3600);
+    if (hour != m_offsetHour) {
+        const int atStart = QDateTime::fromSecsSinceEpoch(hour * 3600, Qt::LocalTime).offsetFromUtc();
+        const int atEnd = QDateTime::fromSecsSinceEpoch(hour * 3600 + 3599, Qt::LocalTime).offsetFromUtc();
+        if (atStart != atEnd)
+            return QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::LocalTime).offsetFromUtc();
+        m_offsetHour = hour;
+        m_offset = atStart;
+    }
+    return m_offset;
+}
+
+void TRowTexts::SetTime(ResultEntry &e, qint64 mtimeMs)
+{
+    if (mtimeMs < kFastFromMs || mtimeMs >= kFastToMs) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(mtimeMs, Qt::LocalTime);
+        e.timeText = DateTimeText(local);
+        e.timeKey = WallClockSecondsKey(local);
+        return;
+    }
+    const qint64 utcSeconds = FloorDiv(mtimeMs, 1000);
+    const qint64 localSeconds = utcSeconds + LocalOffsetSeconds(utcSeconds);
+    const qint64 day = FloorDiv(localSeconds, kSecondsPerDay);
+    const qint64 second = localSeconds - day * kSecondsPerDay;
+    e.timeKey = (day + kJulianDayOfEpoch) * kSecondsPerDay + second;
+    QString &date = m_dates[day];
+    if (date.isNull())
+        date = m_locale.toString(QDate::fromJulianDay(day + kJulianDayOfEpoch), m_dateFormat);
+    // The date alone at exactly midnight (to the millisecond).
+    if (second == 0 && mtimeMs % 1000 == 0) {
+        e.timeText = date;
+        return;
+    }
+    if (m_times.empty())
+        m_times.resize(size_t(kSecondsPerDay));
+    QString &time = m_times[size_t(second)];
+    if (time.isNull())
+        time = m_locale.toString(QTime::fromMSecsSinceStartOfDay(int(second * 1000)), m_timeFormat);
+    e.timeText.reserve(date.size() + 1 + time.size());
+    e.timeText.append(date).append(QLatin1Char(' ')).append(time);
+}
+
+void TResultList::AddResultEntry(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
+                                 qint64 size)
+{
+    if (!m_texts)
+        m_texts = std::make_unique<TRowTexts>();
+    AppendEntry(m_texts->Make(name, folder, isFolder, mtimeMs, size));
+}
+
+void TResultList::AppendEntries(std::vector<ResultEntry> &&entries)
+{
+    if (entries.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+    if (m_rows.empty()) {
+        m_rows = std::move(entries);
+    } else {
+        m_rows.insert(m_rows.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    }
+    endInsertRows();
 }
 
 void TResultList::AppendEntry(ResultEntry entry)
@@ -46,8 +192,7 @@ void TResultList::Clear()
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_lastFolderBytes.clear();
-    m_lastFolderText = QString();
+    m_texts.reset(); // the locale may have changed
     endResetModel();
 }
 

@@ -4,7 +4,11 @@
 // texts, so sorting and every later action see exactly what the texts say.
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QHash>
+#include <QLocale>
+#include <climits>
 #include <QString>
+#include <memory>
 #include <vector>
 
 enum TSortDirection { sdAscending = 0, sdDescending = 1 };
@@ -25,6 +29,40 @@ struct ResultEntry {
     QByteArray NativePath() const { return nativeFolder + nativeName; }
 };
 
+// Makes the rows of one run: the same texts as the plain formatting (the size grouped, the
+// type name of the system's database, the date in the locale's formats), with what repeats
+// made once: the folder text per folder, the type name per extension, the size text per
+// kilobyte count, the date text per local day and the time text per second of the day. One
+// maker serves one thread; it reads the locale when it is made.
+class TRowTexts {
+public:
+    TRowTexts();
+    ResultEntry Make(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs, qint64 size);
+
+    // The plain formatting of the texts, for comparison.
+    static ResultEntry MakePlain(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
+                                 qint64 size);
+
+private:
+    QString SizeText(qint64 kb);
+    QString TypeText(QByteArrayView name, const QString &caption);
+    void SetTime(ResultEntry &e, qint64 mtimeMs);
+    qint64 LocalOffsetSeconds(qint64 utcSeconds);
+
+    QLocale m_locale;
+    QString m_groupSeparator;
+    QString m_dateFormat;
+    QString m_timeFormat;
+    QByteArray m_lastFolderBytes;
+    QString m_lastFolderText;
+    std::vector<QString> m_smallSizes;     // by kilobyte count, for the common small sizes
+    QHash<QByteArray, QString> m_types;    // by extension bytes (from the last dot)
+    QHash<qint64, QString> m_dates;        // by local day
+    std::vector<QString> m_times;          // by second of the day
+    qint64 m_offsetHour = LLONG_MIN;       // the UTC hour whose local offset is cached
+    qint64 m_offset = 0;
+};
+
 class TResultList : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,6 +75,8 @@ public:
                         qint64 size);
     // Appends a row made elsewhere (tests, loading).
     void AppendEntry(ResultEntry entry);
+    // Appends rows made elsewhere (by a run's own row maker) in one insertion.
+    void AppendEntries(std::vector<ResultEntry> &&entries);
     // Removes every row in one reset, so a view repaints once.
     void Clear();
 
@@ -63,7 +103,5 @@ public:
 
 private:
     std::vector<ResultEntry> m_rows;
-    // The folder text of the folder last seen: rows of one folder share one string.
-    QByteArray m_lastFolderBytes;
-    QString m_lastFolderText;
+    std::unique_ptr<TRowTexts> m_texts; // made at the first row after a Clear
 };

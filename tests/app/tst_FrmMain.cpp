@@ -157,9 +157,13 @@ private slots:
         QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
 
         QCOMPARE(w.Results()->Count(), 6);
-        QCOMPARE(liveTexts.mid(0, 3), QStringList({QStringLiteral("Verzeichnisse werden ermittelt..."),
-                                                   QStringLiteral("1 Datei gefunden"),
-                                                   QStringLiteral("2 Dateien gefunden")}));
+        // Rows come in batches, at most once a frame; each batch finds the live count of the
+        // rows before it.
+        QVERIFY(!liveTexts.isEmpty());
+        QCOMPARE(liveTexts.first(), QStringLiteral("Verzeichnisse werden ermittelt..."));
+        for (const QString &text : liveTexts.mid(1))
+            QVERIFY2(QRegularExpression(QStringLiteral("^(1 Datei|[0-9]+ Dateien) gefunden$")).match(text).hasMatch(),
+                     qPrintable(text));
         QVERIFY(busyWhileRunning);
         // Sorted by name at the end; folders and files alike.
         QCOMPARE(Captions(*w.Results()), QStringList({"a.txt", "b.txt", "c.dat", "deeper", "e", "sub"}));

@@ -1,0 +1,105 @@
+#include "app/WindowRun.h"
+
+#include "support/Errors.h"
+
+// Runs on the run thread: every sink call of RunSearch comes from there.
+class TWindowRun::TSink : public TSearchSink {
+public:
+    explicit TSink(TWindowRun &run) : m_run(run) {}
+
+    bool Hit(const TSearchHit &hit) override
+    {
+        // The texts are made here, off the window's thread.
+        ResultEntry row = m_texts.Make(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder,
+                                       hit.entry.MTimeMs(), hit.isFolder ? 0 : hit.entry.Size());
+        std::unique_lock lock(m_run.m_mutex);
+        m_run.m_room.wait(lock, [this] {
+            return m_run.m_pending.rows.size() < m_run.m_cap || m_run.m_cancel.load(std::memory_order_relaxed);
+        });
+        m_run.m_pending.rows.push_back(std::move(row));
+        return !m_run.m_cancel.load(std::memory_order_relaxed);
+    }
+    bool FolderStarted(const QByteArray &folder) override
+    {
+        const std::lock_guard lock(m_run.m_mutex);
+        m_run.m_pending.folder = folder;
+        m_run.m_pending.folderChanged = true;
+        return !m_run.m_cancel.load(std::memory_order_relaxed);
+    }
+    bool ProcessMessages() override { return !m_run.m_cancel.load(std::memory_order_relaxed); }
+    bool FolderDone(qsizetype position, qsizetype queueLength) override
+    {
+        const std::lock_guard lock(m_run.m_mutex);
+        m_run.m_pending.position = position;
+        m_run.m_pending.queueLength = queueLength;
+        return !m_run.m_cancel.load(std::memory_order_relaxed);
+    }
+
+private:
+    TWindowRun &m_run;
+    TRowTexts m_texts;
+};
+
+TWindowRun::TWindowRun(const TSearchCriteria &criteria, int threads, std::function<void()> onFinished)
+    : m_criteria(criteria), m_threads(threads), m_onFinished(std::move(onFinished))
+{
+}
+
+TWindowRun::~TWindowRun()
+{
+    Cancel();
+    Join();
+}
+
+void TWindowRun::Start()
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+void TWindowRun::Cancel()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancel = true;
+    }
+    m_room.notify_all();
+}
+
+void TWindowRun::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+TWindowRun::TProgress TWindowRun::Take()
+{
+    TProgress taken;
+    {
+        const std::lock_guard lock(m_mutex);
+        taken = std::move(m_pending);
+        m_pending = TProgress();
+        m_cap = std::max(m_cap, 2 * taken.rows.size());
+    }
+    m_room.notify_all();
+    return taken;
+}
+
+void TWindowRun::Run()
+{
+    QString error;
+    try {
+        TSink sink(*this);
+        RunSearch(m_criteria, sink, nullptr, m_threads, &m_cancel);
+    } catch (const EZolvError &e) {
+        error = e.Message();
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pending.finished = true;
+        m_pending.error = error;
+    }
+    if (m_onFinished)
+        m_onFinished();
+}

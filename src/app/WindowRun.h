@@ -1,0 +1,63 @@
+#pragma once
+// The main window's search run on a thread of its own. The run thread drives RunSearch (on
+// every core) through a sink that makes the rows with their texts there and keeps them until
+// the window takes them; the window takes what came once a frame, so its thread stays free for
+// input, painting and queued calls while the engine works.
+#include "search/ResultList.h"
+#include "search/RunSearch.h"
+#include "search/SearchCriteria.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TWindowRun {
+public:
+    // What came since the window last asked.
+    struct TProgress {
+        std::vector<ResultEntry> rows;
+        bool folderChanged = false;
+        QByteArray folder;          // the folder being listed (status panel 1)
+        qsizetype position = -1;    // the last folder done, -1 when none since
+        qsizetype queueLength = 0;  // the queue length then
+        bool finished = false;      // the run is over; nothing comes after this
+        QString error;              // the message of an error that ended the run (null: none)
+    };
+
+    // onFinished is called on the run thread when the run is over (to wake the window).
+    TWindowRun(const TSearchCriteria &criteria, int threads, std::function<void()> onFinished);
+    // Cancels a run still going and waits for its threads.
+    ~TWindowRun();
+    TWindowRun(const TWindowRun &) = delete;
+    TWindowRun &operator=(const TWindowRun &) = delete;
+
+    void Start();
+    // Sets the cancel flag every thread of the run tests (between entries and between the
+    // blocks of a file).
+    void Cancel();
+    // Takes the rows and the state that came since the last call (window thread).
+    TProgress Take();
+    // Waits for the run thread (after Take reported the end).
+    void Join();
+
+private:
+    class TSink;
+    void Run();
+
+    const TSearchCriteria m_criteria;
+    const int m_threads;
+    std::function<void()> m_onFinished;
+    std::atomic<bool> m_cancel = false;
+    std::thread m_thread;
+
+    std::mutex m_mutex;
+    std::condition_variable m_room; // the window took rows, or the run was cancelled
+    TProgress m_pending;
+    // Rows the run may keep before it waits for the window: it starts small, so the first
+    // rows show (and a cancel of a short run takes effect) within the first frames, and
+    // doubles with each batch taken, so a long run is not held up by the frame rate.
+    size_t m_cap = 64;
+};
