@@ -7,6 +7,7 @@
 #include "app/StatusBar.h"
 #include "app/Widgets.h"
 #include "preview/FoundLines.h"
+#include "preview/RunPreview.h"
 #include "preview/ui/PreviewView.h"
 #include "support/Globals.h"
 
@@ -65,19 +66,28 @@ void TFrmMain::AnalyzeSelectedFiles()
     }
 }
 
+namespace {
+// One file's found lines as the pane shows them, from the preview loop.
+class TPaneLines : public TPreviewSink {
+public:
+    QStringList lines;
+    bool FoundLine(QByteArrayView line) override
+    {
+        lines << FoundLineText(line);
+        return true;
+    }
+};
+} // namespace
+
 int TFrmMain::ShowFileOccurrences(const ResultEntry &entry)
 {
-    const TFoundLinesScan scan = FoundLinesScanFor(FLastTerm, FLastIgnoreCase,
-                                                   PnlPreview->EdtCountSurroundingLines->value(), &FCancel);
-    const QByteArrayList found = CollectFoundLines(entry.NativePath(), scan);
-    QStringList lines;
-    lines.reserve(found.size());
-    for (const QByteArray &line : found)
-        lines << FoundLineText(line);
+    TPaneLines found;
+    RunPreview({entry.NativePath()}, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(), found,
+               &FCancel);
     // The header is formatted where it is written: looking it up again by its text would
     // mark an earlier line that happens to hold the same text.
     TPreviewWriter writer(PnlPreview->RichEdit);
-    const int count = writer.AppendFile(entry.FullPath(), lines, FLastTerm);
+    const int count = writer.AppendFile(entry.FullPath(), found.lines, FLastTerm);
     writer.Finish();
     return count;
 }

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 qint64 Ms(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
@@ -87,4 +89,43 @@ TEST(ResultList, CompareIsSymmetricAndSameSecondIsEqual)
     EXPECT_LT(TResultList::LVFilesCompare(x, y, TResultList::colName, sdAscending), 0);
     EXPECT_GT(TResultList::LVFilesCompare(x, y, TResultList::colName, sdDescending), 0);
     EXPECT_EQ(TResultList::LVFilesCompare(x, y, TResultList::colType, sdAscending), 0);
+}
+
+TEST(ResultList, RowTextsWithCachesEqualThePlainFormatting)
+{
+    std::mt19937_64 rnd(7);
+    const auto pick = [&](qint64 n) { return qint64(rnd() % quint64(n)); };
+    const QByteArray names[] = {"a.txt", "B.TXT", "noext", "trailing.", ".hidden", "x.tar.gz", "caf\xe9.txt",
+                                "\xff\xfe", "dots.in.name.pdf", "Bild.JPG", "s p a c e.doc", "n.txt~"};
+    const QByteArray folders[] = {"/daten/", "/daten/unter/", "/\xe4/", "/a.b/"};
+    // Around the changes of summer time in Europe/Berlin, exact local midnights, epoch edges.
+    const qint64 special[] = {Ms(2021, 3, 28, 1, 59, 59), Ms(2021, 3, 28, 3, 0, 0), Ms(2021, 10, 31, 2, 30),
+                              Ms(2021, 10, 31, 3, 0, 0) - 1, Ms(2021, 10, 31, 3, 0, 0), Ms(2024, 1, 1),
+                              Ms(2024, 1, 1) + 500, Ms(2024, 1, 1) - 1, 0, -1, 31536000000LL, 4102444800000LL,
+                              Ms(1960, 5, 5, 5, 5, 5), Ms(2150, 1, 1, 12)};
+    TRowTexts texts;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray &name = names[pick(std::size(names))];
+        const QByteArray &folder = folders[pick(i % 100 < 90 ? 1 : std::size(folders))];
+        const bool isFolder = pick(8) == 0;
+        qint64 mtime = 0;
+        switch (pick(4)) {
+        case 0: mtime = special[pick(std::size(special))] + (pick(2) ? 0 : pick(3) * 1000); break;
+        case 1: mtime = Ms(2015, 1, 1) + pick(qint64(10) * 365 * 86400) * 1000; break;
+        case 2: mtime = Ms(1971, 1, 1) + pick(qint64(128) * 365 * 86400000); break;
+        default: mtime = Ms(2021, 3, 28) + pick(qint64(4) * 86400) * 1000 + (pick(2) ? 0 : pick(1000)); break;
+        }
+        const qint64 size = pick(3) == 0 ? pick(8 * 1024 * 1024) : pick(2) ? pick(5000) : pick(qint64(1) << 42);
+        const ResultEntry fast = texts.Make(name, folder, isFolder, mtime, size);
+        const ResultEntry plain = TRowTexts::MakePlain(name, folder, isFolder, mtime, size);
+        const auto where = [&] { return name.toStdString() + " " + std::to_string(mtime) + " " + std::to_string(size); };
+        ASSERT_EQ(fast.caption, plain.caption) << where();
+        ASSERT_EQ(fast.folder, plain.folder) << where();
+        ASSERT_EQ(fast.sizeText, plain.sizeText) << where();
+        ASSERT_EQ(fast.sizeKB, plain.sizeKB) << where();
+        ASSERT_EQ(fast.typeText, plain.typeText) << where();
+        ASSERT_EQ(fast.timeText, plain.timeText) << where();
+        ASSERT_EQ(fast.timeKey, plain.timeKey) << where();
+        ASSERT_EQ(fast.NativePath(), plain.NativePath()) << where();
+    }
 }

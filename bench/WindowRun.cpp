@@ -1,0 +1,78 @@
+// The main window's search run over a large tree, as a user starts it.
+//
+//   bench_window_run FOLDER            runs to the end; prints the final status text
+//   bench_window_run FOLDER --cancel MS  clicks "Abbrechen" MS milliseconds into the run;
+//                                      prints how long the window took to handle the click
+//                                      and to end the run, and the longest pause of its
+//                                      event loop while the run went on
+#include "app/FrmMain.h"
+#include "app/Widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const bool cancel = argc == 4 && std::strcmp(argv[2], "--cancel") == 0;
+    if (argc != 2 && !cancel) {
+        std::fprintf(stderr, "Aufruf: bench_window_run ORDNER [--cancel MS]\n");
+        return 2;
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TFrmMain w;
+    w.resize(1100, 750);
+    w.show();
+    // The controls by their object names, as the window tests find them.
+    w.findChild<QComboBox *>(QStringLiteral("CbxPath"))->setEditText(QString::fromLocal8Bit(argv[1]));
+    auto *status = w.findChild<TStatusPanel *>(QStringLiteral("StatusPanel0"));
+
+    QElapsedTimer clock;
+    // The event loop's pulse while the run goes on: a 5 ms timer, and the longest gap.
+    QTimer pulse;
+    pulse.setInterval(5);
+    qint64 lastPulse = -1, longestGap = 0;
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastPulse >= 0 && w.InProgress())
+            longestGap = std::max(longestGap, now - lastPulse);
+        lastPulse = now;
+    });
+    qint64 clickAt = -1, clickHandled = -1;
+    if (cancel) {
+        auto *button = w.findChild<QToolButton *>(QStringLiteral("BtnCancelSearch"));
+        QTimer::singleShot(std::atoi(argv[3]), [&, button] {
+            if (!w.InProgress()) {
+                std::fprintf(stderr, "Suche war schon zu Ende\n");
+                return;
+            }
+            clickAt = clock.elapsed();
+            button->click();
+            clickHandled = clock.elapsed();
+        });
+    }
+    clock.start();
+    pulse.start();
+    w.ActStartSearch->trigger();
+    const qint64 ended = clock.elapsed();
+    if (cancel) {
+        if (clickAt < 0)
+            return 1;
+        std::printf("Abbrechen: Klick behandelt nach %lld ms, Suche beendet %lld ms nach dem Klick; "
+                    "längste Pause der Ereignisschleife %lld ms; %d Zeilen; %s\n",
+                    static_cast<long long>(clickHandled - clickAt), static_cast<long long>(ended - clickAt),
+                    static_cast<long long>(longestGap), w.Results()->Count(), qPrintable(status->text()));
+    } else {
+        std::printf("%s; längste Pause der Ereignisschleife %lld ms\n", qPrintable(status->text()),
+                    static_cast<long long>(longestGap));
+    }
+    return 0;
+}

@@ -1,0 +1,133 @@
+// The window's search run on threads of its own: while a run over a large tree goes on the
+// window's thread handles queued calls and input, and "Abbrechen" ends the run with what it
+// found until then, sorted and counted like a finished run.
+#include "app/FrmMain.h"
+#include "app/Widgets.h"
+#include "platform/FakeDialogs.h"
+#include "support/TempTree.h"
+#include "support/WindowDriver.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The final count is grouped in the locale's way ("50,000" in the test locale).
+const QRegularExpression kFinalText(QStringLiteral("^([0-9.,]+) Dateien? gefunden \\(\\d+[.,]\\ds\\)$"));
+
+// 50 folders of 999 empty files each: 50,000 entries with the folders.
+constexpr int kFolders = 50;
+constexpr int kFilesPerFolder = 999;
+constexpr int kEntries = kFolders * (kFilesPerFolder + 1);
+
+void MakeLargeTree(const TempTree &tree)
+{
+    for (int d = 0; d < kFolders; ++d) {
+        const QByteArray folder = tree.NativeRoot() + "d" + QByteArray::number(d) + "/";
+        ::mkdir(folder.constData(), 0755);
+        for (int f = 0; f < kFilesPerFolder; ++f) {
+            const int fd = ::open((folder + "f" + QByteArray::number(f) + ".txt").constData(),
+                                  O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+}
+
+qint64 FinalCount(const TWindowDriver &d)
+{
+    const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
+    return m.hasMatch() ? m.captured(1).remove(QLatin1Char('.')).remove(QLatin1Char(',')).toLongLong() : -1;
+}
+} // namespace
+
+class TestWindowRun : public QObject {
+    Q_OBJECT
+private slots:
+    void windowStaysFreeAndCancelEndsTheRun()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        MakeLargeTree(tree);
+        TFrmMain w;
+        TWindowDriver d(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        d.Combo("CbxPath")->setEditText(tree.Root());
+
+        // A call queued when the first rows show is handled while the run goes on.
+        bool called = false;
+        bool calledWhileRunning = false;
+        int rowsAtCall = -1;
+        const QMetaObject::Connection firstRows = connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
+            if (rowsAtCall >= 0)
+                return;
+            rowsAtCall = w.Results()->Count();
+            QMetaObject::invokeMethod(
+                &w,
+                [&] {
+                    called = true;
+                    calledWhileRunning = w.InProgress() && !d.Action("ActStartSearch")->isEnabled() &&
+                                         d.Action("ActCancelSearch")->isEnabled();
+                },
+                Qt::QueuedConnection);
+        });
+        d.Action("ActStartSearch")->trigger();
+        QVERIFY(called && calledWhileRunning);
+        QVERIFY2(rowsAtCall < kEntries, qPrintable(QString::number(rowsAtCall)));
+        QCOMPARE(w.Results()->Count(), kEntries);
+        QCOMPARE(FinalCount(d), qint64(kEntries));
+        QVERIFY(!w.InProgress() && !w.CancelRequested());
+        disconnect(firstRows);
+
+        // A click on "Abbrechen" as soon as the first rows show: the run ends long before the
+        // end of the tree, with the rows found so far sorted and counted, and the window idle.
+        auto *cancel = w.findChild<QToolButton *>(QStringLiteral("BtnCancelSearch"));
+        QVERIFY(cancel);
+        bool clicked = false;
+        connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
+            if (clicked)
+                return;
+            clicked = true;
+            QMetaObject::invokeMethod(
+                &w, [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, Qt::QueuedConnection);
+        });
+        d.Action("ActStartSearch")->trigger();
+        QVERIFY(clicked);
+        QVERIFY(w.CancelRequested());
+        const int rows = w.Results()->Count();
+        QVERIFY2(rows > 0 && rows < kEntries / 2, qPrintable(QString::number(rows)));
+        QCOMPARE(FinalCount(d), qint64(rows));
+        QVERIFY(!w.InProgress() && !d.Find<QProgressBar>("Progress")->isVisible());
+        QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
+        QVERIFY(d.Combo("CbxPath")->isEnabled());
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void closingDuringTheRunStopsIt()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        MakeLargeTree(tree);
+        TFrmMain w;
+        TWindowDriver d(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        d.Combo("CbxPath")->setEditText(tree.Root());
+        QMetaObject::invokeMethod(&w, [&] { w.close(); }, Qt::QueuedConnection);
+        d.Action("ActStartSearch")->trigger();
+        QVERIFY(w.CancelRequested() && !w.InProgress());
+        QVERIFY(w.Results()->Count() < kEntries / 2);
+        QCOMPARE(FinalCount(d), qint64(w.Results()->Count()));
+    }
+};
+
+QTEST_MAIN(TestWindowRun)
+#include "tst_WindowRun.moc"
