@@ -29,30 +29,52 @@ public:
     ~TOutput() { std::fflush(stdout); }
 };
 
+// Appends text as UTF-8 to a reused buffer; the column texts are mostly ASCII, which is
+// copied without a converted copy in between.
+void AppendUtf8(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *p = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            out.truncate(start);
+            out.append(text.toUtf8());
+            return;
+        }
+        p[i] = char(c);
+    }
+}
+
 // The hits as paths or list rows: streamed as they are found, or kept when they are sorted
-// or previewed at the end.
+// or previewed at the end. Streamed rows are written and dropped, so memory stays flat in
+// the size of the tree.
 class TCliSink : public TSearchSink {
 public:
     TCliSink(const TCliOptions &o, TOutput &output) : m_options(o), m_out(output)
     {
-        m_keepRows = o.list || o.sortColumn.has_value() || o.context.has_value();
-        m_streamRows = !o.sortColumn.has_value() && !o.context.has_value();
+        m_keepRows = o.sortColumn.has_value() || o.context.has_value();
+        m_streamRows = o.list && !m_keepRows;
     }
 
     TResultList list;
 
-    bool WantsSizeAndTime() const override { return m_keepRows; }
+    bool WantsSizeAndTime() const override { return m_keepRows || m_streamRows; }
 
     bool Hit(const TSearchHit &hit) override
     {
+        if (m_streamRows) {
+            WriteRow(m_texts.Make(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, hit.entry.MTimeMs(),
+                                  hit.isFolder ? 0 : hit.entry.Size()));
+            return true;
+        }
         if (!m_keepRows) {
             WritePath(hit.folder, hit.entry.Name());
             return true;
         }
         list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, hit.entry.MTimeMs(),
                             hit.isFolder ? 0 : hit.entry.Size());
-        if (m_streamRows)
-            WriteRow(list.Entry(list.Count() - 1));
         return true;
     }
 
@@ -62,19 +84,19 @@ public:
             WritePath(e.nativeFolder, e.nativeName);
             return;
         }
-        QByteArray line;
+        m_line.clear();
         for (int c = 0; c < TResultList::colCount; ++c) {
             if (c)
-                line.append('\t');
+                m_line.append('\t');
             if (c == TResultList::colName)
-                line.append(e.nativeName);
+                m_line.append(e.nativeName);
             else if (c == TResultList::colFolder)
-                line.append(e.nativeFolder);
+                m_line.append(e.nativeFolder);
             else
-                line.append(TResultList::ColumnText(e, c).toUtf8());
+                AppendUtf8(m_line, TResultList::ColumnText(e, c));
         }
-        line.append(m_options.nulTerminated ? '\0' : '\n');
-        m_out.Write(line);
+        m_line.append(m_options.nulTerminated ? '\0' : '\n');
+        m_out.Write(m_line);
     }
 
 private:
@@ -89,6 +111,8 @@ private:
     TOutput &m_out;
     bool m_keepRows = false;
     bool m_streamRows = false;
+    TRowTexts m_texts;
+    QByteArray m_line; // one list row, reused
 };
 
 // The found lines of the hits as the preview pane shows them: the header "path:" of each file

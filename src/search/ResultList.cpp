@@ -18,6 +18,9 @@ constexpr qint64 kJulianDayOfEpoch = 2440588;
 constexpr qint64 kFastFromMs = 31536000000LL;
 constexpr qint64 kFastToMs = 4102444800000LL;
 
+// Marks a day with a change of the local offset in it.
+constexpr qint64 kOffsetVaries = LLONG_MIN;
+
 qint64 FloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 } // namespace
 
@@ -113,17 +116,23 @@ QString TRowTexts::TypeText(QByteArrayView name, const QString &caption)
 
 qint64 TRowTexts::LocalOffsetSeconds(qint64 utcSeconds)
 {
-    // The offset of local time is looked up once per hour of UTC; an hour with a change of
-    // offset inside it (its ends differ) is looked up second by second.
-    const qint64 hour = FloorDiv(utcSeconds, 3600);
-    if (hour != m_offsetHour) {
-        const int atStart = QDateTime::fromSecsSinceEpoch(hour * 3600, Qt::LocalTime).offsetFromUtc();
-        const int atEnd = QDateTime::fromSecsSinceEpoch(hour * 3600 + 3599, Qt::LocalTime).offsetFromUtc();
-        if (atStart != atEnd)
-            return QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::LocalTime).offsetFromUtc();
-        m_offsetHour = hour;
-        m_offset = atStart;
+    // The offset of local time is looked up once per day of UTC (each lookup asks the C
+    // library, which looks at the zone file each time); a day with a change of offset inside
+    // it (its ends differ) is looked up second by second.
+    const qint64 day = FloorDiv(utcSeconds, kSecondsPerDay);
+    if (day != m_offsetDay) {
+        auto it = m_offsets.constFind(day);
+        if (it == m_offsets.constEnd()) {
+            const int atStart = QDateTime::fromSecsSinceEpoch(day * kSecondsPerDay, Qt::LocalTime).offsetFromUtc();
+            const int atEnd =
+                QDateTime::fromSecsSinceEpoch(day * kSecondsPerDay + kSecondsPerDay - 1, Qt::LocalTime).offsetFromUtc();
+            it = m_offsets.insert(day, atStart == atEnd ? atStart : kOffsetVaries);
+        }
+        m_offsetDay = day;
+        m_offset = *it;
     }
+    if (m_offset == kOffsetVaries)
+        return QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::LocalTime).offsetFromUtc();
     return m_offset;
 }
 

@@ -59,7 +59,8 @@ private:
     QHash<QByteArray, QString> m_types;    // by extension bytes (from the last dot)
     QHash<qint64, QString> m_dates;        // by local day
     std::vector<QString> m_times;          // by second of the day
-    qint64 m_offsetHour = LLONG_MIN;       // the UTC hour whose local offset is cached
+    QHash<qint64, qint64> m_offsets;       // local offset by day of UTC
+    qint64 m_offsetDay = LLONG_MIN;        // the day of the last lookup
     qint64 m_offset = 0;
 };
 
