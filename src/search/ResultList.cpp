@@ -224,11 +224,52 @@ void TResultList::Sort(int column, TSortDirection direction)
     if (m_rows.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-        return LVFilesCompare(m_rows[size_t(l)], m_rows[size_t(r)], column, direction) < 0;
+    // Each row gets a 64-bit key that orders like the full comparison or ties: the number
+    // itself for size and date, the first four code units (a-z folded) for the texts. The
+    // sort runs over the keys, close together in memory, and compares the rows themselves
+    // only on a tie; it is stable, so it gives exactly the stable sort by LVFilesCompare.
+    struct TKeyed {
+        quint64 key;
+        int row;
+    };
+    const auto textKey = [](QStringView text) {
+        quint64 key = 0;
+        for (qsizetype i = 0; i < 4; ++i) {
+            char16_t c = i < text.size() ? text[i].unicode() : 0;
+            if (c >= u'a' && c <= u'z')
+                c -= 32;
+            key = (key << 16) | c;
+        }
+        return key;
+    };
+    std::vector<TKeyed> keyed(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const ResultEntry &e = m_rows[i];
+        quint64 key = 0;
+        switch (column) {
+        case colName: key = textKey(e.caption); break;
+        case colFolder: key = textKey(e.folder); break;
+        case colType: key = textKey(e.typeText); break;
+        // Signed numbers mapped to unsigned ones in the same order.
+        case colSize: key = quint64(e.sizeKB) ^ (quint64(1) << 63); break;
+        case colDate: key = quint64(e.timeKey) ^ (quint64(1) << 63); break;
+        default: break;
+        }
+        keyed[i] = {key, int(i)};
+    }
+    const bool numeric = column == colSize || column == colDate;
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const TKeyed &l, const TKeyed &r) {
+        const TKeyed &a = direction == sdAscending ? l : r;
+        const TKeyed &b = direction == sdAscending ? r : l;
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (numeric)
+            return false;
+        return LVFilesCompare(m_rows[size_t(l.row)], m_rows[size_t(r.row)], column, direction) < 0;
     });
+    std::vector<int> order(m_rows.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].row;
     std::vector<ResultEntry> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newRowOf(m_rows.size());

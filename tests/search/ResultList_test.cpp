@@ -129,3 +129,37 @@ TEST(ResultList, RowTextsWithCachesEqualThePlainFormatting)
         ASSERT_EQ(fast.NativePath(), plain.NativePath()) << where();
     }
 }
+
+TEST(ResultList, SortEqualsTheStableSortByTheListComparison)
+{
+    // Rows with many ties and shared prefixes, so the comparison beyond the sort keys counts.
+    std::mt19937 rnd(11);
+    const char *const parts[] = {"a", "A", "b", "_", "ab", "abcd", "abcde", "ABCDx", "\xc3\xa4", "z", "0", ""};
+    std::vector<ResultEntry> rows;
+    for (int i = 0; i < 3000; ++i) {
+        ResultEntry e;
+        for (int k = int(rnd() % 4); k >= 0; --k)
+            e.caption += QString::fromUtf8(parts[rnd() % std::size(parts)]);
+        e.folder = QStringLiteral("/") + e.caption.left(int(rnd() % 3)) + QStringLiteral("/");
+        e.typeText = QString::fromUtf8(parts[rnd() % std::size(parts)]) + QStringLiteral("-Datei");
+        e.sizeKB = qint64(rnd() % 5) - (rnd() % 7 == 0 ? 3 : 0);
+        e.sizeText = QString::number(e.sizeKB);
+        e.timeKey = qint64(rnd() % 4) * 86400 - 86400;
+        e.nativeName = QByteArray::number(i); // tells the rows apart
+        rows.push_back(e);
+    }
+    for (int column = 0; column < TResultList::colCount; ++column) {
+        for (const TSortDirection direction : {sdAscending, sdDescending}) {
+            TResultList list;
+            for (const ResultEntry &e : rows)
+                list.AppendEntry(e);
+            list.Sort(column, direction);
+            std::vector<ResultEntry> expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [&](const ResultEntry &a, const ResultEntry &b) {
+                return TResultList::LVFilesCompare(a, b, column, direction) < 0;
+            });
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(list.Entry(int(i)).nativeName, expected[i].nativeName) << column << " " << direction << " " << i;
+        }
+    }
+}
