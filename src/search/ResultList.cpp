@@ -224,17 +224,18 @@ void TResultList::Sort(int column, TSortDirection direction)
     if (m_rows.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // Each row gets a 64-bit key that orders like the full comparison or ties: the number
-    // itself for size and date, the first four code units (a-z folded) for the texts. The
+    // Each row gets a 128-bit key that orders like the full comparison or ties: the number
+    // itself for size and date, the first eight code units (a-z folded) for the texts. The
     // sort runs over the keys, close together in memory, and compares the rows themselves
     // only on a tie; it is stable, so it gives exactly the stable sort by LVFilesCompare.
     struct TKeyed {
-        quint64 key;
+        quint64 high;
+        quint64 low;
         int row;
     };
-    const auto textKey = [](QStringView text) {
+    const auto units = [](QStringView text, qsizetype from) {
         quint64 key = 0;
-        for (qsizetype i = 0; i < 4; ++i) {
+        for (qsizetype i = from; i < from + 4; ++i) {
             char16_t c = i < text.size() ? text[i].unicode() : 0;
             if (c >= u'a' && c <= u'z')
                 c -= 32;
@@ -245,24 +246,28 @@ void TResultList::Sort(int column, TSortDirection direction)
     std::vector<TKeyed> keyed(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const ResultEntry &e = m_rows[i];
-        quint64 key = 0;
-        switch (column) {
-        case colName: key = textKey(e.caption); break;
-        case colFolder: key = textKey(e.folder); break;
-        case colType: key = textKey(e.typeText); break;
-        // Signed numbers mapped to unsigned ones in the same order.
-        case colSize: key = quint64(e.sizeKB) ^ (quint64(1) << 63); break;
-        case colDate: key = quint64(e.timeKey) ^ (quint64(1) << 63); break;
-        default: break;
+        TKeyed &k = keyed[i];
+        k = {0, 0, int(i)};
+        const QString *text = column == colName ? &e.caption
+                              : column == colFolder ? &e.folder
+                              : column == colType ? &e.typeText
+                                                  : nullptr;
+        if (text) {
+            k.high = units(*text, 0);
+            k.low = units(*text, 4);
+        } else if (column == colSize || column == colDate) {
+            // Signed numbers mapped to unsigned ones in the same order.
+            k.high = quint64(column == colSize ? e.sizeKB : e.timeKey) ^ (quint64(1) << 63);
         }
-        keyed[i] = {key, int(i)};
     }
     const bool numeric = column == colSize || column == colDate;
     std::stable_sort(keyed.begin(), keyed.end(), [&](const TKeyed &l, const TKeyed &r) {
         const TKeyed &a = direction == sdAscending ? l : r;
         const TKeyed &b = direction == sdAscending ? r : l;
-        if (a.key != b.key)
-            return a.key < b.key;
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
         if (numeric)
             return false;
         return LVFilesCompare(m_rows[size_t(l.row)], m_rows[size_t(r.row)], column, direction) < 0;
