@@ -225,7 +225,7 @@ void TResultList::Sort(int column, TSortDirection direction)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Each row gets a 128-bit key that orders like the full comparison or ties: the number
-    // itself for size and date, the first eight code units (a-z folded) for the texts. The
+    // itself for size and date, the first sixteen code units (a-z folded) for the texts. The
     // sort runs over the keys, close together in memory, and compares the rows themselves
     // only on a tie; it is stable, so it gives exactly the stable sort by LVFilesCompare.
     struct TKeyed {
@@ -233,15 +233,25 @@ void TResultList::Sort(int column, TSortDirection direction)
         quint64 low;
         int row;
     };
-    const auto units = [](QStringView text, qsizetype from) {
-        quint64 key = 0;
-        for (qsizetype i = from; i < from + 4; ++i) {
-            char16_t c = i < text.size() ? text[i].unicode() : 0;
+    // The first sixteen code units as bytes: a-z folded to A-Z, every unit from 0x7F up as
+    // 0x7F with nothing after it (the full comparison decides there), the end as zeros.
+    const auto textKey = [](QStringView text, TKeyed &k) {
+        unsigned char bytes[16] = {};
+        for (qsizetype i = 0; i < 16 && i < text.size(); ++i) {
+            char16_t c = text[i].unicode();
+            if (c >= 0x7F) {
+                bytes[i] = 0x7F;
+                break;
+            }
             if (c >= u'a' && c <= u'z')
                 c -= 32;
-            key = (key << 16) | c;
+            bytes[i] = static_cast<unsigned char>(c);
         }
-        return key;
+        k.high = k.low = 0;
+        for (int i = 0; i < 8; ++i) {
+            k.high = (k.high << 8) | bytes[i];
+            k.low = (k.low << 8) | bytes[8 + i];
+        }
     };
     std::vector<TKeyed> keyed(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -253,8 +263,7 @@ void TResultList::Sort(int column, TSortDirection direction)
                               : column == colType ? &e.typeText
                                                   : nullptr;
         if (text) {
-            k.high = units(*text, 0);
-            k.low = units(*text, 4);
+            textKey(*text, k);
         } else if (column == colSize || column == colDate) {
             // Signed numbers mapped to unsigned ones in the same order.
             k.high = quint64(column == colSize ? e.sizeKB : e.timeKey) ^ (quint64(1) << 63);

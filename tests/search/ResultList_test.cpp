@@ -134,7 +134,8 @@ TEST(ResultList, SortEqualsTheStableSortByTheListComparison)
 {
     // Rows with many ties and shared prefixes, so the comparison beyond the sort keys counts.
     std::mt19937 rnd(11);
-    const char *const parts[] = {"a", "A", "b", "_", "ab", "abcd", "abcde", "ABCDx", "\xc3\xa4", "z", "0", ""};
+    const char *const parts[] = {"a", "A", "b", "_", "ab", "abcd", "abcde", "ABCDx", "\xc3\xa4", "\xc3\xb6", "z",
+                                 "0", "", "~", "\x7f", "abcdefghijklmnop", "ABCDEFGHIJKLMNOPq"};
     std::vector<ResultEntry> rows;
     for (int i = 0; i < 3000; ++i) {
         ResultEntry e;
