@@ -108,15 +108,20 @@ if [ -x "$window" ]; then
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
     echo
     echo "Großer Baum: $(find "$large" -mindepth 1 | wc -l) Einträge"
-    "$window" "$large"
+    # The window's own clock: from the click on "Suchen" to the final count (sorted list).
+    win=()
+    for i in 1 2 3; do
+        line=$("$window" "$large" | tail -1)
+        echo "Fenster: $line"
+        win+=("$(sed -n 's/.*bis zur Endzahl \([0-9.]*\) s.*/\1/p' <<<"$line")")
+    done
     hyperfine --runs 3 --warmup 1 --style basic -i --export-json "$out/window.json" \
-        -n 'Fenster' "$(q "$window") $(q "$large")" \
         -n 'zolvfind-cli -l' "$(q "$cli") -l $(q "$large")"
-    python3 - "$out/window.json" <<'PY'
-import json, sys
-r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
-a, b = r["Fenster"], r["zolvfind-cli -l"]
-print(f"\nFenster bis zur Endzahl / zolvfind-cli -l = {a / b:.2f}  ({a*1000:.0f} ms / {b*1000:.0f} ms)  Ziel <= 1.5")
+    python3 - "$out/window.json" "${win[@]}" <<'PY'
+import json, statistics, sys
+cli = json.load(open(sys.argv[1]))["results"][0]["mean"]
+win = statistics.mean(float(x) for x in sys.argv[2:])
+print(f"\nFenster bis zur Endzahl / zolvfind-cli -l = {win / cli:.2f}  ({win*1000:.0f} ms / {cli*1000:.0f} ms)  Ziel <= 1.5")
 PY
     echo
     for ms in 300 800; do "$window" "$large" --cancel "$ms"; done

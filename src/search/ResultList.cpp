@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 TResultList::TResultList(QObject *parent) : QAbstractTableModel(parent) {}
 
 namespace {
 constexpr qint64 kSmallSizes = 4096;
+constexpr size_t kParallelSortRows = 32768;
 constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
 // Local times are made by hand between these (1971 to 2099); outside, the plain way.
@@ -270,7 +272,7 @@ void TResultList::Sort(int column, TSortDirection direction)
         }
     }
     const bool numeric = column == colSize || column == colDate;
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const TKeyed &l, const TKeyed &r) {
+    const auto before = [&](const TKeyed &l, const TKeyed &r) {
         const TKeyed &a = direction == sdAscending ? l : r;
         const TKeyed &b = direction == sdAscending ? r : l;
         if (a.high != b.high)
@@ -280,7 +282,18 @@ void TResultList::Sort(int column, TSortDirection direction)
         if (numeric)
             return false;
         return LVFilesCompare(m_rows[size_t(l.row)], m_rows[size_t(r.row)], column, direction) < 0;
-    });
+    };
+    // A long list is sorted in two halves at once, then merged; the merge keeps the first
+    // half's rows before equal ones of the second, so the result is the one stable sort.
+    if (keyed.size() >= kParallelSortRows && std::thread::hardware_concurrency() > 1) {
+        const auto middle = keyed.begin() + std::ptrdiff_t(keyed.size() / 2);
+        std::thread firstHalf([&] { std::stable_sort(keyed.begin(), middle, before); });
+        std::stable_sort(middle, keyed.end(), before);
+        firstHalf.join();
+        std::inplace_merge(keyed.begin(), middle, keyed.end(), before);
+    } else {
+        std::stable_sort(keyed.begin(), keyed.end(), before);
+    }
     std::vector<int> order(m_rows.size());
     for (size_t i = 0; i < keyed.size(); ++i)
         order[i] = keyed[i].row;

@@ -136,8 +136,9 @@ TEST(ResultList, SortEqualsTheStableSortByTheListComparison)
     std::mt19937 rnd(11);
     const char *const parts[] = {"a", "A", "b", "_", "ab", "abcd", "abcde", "ABCDx", "\xc3\xa4", "\xc3\xb6", "z",
                                  "0", "", "~", "\x7f", "abcdefghijklmnop", "ABCDEFGHIJKLMNOPq"};
+    // Long enough to be sorted in two halves at once.
     std::vector<ResultEntry> rows;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         ResultEntry e;
         for (int k = int(rnd() % 4); k >= 0; --k)
             e.caption += QString::fromUtf8(parts[rnd() % std::size(parts)]);
