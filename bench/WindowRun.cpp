@@ -1,7 +1,9 @@
 // The main window's search run over a large tree, as a user starts it.
 //
-//   bench_window_run FOLDER            runs to the end; prints the final status text
-//   bench_window_run FOLDER --cancel MS  clicks "Abbrechen" MS milliseconds into the run;
+//   bench_window_run FOLDER [--text T]  runs to the end (a content search for T when given);
+//                                      prints the final status text
+//   bench_window_run FOLDER [--text T] --cancel MS
+//                                      clicks "Abbrechen" MS milliseconds into the run;
 //                                      prints how long the window took to handle the click
 //                                      and to end the run, and the longest pause of its
 //                                      event loop while the run went on
@@ -23,9 +25,20 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const bool cancel = argc == 4 && std::strcmp(argv[2], "--cancel") == 0;
-    if (argc != 2 && !cancel) {
-        std::fprintf(stderr, "Aufruf: bench_window_run ORDNER [--cancel MS]\n");
+    int cancelAfterMs = -1;
+    QString term;
+    bool usage = argc < 2;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cancel") == 0 && i + 1 < argc)
+            cancelAfterMs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc)
+            term = QString::fromLocal8Bit(argv[++i]);
+        else
+            usage = true;
+    }
+    const bool cancel = cancelAfterMs >= 0;
+    if (usage) {
+        std::fprintf(stderr, "Aufruf: bench_window_run ORDNER [--text TEXT] [--cancel MS]\n");
         return 2;
     }
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -34,6 +47,7 @@ int main(int argc, char **argv)
     w.show();
     // The controls by their object names, as the window tests find them.
     w.findChild<QComboBox *>(QStringLiteral("CbxPath"))->setEditText(QString::fromLocal8Bit(argv[1]));
+    w.findChild<QComboBox *>(QStringLiteral("CbxTerm"))->setEditText(term);
     auto *status = w.findChild<TStatusPanel *>(QStringLiteral("StatusPanel0"));
 
     QElapsedTimer clock;
@@ -50,7 +64,7 @@ int main(int argc, char **argv)
     qint64 clickAt = -1, clickHandled = -1;
     if (cancel) {
         auto *button = w.findChild<QToolButton *>(QStringLiteral("BtnCancelSearch"));
-        QTimer::singleShot(std::atoi(argv[3]), [&, button] {
+        QTimer::singleShot(cancelAfterMs, [&, button] {
             if (!w.InProgress()) {
                 std::fprintf(stderr, "Suche war schon zu Ende\n");
                 return;

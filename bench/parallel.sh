@@ -125,6 +125,13 @@ print(f"\nFenster bis zur Endzahl / zolvfind-cli -l = {win / cli:.2f}  ({win*100
 PY
     echo
     for ms in 300 800; do "$window" "$large" --cancel "$ms"; done
+    # Inside one file of 10 GB (sparse, read as zeros): the cancel flag is tested between blocks.
+    huge=$out/huge
+    rm -rf "$huge"
+    mkdir -p "$huge"
+    truncate -s 10G "$huge/huge.bin"
+    "$window" "$huge" --text "$needle" --cancel 500
+    rm -rf "$huge"
 fi
 
 # --- Peak memory: flat in the tree size and in the file size. ---
