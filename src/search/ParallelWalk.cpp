@@ -205,17 +205,13 @@ private:
         return !m_stopped;
     }
 
-    // The next chunk of the folder being replayed; false when the run was cancelled meanwhile.
+    // The next chunk of the folder being replayed. A cancel from outside needs no wake-up
+    // here: the worker of this folder tests the flag between entries and between the blocks
+    // of a file, and then hands over its last chunk at once.
     bool NextChunk(TSlot &slot, TChunk &chunk)
     {
         std::unique_lock lock(m_mutex);
-        while (slot.chunks.empty()) {
-            // A cancel from outside is seen here too, so a long file of the folder at hand
-            // does not hold the run.
-            if (m_setup.cancel && m_setup.cancel->load(std::memory_order_relaxed))
-                return Go(false);
-            m_commitCv.wait_for(lock, std::chrono::milliseconds(10));
-        }
+        m_commitCv.wait(lock, [&] { return !slot.chunks.empty(); });
         chunk = std::move(slot.chunks.front());
         slot.chunks.pop_front();
         lock.unlock();
