@@ -66,7 +66,8 @@ else
 fi
 [ "$fail" = 0 ] || exit 1
 
-# --- Timing: one hyperfine run, output discarded, warm cache. ---
+# --- Timing: one hyperfine run, warm cache. Output goes to a pipe: ugrep and grep stop at
+# the first hit when it goes to /dev/null. ---
 q() { printf '%q' "$1"; }
 rows=(
     "cs|-c -t $needle $(q "$text")|rg -l -F -uuu $needle $(q "$text")"
@@ -84,7 +85,7 @@ for row in "${rows[@]}"; do
     args+=(-n "zolv-j1 $name" "$(q "$cli") -j1 $zargs")
     [ -n "$base" ] && args+=(-n "base $name" "$(q "$base") $zargs")
 done
-hyperfine --runs "$runs" --warmup 1 --style basic -i \
+hyperfine --runs "$runs" --warmup 1 --style basic -i --output=pipe \
     --export-markdown "$out/parallel.md" --export-json "$out/parallel.json" "${args[@]}"
 
 python3 - "$out/parallel.json" <<'PY'
