@@ -321,6 +321,7 @@ private:
 
 bool ParallelWalk(const TParallelWalkSetup &setup, std::vector<QByteArray> &queue, TSearchSink &sink, qint64 &hits)
 {
-    TParallelRun run(setup, queue, sink);
-    return run.Run(hits);
+    // On the heap: each run's mutex and slots are fresh memory, never a reused stack frame.
+    const auto run = std::make_unique<TParallelRun>(setup, queue, sink);
+    return run->Run(hits);
 }
