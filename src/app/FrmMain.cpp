@@ -10,6 +10,8 @@
 #include "content/StreamSearch.h"
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/SettingsPath.h"
+#include "settings/ui/FrmInfo.h"
 #include "support/Globals.h"
 #include "support/Version.h"
 
@@ -98,6 +100,7 @@ void TFrmMain::ConnectHandlers()
     connect(PnlFileList, &TResultPanel::RowSelected, this, [this](int, bool selected) { LVFilesSelectItem(selected); });
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
+    ConnectHitActions();
     // The other actions get their work from the parts of the program that own it; until
     // then they exist, follow UpdateControlStates and do nothing.
 }
@@ -135,6 +138,7 @@ void TFrmMain::FormCreate()
     FLastIgnoreCase = true;
     // The settings file, the help file and the options dialog join here with the parts of
     // the program that own them.
+    FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
     UpdateCaption();
     ApplyDpi(0);
     // The placeholder that becomes the drive entry in ApplyDisplayOptions.
@@ -250,6 +254,7 @@ void TFrmMain::UpdateDriveEntry() { PnlMain->UpdateDriveEntry(DriveListOfTypes(D
 
 void TFrmMain::UpdateControlStates(bool idle)
 {
+    FIdle = idle;
     TControlState state;
     state.idle = idle;
     state.selection = PnlFileList->HasSelection();

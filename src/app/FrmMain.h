@@ -9,10 +9,15 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
+class QModelIndex;
 class QSplitter;
+class TFrmInfo;
+class THitActions;
 class TPreviewPanel;
 class TResultPanel;
 class TRibbon;
@@ -63,6 +68,23 @@ public:
 
     void ActEraseHistoryExecute();
 
+    // The actions on hits (FrmMainHits): opening, clipboard, save, print, select all and
+    // deleting, from the list's toolbar, its keys, its double click and its context menu.
+    void ActOpenFileStdExecute();
+    void ActOpenFileAlternativeExecute();
+    void ActOpenFolderExecute();
+    void LVFilesDblClick(const QModelIndex &index);
+    void ActCopyPathExecute();
+    void ActSaveSearchResultExecute();
+    void ActPrintSearchResultExecute();
+    void ActCopySearchResultExecute();
+    void ActCopySearchResultIncludingPathExecute();
+    void ActSelectAllFilesExecute();
+    void ActDeleteFilesExecute();
+    void ActSavePreviewExecute();
+    void ActPrintPreviewExecute();
+    void ActCopyPreviewExecute();
+
     // Run state, for the parts of the program that read it.
     bool InProgress() const { return FInProgress; }
     bool CancelRequested() const { return FCancel; }
@@ -88,6 +110,8 @@ public:
     QSplitter *Splitter;
     TPreviewPanel *PnlPreview;
     TStatusBar *StatusBar;
+    // The options dialog, made once; the program reads its options from its controls.
+    TFrmInfo *FrmInfo = nullptr;
 
 protected:
     bool event(QEvent *event) override;
@@ -105,11 +129,21 @@ private:
     // The walk itself, with the criteria of the run; the rest of the run is set-up and
     // report around it.
     void RunSearch(const TSearchCriteria &criteria, bool live);
+    void ConnectHitActions();
+    // The alternative program of the options; empty when none is named.
+    QString AlternativeProgram() const;
+    // Runs one of the hit actions on that row alone, whether or not it is selected.
+    void ForRow(int row, const std::function<void(THitActions &)> &action);
+    // Asks, deletes the rows' paths and reports; the rows stay in the list.
+    void DeleteRows(const std::vector<int> &rows);
 
     TResultList *FResults;
     // The content search engine, kept for the whole program run: it holds the file of the
     // latest content test open until the next test.
     std::shared_ptr<TStreamSearch> FSearchComp;
+    // The actions on the list's selection and the preview. A shared pointer, as it carries
+    // its own deleter: this header and FrmMain.cpp need not know the type.
+    std::shared_ptr<THitActions> FHitActions;
     // The enabled-state targets, by TControlTarget; a QAction or a QWidget each.
     QList<QObject *> FControlTargets;
     bool FShownOnce = false;
@@ -122,6 +156,8 @@ private:
     bool FInProgress = false;
     bool FInSelecting = false;
     bool FCancel = false;
+    // False while a search, an analysis or a deletion holds the window (UpdateControlStates).
+    bool FIdle = true;
     QString FLastTerm;
     bool FLastIgnoreCase = true;
     QString FProfileName;
