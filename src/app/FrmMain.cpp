@@ -10,6 +10,8 @@
 #include "content/StreamSearch.h"
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/SettingsPath.h"
+#include "settings/ui/FrmInfo.h"
 #include "support/Globals.h"
 #include "support/Version.h"
 
@@ -98,6 +100,7 @@ void TFrmMain::ConnectHandlers()
     connect(PnlFileList, &TResultPanel::RowSelected, this, [this](int, bool selected) { LVFilesSelectItem(selected); });
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
+    ConnectHelpHandlers();
     // The other actions get their work from the parts of the program that own it; until
     // then they exist, follow UpdateControlStates and do nothing.
 }
@@ -135,6 +138,8 @@ void TFrmMain::FormCreate()
     FLastIgnoreCase = true;
     // The settings file, the help file and the options dialog join here with the parts of
     // the program that own them.
+    FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
+    FrmInfo->onHelp = [this](int topic) { ShowHelp(FrmInfo, topic); };
     UpdateCaption();
     ApplyDpi(0);
     // The placeholder that becomes the drive entry in ApplyDisplayOptions.
@@ -172,6 +177,7 @@ void TFrmMain::FormShow()
     // shares with the preview.
     const int half = qMax(100, Splitter->height() / 2);
     Splitter->setSizes({half, half});
+    PostUpdateCheckIfDue();
     // The auto start is posted, so it runs once the window is shown.
     if (FAutoStart)
         QMetaObject::invokeMethod(

@@ -3,6 +3,7 @@
 // preview panel and the status bar), holds the run state and the handlers of the window's
 // commands. Every command is an action of this window.
 #include "app/MainActions.h"
+#include "platform/ui/FolderDialogs.h"
 #include "search/ResultList.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
@@ -19,6 +20,8 @@ class TRibbon;
 class TSearchPanel;
 class TStatusBar;
 class TStreamSearch;
+
+class TFrmInfo;
 
 class TFrmMain : public QMainWindow, public TMainActions {
     Q_OBJECT
@@ -63,6 +66,20 @@ public:
 
     void ActEraseHistoryExecute();
 
+    // Folder selection, the update check, help, manual and the maker's web site.
+    void ActSelectFolderExecute();
+    void ActSelectFoldersExecute();
+    void ActCheckUpdateExecute();
+    void ActShowHelpExecute();
+    void ActShowPDFExecute();
+    void ActShowHomepageExecute();
+    void LblHomepageLinkClick(const QString &link);
+    // The time of the last weekly update check, and whether the window was started for an
+    // immediate search (which skips the weekly check); both count when the window is shown.
+    const QDateTime &LastUpdateCheck() const { return FDatLastUpdateCheck; }
+    void SetLastUpdateCheck(const QDateTime &when) { FDatLastUpdateCheck = when; }
+    void SetAutoStart(bool autoStart) { FAutoStart = autoStart; }
+
     // Run state, for the parts of the program that read it.
     bool InProgress() const { return FInProgress; }
     bool CancelRequested() const { return FCancel; }
@@ -88,6 +105,7 @@ public:
     QSplitter *Splitter;
     TPreviewPanel *PnlPreview;
     TStatusBar *StatusBar;
+    TFrmInfo *FrmInfo = nullptr;
 
 protected:
     bool event(QEvent *event) override;
@@ -105,6 +123,13 @@ private:
     // The walk itself, with the criteria of the run; the rest of the run is set-up and
     // report around it.
     void RunSearch(const TSearchCriteria &criteria, bool live);
+    void ConnectHelpHandlers();
+    // Posts the weekly update check when it is due (once, when the window is first shown).
+    void PostUpdateCheckIfDue();
+    // Hands an address to the desktop; says so when no program could take it.
+    void OpenUrl(const QUrl &url);
+    // Opens a help topic's page; the options dialog's "Hilfe" and F1 come here as well.
+    void ShowHelp(QWidget *parent, int topic);
 
     TResultList *FResults;
     // The content search engine, kept for the whole program run: it holds the file of the
@@ -128,4 +153,6 @@ private:
     bool FModified = false;
     QDateTime FDatLastUpdateCheck;
     QString FWorkDir;
+    // The single-folder chooser keeps the folder last chosen for the whole run.
+    TFolderBrowser FFolderBrowser;
 };
