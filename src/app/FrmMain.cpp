@@ -230,12 +230,13 @@ void TFrmMain::ApplyDpi(int dpi)
     const bool high = dpi >= 144;
     FSmallIcon = high ? 24 : 16;
     FLargeIcon = high ? 48 : 32;
-    for (QToolButton *b : findChildren<QToolButton *>()) {
+    // The window's own buttons only: the options dialog, a child as well, sizes its own.
+    for (QToolButton *b : centralWidget()->findChildren<QToolButton *>()) {
         const bool isLarge = b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
         const int s = isLarge ? FLargeIcon : FSmallIcon;
         b->setIconSize(QSize(s, s));
     }
-    for (QToolBar *t : findChildren<QToolBar *>())
+    for (QToolBar *t : centralWidget()->findChildren<QToolBar *>())
         t->setIconSize(QSize(FSmallIcon, FSmallIcon));
 }
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -333,6 +334,11 @@ private slots:
         QCOMPARE(OpenedUrls(launcher),
                  (QList<QUrl>{PageUrl("info.html"), PageUrl("info.html"), PageUrl("allgemein.html")}));
         QVERIFY(dialogs.shown.isEmpty());
+
+        // The window's icon sizes for the screen leave the dialog's own buttons alone.
+        w.ApplyDpi(144);
+        QCOMPARE(d.Find<QToolButton>("BtnLogo")->iconSize(), QSize(32, 32));
+        QCOMPARE(d.Find<QToolButton>("BtnSelectFolder")->iconSize(), QSize(24, 24));
     }
 };
 
