@@ -14,14 +14,13 @@
 
 class QComboBox;
 class QSplitter;
+class TFrmInfo;
 class TPreviewPanel;
 class TResultPanel;
 class TRibbon;
 class TSearchPanel;
 class TStatusBar;
 class TStreamSearch;
-
-class TFrmInfo;
 
 class TFrmMain : public QMainWindow, public TMainActions {
     Q_OBJECT
