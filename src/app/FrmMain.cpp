@@ -101,6 +101,7 @@ void TFrmMain::ConnectHandlers()
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
     ConnectHitActions();
+    ConnectHelpHandlers();
     // The other actions get their work from the parts of the program that own it; until
     // then they exist, follow UpdateControlStates and do nothing.
 }
@@ -139,6 +140,7 @@ void TFrmMain::FormCreate()
     // The settings file, the help file and the options dialog join here with the parts of
     // the program that own them.
     FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
+    FrmInfo->onHelp = [this](int topic) { ShowHelp(FrmInfo, topic); };
     UpdateCaption();
     ApplyDpi(0);
     // The placeholder that becomes the drive entry in ApplyDisplayOptions.
@@ -176,6 +178,7 @@ void TFrmMain::FormShow()
     // shares with the preview.
     const int half = qMax(100, Splitter->height() / 2);
     Splitter->setSizes({half, half});
+    PostUpdateCheckIfDue();
     // The auto start is posted, so it runs once the window is shown.
     if (FAutoStart)
         QMetaObject::invokeMethod(
@@ -228,12 +231,13 @@ void TFrmMain::ApplyDpi(int dpi)
     const bool high = dpi >= 144;
     FSmallIcon = high ? 24 : 16;
     FLargeIcon = high ? 48 : 32;
-    for (QToolButton *b : findChildren<QToolButton *>()) {
+    // The window's own buttons only: the options dialog, a child as well, sizes its own.
+    for (QToolButton *b : centralWidget()->findChildren<QToolButton *>()) {
         const bool isLarge = b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
         const int s = isLarge ? FLargeIcon : FSmallIcon;
         b->setIconSize(QSize(s, s));
     }
-    for (QToolBar *t : findChildren<QToolBar *>())
+    for (QToolBar *t : centralWidget()->findChildren<QToolBar *>())
         t->setIconSize(QSize(FSmallIcon, FSmallIcon));
 }
 

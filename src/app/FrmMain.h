@@ -3,6 +3,7 @@
 // preview panel and the status bar), holds the run state and the handlers of the window's
 // commands. Every command is an action of this window.
 #include "app/MainActions.h"
+#include "platform/ui/FolderDialogs.h"
 #include "search/ResultList.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
@@ -84,6 +85,19 @@ public:
     void ActSavePreviewExecute();
     void ActPrintPreviewExecute();
     void ActCopyPreviewExecute();
+    // Folder selection, the update check, help, manual and the maker's web site.
+    void ActSelectFolderExecute();
+    void ActSelectFoldersExecute();
+    void ActCheckUpdateExecute();
+    void ActShowHelpExecute();
+    void ActShowPDFExecute();
+    void ActShowHomepageExecute();
+    void LblHomepageLinkClick(const QString &link);
+    // The time of the last weekly update check, and whether the window was started for an
+    // immediate search (which skips the weekly check); both count when the window is shown.
+    const QDateTime &LastUpdateCheck() const { return FDatLastUpdateCheck; }
+    void SetLastUpdateCheck(const QDateTime &when) { FDatLastUpdateCheck = when; }
+    void SetAutoStart(bool autoStart) { FAutoStart = autoStart; }
 
     // Run state, for the parts of the program that read it.
     bool InProgress() const { return FInProgress; }
@@ -136,6 +150,13 @@ private:
     void ForRow(int row, const std::function<void(THitActions &)> &action);
     // Asks, deletes the rows' paths and reports; the rows stay in the list.
     void DeleteRows(const std::vector<int> &rows);
+    void ConnectHelpHandlers();
+    // Posts the weekly update check when it is due (once, when the window is first shown).
+    void PostUpdateCheckIfDue();
+    // Hands an address to the desktop; says so when no program could take it.
+    void OpenUrl(const QUrl &url);
+    // Opens a help topic's page; the options dialog's "Hilfe" and F1 come here as well.
+    void ShowHelp(QWidget *parent, int topic);
 
     TResultList *FResults;
     // The content search engine, kept for the whole program run: it holds the file of the
@@ -164,4 +185,6 @@ private:
     bool FModified = false;
     QDateTime FDatLastUpdateCheck;
     QString FWorkDir;
+    // The single-folder chooser keeps the folder last chosen for the whole run.
+    TFolderBrowser FFolderBrowser;
 };
