@@ -7,7 +7,9 @@
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QMainWindow>
 #include <memory>
 
@@ -19,11 +21,14 @@ class TRibbon;
 class TSearchPanel;
 class TStatusBar;
 class TStreamSearch;
+class TFrmInfo;
+class TRecentProfiles;
 
 class TFrmMain : public QMainWindow, public TMainActions {
     Q_OBJECT
 public:
-    explicit TFrmMain(QWidget *parent = nullptr);
+    // Arguments: the command line after the program's name, as its bytes.
+    explicit TFrmMain(QWidget *parent = nullptr, const QList<QByteArray> &arguments = {});
     ~TFrmMain() override;
 
     // Enabled state of actions and controls (ControlStates): idle is false while a search,
@@ -63,6 +68,21 @@ public:
 
     void ActEraseHistoryExecute();
 
+    // Settings, options and window placement (FrmMainSettings.cpp).
+    void LoadSettings();
+    void SaveSettings();
+    void LoadAppOptions();
+    void ActOptionsExecute();
+
+    // Profiles and the recent-profile menu (FrmMainProfiles.cpp). Sender ActOpenProfile
+    // shows the open dialog, any other opens ProfileName (the start-up);
+    // ActSaveProfileAs asks for a name, any other saves into ProfileName.
+    void ActNewProfileExecute();
+    void ActOpenProfileExecute(QObject *sender);
+    void ActSaveProfileExecute(QObject *sender);
+    void MnuMRUClick(const QString &entry);
+    QStringList RecentProfiles() const;
+
     // Run state, for the parts of the program that read it.
     bool InProgress() const { return FInProgress; }
     bool CancelRequested() const { return FCancel; }
@@ -71,10 +91,14 @@ public:
     bool LastIgnoreCase() const { return FLastIgnoreCase; }
     int SortColumn() const;
     TSortDirection SortDirection() const;
-    const QString &ProfileName() const { return FProfileName; }
+    const QString &ProfileName() const;
     // Names the current profile file and shows it in the caption.
     void SetProfileName(const QString &fileName);
     TResultList *Results() const { return FResults; }
+    // The command line asked to start the search once shown (no update check then), and
+    // filled a field (the focus goes to CbxFileName).
+    bool AutoStart() const { return FAutoStart; }
+    bool PathFromParameter() const { return FPathFromParameter; }
 
     // The program option "Suchergebnisse in Echtzeit anzeigen".
     bool LiveUpdate() const;
@@ -88,6 +112,8 @@ public:
     QSplitter *Splitter;
     TPreviewPanel *PnlPreview;
     TStatusBar *StatusBar;
+    // The options dialog, made once; the program reads the options from its controls.
+    TFrmInfo *FrmInfo = nullptr;
 
 protected:
     bool event(QEvent *event) override;
@@ -97,11 +123,25 @@ protected:
 private:
     class TWindowHooks;
     friend class TWindowHooks;
+    class TProfileLink;
+    friend class TProfileLink;
 
     void FormCreate();
     void FormShow();
     void ConnectHandlers();
     void ResolveControlTargets();
+    // Settings path, options dialog and profile actions: the first steps of the set-up.
+    void InitSettings();
+    void ConnectSettingsHandlers();
+    void ProcessCommandLine();
+    bool FormCloseQuery();
+    void FormClose();
+    void UpdateRecentProfilesMenu();
+    // The profile side (FrmMainProfiles.cpp), for the settings and the close.
+    void CreateProfileLink();
+    void SetRecentProfiles(const TRecentProfiles &recent);
+    void SetWorkDir(const QString &folder);
+    bool CloseProfileQuery(bool askOnClose);
     // The walk itself, with the criteria of the run; the rest of the run is set-up and
     // report around it.
     void RunSearch(const TSearchCriteria &criteria, bool live);
@@ -124,8 +164,9 @@ private:
     bool FCancel = false;
     QString FLastTerm;
     bool FLastIgnoreCase = true;
-    QString FProfileName;
     bool FModified = false;
     QDateTime FDatLastUpdateCheck;
-    QString FWorkDir;
+    // The profile in use, the work folder and the recent list live in the profile actions.
+    std::shared_ptr<TProfileLink> FProfileLink;
+    QList<QByteArray> FArguments;
 };
