@@ -6,6 +6,7 @@
 #include "search/ResultList.h"
 #include "search/RunSearch.h"
 #include "search/SearchRun.h"
+#include "settings/Profile.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/PathText.h"
@@ -137,11 +138,10 @@ void PrintStatus(const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-int Run(const TCliOptions &options)
+int Run(const TCliOptions &options, const TSearchCriteria &criteria)
 {
     TOutput out;
     TCliSink sink(options, out);
-    const TSearchCriteria criteria = CriteriaFromOptions(options);
     const TSearchSummary summary = RunSearch(criteria, sink);
 
     if (options.sortColumn) {
@@ -189,8 +189,17 @@ int main(int argc, char **argv)
         std::fputs(CliHelpText().toUtf8().constData(), stdout);
         return 0;
     }
+    const std::optional<TSearchCriteria> criteria = CliRunCriteria(options, error);
+    if (!criteria) {
+        PrintError(error);
+        return kCliProfileNotFoundExit;
+    }
     try {
-        return Run(options);
+        if (!options.saveProfile.isEmpty()) {
+            SaveProfile(options.saveProfile, *criteria);
+            return 0;
+        }
+        return Run(options, *criteria);
     } catch (const EZolvError &e) {
         PrintError(e.Message());
         return 2;
