@@ -6,7 +6,12 @@
 # a 1 GiB file.
 #
 #   bench/content.sh [CORPUS_DIR]     (default bench/out/corpus; text/ and utf16/ built when missing)
-#   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 5)
+#   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 5),
+#        ZOLVFIND_BASE (optional: the zolvfind-cli of an earlier build; its ANSI rows are
+#        timed in the same run and the ratios new/earlier printed)
+#
+# "ANSI" searches the UTF-8 form and, for a text that is not plain ASCII, the legacy-page
+# form (Windows-1252 here) in one pass: the umlaut rows time that against plain ASCII.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
@@ -26,6 +31,8 @@ text=$corpus/text
 utf16=$corpus/utf16
 manifest=$corpus/manifest
 needle=Zolvneedle
+umlaut=Zolvnädel # no hits needed: what the second form costs
+base=${ZOLVFIND_BASE:-}
 
 # --- Correctness first: a fast wrong answer is no result. ---
 # The manifest follows no symbolic link; zolvfind lists a link to a file like the file, so
@@ -54,6 +61,13 @@ check "UTF-16 LE, ohne Groß-/Kleinschreibung" utf16-ci.txt "$cli" -t "$needle" 
 
 # --- Timing: one hyperfine run, output discarded, warm cache. ---
 q() { printf '%q' "$1"; }
+baseRows=()
+if [ -n "$base" ]; then
+    baseRows=(-n 'base cs' "$(q "$base") -t $needle -c $(q "$text")"
+              -n 'base ci' "$(q "$base") -t $needle $(q "$text")"
+              -n 'base umlaut cs' "$(q "$base") -t $umlaut -c $(q "$text")"
+              -n 'base umlaut ci' "$(q "$base") -t $umlaut $(q "$text")")
+fi
 hyperfine --runs "$runs" --warmup 1 --style basic -i \
     --export-markdown "$out/content.md" --export-json "$out/content.json" \
     -n 'zolv cs' "$(q "$cli") -t $needle -c $(q "$text")" \
@@ -69,7 +83,10 @@ hyperfine --runs "$runs" --warmup 1 --style basic -i \
     -n 'rg utf16 cs' "rg -l -F -uuu -E utf-16le $needle $(q "$utf16")" \
     -n 'zolv utf16 ci' "$(q "$cli") -t $needle -e utf16le $(q "$utf16")" \
     -n 'rg-j1 utf16 ci' "rg -l -F -uuu -j1 -i -E utf-16le $needle $(q "$utf16")" \
-    -n 'grep utf16 cs' "grep -rlaP 'Z\\x00o\\x00l\\x00v\\x00n\\x00e\\x00e\\x00d\\x00l\\x00e\\x00' $(q "$utf16")"
+    -n 'grep utf16 cs' "grep -rlaP 'Z\\x00o\\x00l\\x00v\\x00n\\x00e\\x00e\\x00d\\x00l\\x00e\\x00' $(q "$utf16")" \
+    -n 'zolv umlaut cs' "$(q "$cli") -t $umlaut -c $(q "$text")" \
+    -n 'zolv umlaut ci' "$(q "$cli") -t $umlaut $(q "$text")" \
+    "${baseRows[@]}"
 
 python3 - "$out/content.json" <<'PY'
 import json, sys
@@ -78,6 +95,10 @@ pairs = [("zolv cs", "rg-j1 cs", "<= 1.0"), ("zolv cs", "rg cs", ""), ("zolv cs"
          ("zolv ci", "rg-j1 ci", "<= 1.0"), ("zolv ci", "rg ci", ""), ("zolv ci", "grep ci", "< 1.0"),
          ("zolv utf16 cs", "rg-j1 utf16 cs", "<= 0.5"), ("zolv utf16 cs", "rg utf16 cs", ""),
          ("zolv utf16 cs", "grep utf16 cs", "< 1.0"), ("zolv utf16 ci", "rg-j1 utf16 ci", "<= 0.5")]
+pairs += [("zolv umlaut cs", "zolv cs", ""), ("zolv umlaut ci", "zolv ci", "")]
+if "base cs" in r:
+    pairs += [("zolv cs", "base cs", "<= 1.0"), ("zolv ci", "base ci", "<= 1.0"),
+              ("zolv umlaut cs", "base umlaut cs", "<= 1.3"), ("zolv umlaut ci", "base umlaut ci", "<= 1.3")]
 print("\nVerhältnis (Mittelwert zolvfind-cli / Vergleich):")
 for a, b, goal in pairs:
     print(f"  {a:15s} / {b:16s} = {r[a] / r[b]:.2f}  ({r[a]*1000:.0f} ms / {r[b]*1000:.0f} ms)"

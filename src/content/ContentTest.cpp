@@ -71,10 +71,17 @@ bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByte
 }
 
 std::function<bool(TDirListing &entry, const QByteArray &folder)>
-MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, std::shared_ptr<TStreamSearch> searchComp)
+MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, std::shared_ptr<TStreamSearch> searchComp,
+                std::function<bool()> cancelled)
 {
     if (!searchComp)
         searchComp = std::make_shared<TStreamSearch>();
+    if (cancelled) {
+        searchComp->OnProgress = [cancelled](qint64, qint64, bool &continueSearching) {
+            if (cancelled())
+                continueSearching = false;
+        };
+    }
     return [term, encodingItemIndex, ignoreCase, searchComp](TDirListing &entry, const QByteArray &folder) {
         return FileContainsText(*searchComp, entry, folder, term, ignoreCase, encodingItemIndex);
     };

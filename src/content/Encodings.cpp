@@ -183,7 +183,7 @@ QByteArray CaseAnsi(QByteArrayView text, bool upper)
 {
     if (text.isEmpty())
         return QByteArray();
-    const int ansi = SystemAnsiCodePage();
+    const int ansi = SystemTextCodePage();
     QByteArray out(text.size(), Qt::Uninitialized);
     if (ansi == CpUtf8) {
         FoldUtf8(text.data(), out.data(), text.size(), upper);
@@ -296,6 +296,13 @@ QString UpperCaseUtf16(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i)
         out[i] = QChar(t[text[i].unicode()]);
     return out;
+}
+
+const std::array<unsigned char, 256> *SingleBytePageFold(int codePage, bool upper)
+{
+    if (!PlatformIsSingleByte(codePage))
+        return nullptr;
+    return &SingleByteAnsiFold(ResolveCodePage(codePage), upper);
 }
 
 QByteArray LowerCaseAnsi(QByteArrayView text) { return CaseAnsi(text, false); }

@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <vector>
 
 // Encoding code: 0 ANSI, 1 OEM, 2 Mac, 3..131 a code page of CodePageList, -1 UTF-16 LE,
@@ -63,6 +64,11 @@ QString UpperCaseUtf16(QStringView text);
 // Fold an ANSI text; for single-byte pages and for UTF-8 the length never changes.
 QByteArray LowerCaseAnsi(QByteArrayView text);
 QByteArray UpperCaseAnsi(QByteArrayView text);
+
+// The case folding of a single-byte page, byte by byte: each byte becomes the byte of its
+// character's lower (upper) case where the page has that character, else stays. nullptr
+// for a page that is not single-byte.
+const std::array<unsigned char, 256> *SingleBytePageFold(int codePage, bool upper);
 
 // Folds UTF-8 bytes to lower (upper) case into dst (same length as src): a valid character
 // whose folded form has the same UTF-8 length is folded, everything else is copied.

@@ -173,7 +173,7 @@ struct TPattern {
     QString text;
     TStreamEncoding encoding = 0;
     bool caseSens = true;
-    int ansiPage = 0, oemPage = 0, macPage = 0;
+    int ansiPage = 0, legacyPage = 0, oemPage = 0, macPage = 0;
 
     TKind kind = kRaw;
     int charSize = 1;
@@ -189,6 +189,12 @@ struct TPattern {
     bool anchored = false; // two anchors found for the candidate scan
     TAnchor a1, a2;
     TScanAnchor k1, k2; // the same for the vector scan
+
+    // "ANSI" with a legacy page besides UTF-8: the text's form in that page, searched in
+    // the same blocks. None for a text of plain ASCII, whose two forms are the same bytes.
+    std::unique_ptr<TPattern> legacy;
+    // Bytes of the longer form: the blocks overlap by one more than this.
+    qint64 OverlapBytes() const { return legacy ? std::max(lenBytes, legacy->lenBytes) : lenBytes; }
 };
 
 namespace {
@@ -261,10 +267,24 @@ void ChooseAnchors(TPattern &p, std::vector<TAnchor> candidates)
 {
     if (candidates.empty())
         return;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const TAnchor &x, const TAnchor &y) { return AnchorCost(x) < AnchorCost(y); });
-    p.a1 = candidates[0];
-    p.a2 = candidates.size() > 1 ? candidates[1] : candidates[0];
+    // The two cheapest, the earlier of equal ones first; one pass, each cost taken once (a
+    // long text has as many candidates as bytes).
+    size_t first = 0, second = candidates.size() > 1 ? 1 : 0;
+    int firstCost = AnchorCost(candidates[0]), secondCost = INT_MAX;
+    for (size_t i = 1; i < candidates.size(); ++i) {
+        const int cost = AnchorCost(candidates[i]);
+        if (cost < firstCost) {
+            second = first;
+            secondCost = firstCost;
+            first = i;
+            firstCost = cost;
+        } else if (cost < secondCost) {
+            second = i;
+            secondCost = cost;
+        }
+    }
+    p.a1 = candidates[first];
+    p.a2 = candidates[second];
     if (p.a2.offset < p.a1.offset)
         std::swap(p.a1, p.a2);
     p.k1 = ScanAnchorOf(p.a1);
@@ -349,6 +369,60 @@ void PrepareByteSets(TPattern &p, const std::array<char16_t, 256> &table, bool a
             candidates.push_back(a); // an empty set is the best anchor of all: never a match
     }
     p.L = p.lenBytes = qint64(termChars.size());
+    ChooseAnchors(p, candidates);
+}
+
+// The form of a text in a multi-byte page, as allowed bytes per position: every character
+// encoded on its own. A character of one byte may stand in any of its cases that the page
+// also has in one byte; a longer character only as typed (the case variants of the letters
+// of these pages are one byte long, or have none). A character the page lacks allows no byte.
+void PrepareEncodedSets(TPattern &p, int page)
+{
+    p.kind = kByteSets;
+    std::vector<std::array<uint64_t, 4>> sets;
+    auto allow = [](std::array<uint64_t, 4> &set, unsigned char b) { set[b >> 6] |= uint64_t(1) << (b & 63); };
+    for (qsizetype i = 0; i < p.text.size();) {
+        const qsizetype len = p.text[i].isHighSurrogate() && i + 1 < p.text.size() ? 2 : 1;
+        const QStringView ch = QStringView(p.text).mid(i, len);
+        i += len;
+        const QByteArray bytes = PlatformEncode(page, ch);
+        const bool lacking = bytes == "?" && ch != u"?";
+        if (lacking || bytes.isEmpty()) {
+            sets.push_back({}); // never matches
+            continue;
+        }
+        if (bytes.size() == 1 && len == 1 && !p.caseSens) {
+            std::array<uint64_t, 4> set{};
+            for (char16_t v : UnitsLoweringTo(LowerCaseUnit(ch[0].unicode()))) {
+                const QByteArray vb = PlatformEncode(page, QStringView(&v, 1));
+                if (vb.size() == 1 && (vb != "?" || v == u'?'))
+                    allow(set, uchar(vb[0]));
+            }
+            allow(set, uchar(bytes[0]));
+            sets.push_back(set);
+            continue;
+        }
+        for (char b : bytes) {
+            std::array<uint64_t, 4> set{};
+            allow(set, uchar(b));
+            sets.push_back(set);
+        }
+    }
+    p.sets = sets;
+    for (int b = 0; b < 256; ++b)
+        p.byteDelimiter[size_t(b)] = IsWordDelimiter(unsigned(b));
+    std::vector<TAnchor> candidates;
+    for (size_t k = 0; k < sets.size(); ++k) {
+        TAnchor a;
+        a.offset = int(k);
+        bool overflow = false;
+        for (int b = 0; b < 256 && !overflow; ++b)
+            if ((sets[k][size_t(b) >> 6] >> (b & 63)) & 1)
+                AddValue(a, uchar(b), overflow);
+        if (!overflow)
+            candidates.push_back(a);
+    }
+    p.L = p.lenBytes = qint64(sets.size());
     ChooseAnchors(p, candidates);
 }
 
@@ -485,12 +559,126 @@ __attribute__((target("avx2"))) qsizetype ScanAvx2(const unsigned char *buf, qsi
 }
 #endif
 
+// The length of the character FoldUtf8 takes at s (avail bytes there): a valid two- or
+// three-byte sequence, else one byte.
+inline qsizetype FoldUnitLength(const unsigned char *s, qsizetype avail)
+{
+    const unsigned b = s[0];
+    if (b >= 0xC2 && b <= 0xDF && avail > 1 && (s[1] & 0xC0) == 0x80)
+        return 2;
+    if (b >= 0xE0 && b <= 0xEF && avail > 2 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 &&
+        !(b == 0xE0 && s[1] < 0xA0) && !(b == 0xED && s[1] >= 0xA0))
+        return 3;
+    return 1;
+}
+
+// Whether the UTF-8 bytes at src (avail of them), folded to lower case as FoldUtf8 folds,
+// begin with the folded term.
+bool FoldedEquals(const unsigned char *src, qsizetype avail, const QByteArray &term)
+{
+    const qsizetype len = term.size();
+    const unsigned char *t = reinterpret_cast<const unsigned char *>(term.constData());
+    qsizetype i = 0;
+    while (i < len) {
+        const unsigned b = src[i];
+        if (b < 0x80) {
+            if ((b >= 'A' && b <= 'Z' ? b + 32 : b) != t[i])
+                return false;
+            ++i;
+            continue;
+        }
+        const qsizetype k = FoldUnitLength(src + i, avail - i);
+        char folded[4];
+        FoldUtf8(reinterpret_cast<const char *>(src + i), folded, k, false);
+        if (std::memcmp(folded, t + i, size_t(std::min(k, len - i))) != 0)
+            return false;
+        i += k;
+    }
+    return true;
+}
+
 inline bool AnchorFits(const TAnchor &a, unsigned char b)
 {
     for (int i = 0; i < a.count; ++i)
         if (a.values[size_t(i)] == b)
             return true;
     return false;
+}
+
+// The first position from p on (up to lastPos) at which both anchors of form A or both
+// anchors of form B fit, for anchors of one value each (a letter and its other case count
+// as one, through the or-mask): the scan of the two forms of an "ANSI" text in one pass.
+// -1 when none; then p is the first position not tested.
+#if defined(__SSE2__)
+inline bool SingleValued(const TPattern &x) { return x.k1.count == 1 && x.k2.count == 1; }
+
+__attribute__((target("avx2"))) inline __m256i LoadAvx2(const unsigned char *q)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+}
+
+__attribute__((target("avx2"))) qsizetype ScanEitherAvx2(const unsigned char *buf, qsizetype &p, qsizetype lastPos,
+                                                         const TPattern &a, const TPattern &b)
+{
+    const __m256i va1 = _mm256_set1_epi8(char(a.k1.values[0])), va2 = _mm256_set1_epi8(char(a.k2.values[0]));
+    const __m256i vb1 = _mm256_set1_epi8(char(b.k1.values[0])), vb2 = _mm256_set1_epi8(char(b.k2.values[0]));
+    const __m256i oa1 = _mm256_set1_epi8(char(a.k1.orMask)), oa2 = _mm256_set1_epi8(char(a.k2.orMask));
+    const __m256i ob1 = _mm256_set1_epi8(char(b.k1.orMask)), ob2 = _mm256_set1_epi8(char(b.k2.orMask));
+    for (; p + 31 <= lastPos; p += 32) {
+        const __m256i ma = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(LoadAvx2(buf + a.k1.offset + p), oa1), va1),
+                                            _mm256_cmpeq_epi8(_mm256_or_si256(LoadAvx2(buf + a.k2.offset + p), oa2), va2));
+        const __m256i mb = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(LoadAvx2(buf + b.k1.offset + p), ob1), vb1),
+                                            _mm256_cmpeq_epi8(_mm256_or_si256(LoadAvx2(buf + b.k2.offset + p), ob2), vb2));
+        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_or_si256(ma, mb)));
+        if (mask)
+            return p + __builtin_ctz(mask);
+    }
+    return -1;
+}
+
+qsizetype ScanEitherSse2(const unsigned char *buf, qsizetype &p, qsizetype lastPos, const TPattern &a,
+                         const TPattern &b)
+{
+    const __m128i va1 = _mm_set1_epi8(char(a.k1.values[0])), va2 = _mm_set1_epi8(char(a.k2.values[0]));
+    const __m128i vb1 = _mm_set1_epi8(char(b.k1.values[0])), vb2 = _mm_set1_epi8(char(b.k2.values[0]));
+    const __m128i oa1 = _mm_set1_epi8(char(a.k1.orMask)), oa2 = _mm_set1_epi8(char(a.k2.orMask));
+    const __m128i ob1 = _mm_set1_epi8(char(b.k1.orMask)), ob2 = _mm_set1_epi8(char(b.k2.orMask));
+    auto at = [](const unsigned char *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    for (; p + 15 <= lastPos; p += 16) {
+        const __m128i ma = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at(buf + a.k1.offset + p), oa1), va1),
+                                         _mm_cmpeq_epi8(_mm_or_si128(at(buf + a.k2.offset + p), oa2), va2));
+        const __m128i mb = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at(buf + b.k1.offset + p), ob1), vb1),
+                                         _mm_cmpeq_epi8(_mm_or_si128(at(buf + b.k2.offset + p), ob2), vb2));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(ma, mb));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+    }
+    return -1;
+}
+#endif
+
+inline bool AnchorFits(const TAnchor &a, unsigned char b);
+
+qsizetype NextCandidateOfEither(const TPattern &a, const TPattern &b, const unsigned char *buf, qsizetype p,
+                                qsizetype lastPos)
+{
+    if (p > lastPos)
+        return -1;
+#if defined(__SSE2__)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    qsizetype q;
+    if (hasAvx2 && (q = ScanEitherAvx2(buf, p, lastPos, a, b)) >= 0)
+        return q;
+    if ((q = ScanEitherSse2(buf, p, lastPos, a, b)) >= 0)
+        return q;
+#endif
+    for (; p <= lastPos; ++p) {
+        if (AnchorFits(a.a1, buf[p + a.a1.offset]) && AnchorFits(a.a2, buf[p + a.a2.offset]))
+            return p;
+        if (AnchorFits(b.a1, buf[p + b.a1.offset]) && AnchorFits(b.a2, buf[p + b.a2.offset]))
+            return p;
+    }
+    return -1;
 }
 
 qsizetype NextCandidate(const TPattern &pat, const unsigned char *buf, qsizetype p, qsizetype lastPos)
@@ -537,7 +725,7 @@ using namespace StreamSearchDetail;
 // TStreamSearch
 
 TStreamSearch::TStreamSearch()
-    : m_buffer(new char[BlockSize]), m_scratch(new char[BlockSize + 16])
+    : m_buffer(new char[BlockSize]), m_scratch(new char[BlockSize + 16]), m_room(BlockSize)
 {
 }
 
@@ -619,16 +807,18 @@ bool TStreamSearch::PrepareSearch(TStreamEncoding encoding)
 
 const TPattern &TStreamSearch::PatternFor(const QString &text, TStreamEncoding encoding, bool caseSens)
 {
-    const int ansi = SystemAnsiCodePage(), oem = SystemOemCodePage(), mac = SystemMacCodePage();
+    const int ansi = SystemTextCodePage(), legacy = SystemAnsiCodePage(), oem = SystemOemCodePage(),
+              mac = SystemMacCodePage();
     TPattern *p = m_pattern.get();
     if (p && p->text == text && p->encoding == encoding && p->caseSens == caseSens && p->ansiPage == ansi &&
-        p->oemPage == oem && p->macPage == mac)
+        p->legacyPage == legacy && p->oemPage == oem && p->macPage == mac)
         return *p;
     auto fresh = std::make_unique<TPattern>();
     fresh->text = text;
     fresh->encoding = encoding;
     fresh->caseSens = caseSens;
     fresh->ansiPage = ansi;
+    fresh->legacyPage = legacy;
     fresh->oemPage = oem;
     fresh->macPage = mac;
     if (CharSizeOfEncoding(encoding) == 2) {
@@ -639,9 +829,21 @@ const TPattern &TStreamSearch::PatternFor(const QString &text, TStreamEncoding e
         const int source = encoding == EncodingAnsi ? ansi : EffectiveCodePageOfEncoding(encoding);
         const bool available = encoding == EncodingAnsi || CodePageAvailable(encoding);
         const std::array<char16_t, 256> *table = available ? SingleByteTable(source) : nullptr;
-        if (ansiUtf8 && source == CpUtf8)
+        if (ansiUtf8 && source == CpUtf8) {
             PrepareUtf8(*fresh); // decoding valid UTF-8 and encoding it again changes nothing
-        else if (table && (ansiUtf8 || ansiSingle))
+            const bool plainAscii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+            if (encoding == EncodingAnsi && !plainAscii && LegacyAnsiFormActive()) {
+                auto second = std::make_unique<TPattern>();
+                second->text = text;
+                second->encoding = encoding;
+                second->caseSens = caseSens;
+                if (const std::array<char16_t, 256> *legacyTable = SingleByteTable(legacy))
+                    PrepareByteSets(*second, *legacyTable, true);
+                else
+                    PrepareEncodedSets(*second, legacy);
+                fresh->legacy = std::move(second);
+            }
+        } else if (table && (ansiUtf8 || ansiSingle))
             PrepareByteSets(*fresh, *table, ansiUtf8);
         else
             PreparePlain(*fresh);
@@ -670,13 +872,16 @@ bool TStreamSearch::StreamUnitIsDelimiter(const TPattern &pat, qint64 offset)
     }
 }
 
-qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint64 n, bool forward, bool wholeWords)
+qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint64 n, bool forward, bool wholeWords,
+                                   qint64 lastStart, qint64 firstStart)
 {
     const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
     const qint64 len = pat.lenBytes;
     if (len == 0 || n < len)
         return -1;
-    const qsizetype lastPos = qsizetype(n - len);
+    const qsizetype lastPos = qsizetype(std::min(n - len, lastStart));
+    if (lastPos < 0)
+        return -1;
     const int c = pat.charSize;
 
     // ANSI UTF-8 ignoring case, with no ASCII byte to key on: fold the block once.
@@ -699,13 +904,10 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
         case kUtf8Fold: {
             if (foldWhole)
                 return std::memcmp(m_scratch.get() + p, pat.term.constData(), size_t(len)) == 0;
-            // Fold the region with up to three bytes more, so that a character at its end
-            // is folded as the whole block would fold it.
+            // Fold character by character, as the whole block would fold them, and stop at
+            // the first difference: a long text costs no more than the bytes that agree.
             const qsizetype span = std::min<qsizetype>(qsizetype(len) + 3, qsizetype(n) - p);
-            char local[256];
-            char *dst = span <= qsizetype(sizeof local) ? local : m_scratch.get();
-            FoldUtf8(reinterpret_cast<const char *>(buf + p), dst, span, false);
-            return std::memcmp(dst, pat.term.constData(), size_t(len)) == 0;
+            return FoldedEquals(buf + p, span, pat.term);
         }
         case kByteSets:
             for (qint64 k = 0; k < len; ++k)
@@ -745,21 +947,21 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
 
     if (foldWhole) {
         const QByteArrayView hay(m_scratch.get(), qsizetype(n));
-        qsizetype p = 0;
+        qsizetype p = qsizetype(firstStart);
         while ((p = hay.indexOf(QByteArrayView(pat.term), p)) >= 0 && p <= lastPos) {
             if (consider(p))
                 break;
             ++p;
         }
     } else if (pat.anchored) {
-        qsizetype p = 0;
+        qsizetype p = qsizetype(firstStart);
         while ((p = NextCandidate(pat, buf, p, lastPos)) >= 0) {
             if (consider(p))
                 break;
             ++p;
         }
     } else {
-        for (qsizetype p = 0; p <= lastPos; ++p)
+        for (qsizetype p = qsizetype(firstStart); p <= lastPos; ++p)
             if (consider(p))
                 break;
     }
@@ -795,9 +997,95 @@ qint64 TStreamSearch::SearchInBlockPlain(const TPattern &pat, qint64 blockStart,
     return found;
 }
 
+bool TStreamSearch::OnePassUsable(const TPattern &pat)
+{
+#if defined(__SSE2__)
+    return pat.legacy && pat.anchored && pat.legacy->anchored && SingleValued(pat) && SingleValued(*pat.legacy) &&
+           pat.a1.count > 0 && pat.legacy->a1.count > 0;
+#else
+    (void)pat;
+    return false;
+#endif
+}
+
+qint64 TStreamSearch::SearchTwoFormsForward(const TPattern &pat, qint64 blockStart, qint64 n, bool wholeWords,
+                                            qint64 lastStart, qint64 &length)
+{
+    // One scan finds the places where the anchors of either form fit; each such place is
+    // then tested for the UTF-8 form first and the legacy form second.
+    const TPattern &legacy = *pat.legacy;
+    const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
+    const qint64 lastA = std::min(n - pat.lenBytes, lastStart);
+    const qint64 lastB = std::min(n - legacy.lenBytes, lastStart);
+    const qint64 common = std::min(lastA, lastB);
+    qsizetype p = 0;
+    while (common >= 0) {
+        const qsizetype q = NextCandidateOfEither(pat, legacy, buf, p, qsizetype(common));
+        if (q < 0)
+            break;
+        // Without the word test (the content test never asks for it) a place is compared
+        // right here; with it, the block search judges the one place.
+        auto matchesAt = [&](const TPattern &form) {
+            if (wholeWords)
+                return SearchInBlock(form, blockStart, n, true, true, q, q) >= 0;
+            switch (form.kind) {
+            case kRaw: return std::memcmp(buf + q, form.term.constData(), size_t(form.lenBytes)) == 0;
+            case kUtf8Fold:
+                return FoldedEquals(buf + q, std::min<qsizetype>(qsizetype(form.lenBytes) + 3, qsizetype(n) - q),
+                                    form.term);
+            case kByteSets:
+                for (qint64 k = 0; k < form.lenBytes; ++k)
+                    if (!InSet(form.sets[size_t(k)], buf[q + k]))
+                        return false;
+                return true;
+            default: return SearchInBlock(form, blockStart, n, true, false, q, q) >= 0;
+            }
+        };
+        if (matchesAt(pat)) {
+            length = pat.lenBytes;
+            return q;
+        }
+        if (matchesAt(legacy)) {
+            length = legacy.lenBytes;
+            return q;
+        }
+        p = q + 1;
+    }
+    // The few starts at which only the shorter form fits, at the end of the last block.
+    const qint64 from = std::max<qint64>(common + 1, 0);
+    const qint64 i = SearchInBlock(pat, blockStart, n, true, wholeWords, lastA, from);
+    const qint64 j = SearchInBlock(legacy, blockStart, n, true, wholeWords, lastB, from);
+    if (i >= 0 && (j < 0 || i <= j)) {
+        length = pat.lenBytes;
+        return i;
+    }
+    if (j >= 0)
+        length = legacy.lenBytes;
+    return j;
+}
+
+qint64 TStreamSearch::BlockSizeFor(qint64 overlapBytes) const
+{
+    // A text too long for the fixed block gets blocks of twice its overlap, so that each
+    // block moves on by at least the overlap and the text is found wherever it stands.
+    if (2 * overlapBytes <= BlockSize)
+        return BlockSize;
+    return ((2 * overlapBytes + 4095) / 4096) * 4096; // a multiple of both character sizes
+}
+
+void TStreamSearch::EnsureRoom(qint64 blockSize)
+{
+    if (blockSize <= m_room)
+        return;
+    m_buffer.reset(new char[size_t(blockSize)]);
+    m_scratch.reset(new char[size_t(blockSize) + 16]);
+    m_room = blockSize;
+}
+
 qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding, TStreamSearchOptions options,
                                    qint64 start)
 {
+    m_foundBytes = 0;
     if (text.isEmpty())
         return -1;
     if (!PrepareSearch(encoding))
@@ -806,7 +1094,11 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
     const qint64 c = FCharSize;
     const bool forward = !(options & ssoBackward);
     const bool wholeWords = options & ssoWholeWords;
-    const qint64 L = pat.L;
+    // The overlap in characters of the source: every occurrence of either form lies whole
+    // in some block together with its neighbours.
+    const qint64 L = pat.OverlapBytes() / c;
+    const qint64 blockSize = BlockSizeFor((L + 1) * c);
+    EnsureRoom(blockSize);
     auto alignDown = [c](qint64 x) { return (x / c) * c; };
 
     const qint64 maxPos = std::max<qint64>(alignDown(FStreamSize) - c, 0);
@@ -835,10 +1127,10 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
         qint64 blockStart, blockLen;
         if (forward) {
             blockStart = cur;
-            blockLen = BlockSize;
+            blockLen = blockSize;
         } else {
-            blockStart = std::max<qint64>(cur - (BlockSize - c), 0);
-            blockLen = std::min<qint64>(cur - blockStart + c, BlockSize);
+            blockStart = std::max<qint64>(cur - (blockSize - c), 0);
+            blockLen = std::min<qint64>(cur - blockStart + c, blockSize);
         }
         qint64 n;
         try {
@@ -848,12 +1140,30 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
         }
         if (n < 0)
             n = 0;
-        const bool last = n < BlockSize;
+        const bool last = n < blockSize;
 
-        qint64 i;
+        qint64 i = -1;
         try {
-            i = pat.kind == kPlain ? SearchInBlockPlain(pat, blockStart, n, forward, wholeWords)
-                                   : SearchInBlock(pat, blockStart, n, forward, wholeWords);
+            // Forwards, a block that is not the last leaves the starts at which the longer
+            // form does not fit to the next block, for both forms: an occurrence of the
+            // shorter one there must not win over one of the longer form before it.
+            const qint64 lastStart = forward && !last ? n - pat.OverlapBytes() : LLONG_MAX;
+            if (!(pat.legacy && forward && OnePassUsable(pat)))
+                i = pat.kind == kPlain ? SearchInBlockPlain(pat, blockStart, n, forward, wholeWords)
+                                       : SearchInBlock(pat, blockStart, n, forward, wholeWords, lastStart);
+            qint64 length = pat.lenBytes;
+            if (pat.legacy && forward && OnePassUsable(pat)) {
+                i = SearchTwoFormsForward(pat, blockStart, n, wholeWords, lastStart, length);
+            } else if (pat.legacy) {
+                // The same block for the legacy form; the occurrence that starts first
+                // (last, backwards) wins, the UTF-8 one where both start at one place.
+                const qint64 j = SearchInBlock(*pat.legacy, blockStart, n, forward, wholeWords, lastStart);
+                if (j >= 0 && (i < 0 || (forward ? j < i : j > i))) {
+                    i = j;
+                    length = pat.legacy->lenBytes;
+                }
+            }
+            m_foundBytes = i >= 0 ? length : 0;
         } catch (...) {
             throw EZolvError(QStringLiteral("Read error at offset %1").arg(blockStart));
         }
@@ -862,14 +1172,10 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
         if (!progress())
             return -1;
         if (forward)
-            cur = cur + BlockSize - (L + 1) * c;
+            cur = cur + blockSize - (L + 1) * c;
         else
             cur = cur - blockLen + (L + 1) * c;
         cur = alignDown(cur);
-        // A text too long for the overlap leaves only the first block (backwards the next
-        // block would not move towards the start, and the search would never end).
-        if (BlockSize - (L + 1) * c <= 0)
-            return -1;
         if (cur < 0 || cur > maxPos || last)
             return -1;
     }
@@ -885,22 +1191,27 @@ bool TStreamSearch::FindFirst(const QString &text, qint64 startPos, TStreamEncod
     if ((options & ssoBackward) && startPos == 0)
         startPos = LLONG_MAX;
     FFoundStart = SearchStream(text, encoding, options, startPos);
-    FFoundLength = FFoundStart >= 0 ? PatternFor(text, encoding, options & ssoCaseSens).L * FCharSize : 0;
+    FFoundLength = FFoundStart >= 0 ? m_foundBytes : 0;
     return FFoundStart >= 0;
 }
 
 bool TStreamSearch::FindNext(bool findPrevious)
 {
     const qint64 c = CharSizeOfEncoding(FSavedEncoding);
-    // The length of an occurrence in characters of the source (for ANSI UTF-8 in bytes).
-    const qint64 L = FSavedText.isEmpty() ? 0 : PatternFor(FSavedText, FSavedEncoding, FSavedOptions & ssoCaseSens).L;
+    // The length of the last occurrence in characters of the source (for ANSI UTF-8 in
+    // bytes, in the form that was found); after a failed search that of the text.
+    qint64 L = 0;
+    if (FFoundStart >= 0 && FFoundLength > 0)
+        L = FFoundLength / c;
+    else if (!FSavedText.isEmpty())
+        L = PatternFor(FSavedText, FSavedEncoding, FSavedOptions & ssoCaseSens).L;
     const bool backward = bool(FSavedOptions & ssoBackward) != findPrevious;
     const qint64 start = backward ? FFoundStart + (L - 2) * c : FFoundStart + c;
     TStreamSearchOptions options = FSavedOptions;
     if (findPrevious)
         options ^= ssoBackward;
     FFoundStart = SearchStream(FSavedText, FSavedEncoding, options, start);
-    FFoundLength = FFoundStart >= 0 ? L * FCharSize : 0;
+    FFoundLength = FFoundStart >= 0 ? m_foundBytes : 0;
     return FFoundStart >= 0;
 }
 

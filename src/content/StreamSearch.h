@@ -1,7 +1,12 @@
 #pragma once
 // TStreamSearch: finds a text in a file or any seekable byte stream without loading it
 // whole. The stream is read in blocks of 65536 bytes that overlap by one character more
-// than the search text; the result is the byte offset of the occurrence, or -1.
+// than the search text (a text too long for that gets blocks of twice its length); the
+// result is the byte offset of the occurrence, or -1.
+//
+// "ANSI" with a legacy page (platform/CodePages.h) searches two forms of the text in the
+// same blocks: its UTF-8 bytes and its bytes in the legacy page, each folded by its own
+// page's rules. FoundLength is the length of the form found.
 #include "content/Encodings.h"
 
 #include <QByteArray>
@@ -140,10 +145,16 @@ private:
     bool PrepareSearch(TStreamEncoding encoding);
     qint64 SearchStream(const QString &text, TStreamEncoding encoding, TStreamSearchOptions options, qint64 start);
     const StreamSearchDetail::TPattern &PatternFor(const QString &text, TStreamEncoding encoding, bool caseSens);
+    // Candidates start from firstStart up to lastStart (and where the text fits).
     qint64 SearchInBlock(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n, bool forward,
-                         bool wholeWords);
+                         bool wholeWords, qint64 lastStart, qint64 firstStart = 0);
+    static bool OnePassUsable(const StreamSearchDetail::TPattern &pattern);
+    qint64 SearchTwoFormsForward(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n,
+                                 bool wholeWords, qint64 lastStart, qint64 &length);
     qint64 SearchInBlockPlain(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n,
                               bool forward, bool wholeWords);
+    qint64 BlockSizeFor(qint64 overlapBytes) const;
+    void EnsureRoom(qint64 blockSize);
     bool StreamUnitIsDelimiter(const StreamSearchDetail::TPattern &pattern, qint64 offset);
     void ReleaseStream();
     void ClearSavedSearch();
@@ -171,5 +182,7 @@ private:
     std::unique_ptr<char[]> m_buffer;   // room for the block
     const char *m_block = nullptr;      // the current block: in m_buffer or the stream's own
     std::unique_ptr<char[]> m_scratch;  // folded copy of a block or a region
+    qint64 m_room = 0;                  // bytes m_buffer holds (m_scratch 16 more)
+    qint64 m_foundBytes = 0;            // length of the occurrence the last search found
     std::unique_ptr<StreamSearchDetail::TPattern> m_pattern; // prepared search text, reused
 };

@@ -2,7 +2,9 @@
 
 #include <unicode/ucnv.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <clocale>
 #include <cstring>
 #include <iconv.h>
@@ -396,6 +398,7 @@ TConverter &ConverterFor(int codePage)
 }
 
 struct TSystemPages {
+    int text = -1; // -1: not yet taken from the locale
     int ansi = -1; // -1: not yet taken from the locale
     int oem = CpOemDefault;
     int mac = CpMacDefault;
@@ -436,13 +439,91 @@ int LocaleAnsiCodePage()
     return CpUtf8;
 }
 
+int LegacyCodePageOfLocale(QByteArrayView localeName)
+{
+    // The language is the part before "_", "." or "@"; the script variant "@latin" of
+    // Serbian is written in Latin letters, its plain form in Cyrillic.
+    std::string name(localeName.data(), size_t(localeName.size()));
+    for (char &ch : name)
+        ch = char(std::tolower(uchar(ch)));
+    const size_t cut = name.find_first_of("_.@");
+    const std::string lang = name.substr(0, cut);
+    const bool latinScript = name.find("@latin") != std::string::npos;
+    const std::string region = cut != std::string::npos && name[cut] == '_' ? name.substr(cut + 1, 2) : std::string();
+    if (lang == "sr")
+        return latinScript ? 1250 : 1251;
+    if (lang == "zh")
+        return region == "tw" || region == "hk" || region == "mo" ? 950 : 936;
+    struct TLanguages { int codePage; const char *languages; };
+    static const TLanguages table[] = {
+        {1250, " pl cs sk hu hr sl ro bs sq "},
+        {1251, " ru uk be bg mk kk ky tg mn tt ba cv "},
+        {1253, " el "},
+        {1254, " tr az uz "},
+        {1255, " he yi "},
+        {1256, " ar fa ur ps ug "},
+        {1257, " lt lv et "},
+        {1258, " vi "},
+        {874, " th "},
+        {932, " ja "},
+        {949, " ko "},
+        {65001, " hi bn pa gu or ta te kn ml mr ne si hy ka km lo my am ti dz bo "},
+    };
+    const std::string key = " " + lang + " ";
+    for (const TLanguages &t : table)
+        if (std::strstr(t.languages, key.c_str()))
+            return t.codePage;
+    // German, English and the other western European languages, and C/POSIX.
+    return 1252;
+}
+
+int LocaleLegacyCodePage()
+{
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (value && *value)
+            return LegacyCodePageOfLocale(QByteArrayView(value));
+    }
+    return LegacyCodePageOfLocale("C");
+}
+
+int SystemTextCodePage()
+{
+    std::lock_guard lock(Mutex());
+    TSystemPages &p = SystemPages();
+    if (p.text < 0)
+        p.text = LocaleAnsiCodePage();
+    return p.text;
+}
+
+void SetSystemTextCodePage(int codePage)
+{
+    std::lock_guard lock(Mutex());
+    SystemPages().text = codePage;
+}
+
 int SystemAnsiCodePage()
 {
     std::lock_guard lock(Mutex());
     TSystemPages &p = SystemPages();
     if (p.ansi < 0)
-        p.ansi = LocaleAnsiCodePage();
+        p.ansi = LocaleLegacyCodePage();
     return p.ansi;
+}
+
+int ApplyAnsiCodePageSetting(int codePage)
+{
+    int page = codePage == 0 ? LocaleLegacyCodePage() : codePage;
+    if (page != CpUtf8 && (page < 3 || !PlatformCodePageAvailable(page)))
+        page = LocaleLegacyCodePage();
+    SetSystemAnsiCodePage(page);
+    return page;
+}
+
+bool LegacyAnsiFormActive()
+{
+    const int legacy = SystemAnsiCodePage();
+    return SystemTextCodePage() == CpUtf8 && legacy != CpUtf8 && PlatformCodePageAvailable(legacy);
 }
 
 int SystemOemCodePage()
@@ -478,7 +559,7 @@ void SetSystemMacCodePage(int codePage)
 int ResolveCodePage(int codePage)
 {
     switch (codePage) {
-    case CpSystemAnsi: return SystemAnsiCodePage();
+    case CpSystemAnsi: return SystemTextCodePage();
     case CpSystemOem: return SystemOemCodePage();
     case CpSystemMac: return SystemMacCodePage();
     default: return codePage;

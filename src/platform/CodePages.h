@@ -3,12 +3,15 @@
 // Macintosh code pages and the conversion of bytes in a numbered (Windows-numbered) code
 // page to UTF-16 and back. ICU does the work; glibc's iconv covers the pages ICU lacks.
 //
-// The system ANSI code page is the character set that non-Unicode text on this system is
-// in: the charset of the user's locale (LC_CTYPE). On every current system that is UTF-8,
-// and the C/POSIX locale (whose charset reads "ANSI_X3.4-1968") is taken as UTF-8 too,
-// since that is what files on such systems hold. A legacy single-byte locale gives its
-// own code page. OEM stands for code page 850 and Mac for 10000 (Mac Roman). All three
-// can be set, so that a setting can replace them.
+// "ANSI" has two pages here. The text page is the charset of the user's locale (LC_CTYPE):
+// the form every 8-bit comparison is made in and the form of the texts the program writes.
+// On every current system that is UTF-8, and the C/POSIX locale (whose charset reads
+// "ANSI_X3.4-1968") is taken as UTF-8 too, since that is what files on such systems hold.
+// The legacy page (`SystemAnsiCodePage`) is the 8-bit Windows page that older files of the
+// user's language are in (Windows-1252 for German): with a UTF-8 text page, "ANSI" reads
+// files in UTF-8 and in that page both. It is only ever read, never written. 65001 as the
+// legacy page means UTF-8 only. OEM stands for code page 850 and Mac for 10000 (Mac Roman).
+// All of them can be set, so that a setting can replace them.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -29,15 +32,37 @@ constexpr int CpSystemMac = 2;
 // The code page the locale's charset stands for (UTF-8 for C/POSIX and unknown charsets).
 int LocaleAnsiCodePage();
 
-// The current stand-ins. The ANSI one starts as LocaleAnsiCodePage() on first use.
+// The Windows page of the language of a locale name ("de_DE.UTF-8", "pl_PL", "sr_RS@latin",
+// "C"): 1252 for the western European languages and for C/POSIX, 1250 for the central
+// European ones, 1251 for the Cyrillic ones, 1253 Greek, 1254 Turkish, 1255 Hebrew, 1256
+// Arabic and Persian, 1257 Baltic, 1258 Vietnamese, 874 Thai, 932/936/949/950 for Japanese,
+// simplified Chinese, Korean and traditional Chinese. A language without an 8-bit page of
+// its own (Hindi, Armenian, ...) gives 65001: UTF-8 only.
+int LegacyCodePageOfLocale(QByteArrayView localeName);
+// The same for the locale of this process (LC_ALL, else LC_CTYPE, else LANG).
+int LocaleLegacyCodePage();
+
+// The text page: starts as LocaleAnsiCodePage() on first use.
+int SystemTextCodePage();
+void SetSystemTextCodePage(int codePage);
+
+// The legacy "ANSI" page: starts as LocaleLegacyCodePage() on first use; 65001 is UTF-8 only.
 int SystemAnsiCodePage();
 int SystemOemCodePage();
 int SystemMacCodePage();
 void SetSystemAnsiCodePage(int codePage);
+// Applies the setting "AnsiCodePage" of the section "Options": 0 (or a missing key) takes
+// the page from the locale, 65001 is UTF-8 only, any other number is that page; a page this
+// system cannot convert falls back to the locale's. Returns the page now in effect.
+int ApplyAnsiCodePageSetting(int codePage);
+// Whether "ANSI" reads files in a legacy page besides UTF-8: the text page is UTF-8 and the
+// legacy page is another page that this system can convert.
+bool LegacyAnsiFormActive();
 void SetSystemOemCodePage(int codePage);
 void SetSystemMacCodePage(int codePage);
 
-// Replaces the symbolic numbers 0, 1, 2 by the current stand-ins; other numbers stay.
+// Replaces the symbolic numbers 0 (the text page), 1, 2 by the current stand-ins; other
+// numbers stay.
 int ResolveCodePage(int codePage);
 
 // True when bytes in the code page can be converted to UTF-16: converting "pppp" yields at

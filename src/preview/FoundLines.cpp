@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #ifdef __SSE2__
@@ -26,6 +27,8 @@ qsizetype FoundLinesBlockSize(qint64 fileSize, qsizetype termLength)
     if (fileSize <= maxFoundLinesBlock)
         return qsizetype(fileSize);
     const qsizetype len = termLength > 0 ? termLength : 1;
+    if (len > maxFoundLinesBlock)
+        return len;
     return (maxFoundLinesBlock / len) * len;
 }
 
@@ -39,7 +42,7 @@ inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c;
 // the runs apart gives exactly what folding the whole text gives.
 bool SplitUtf8FoldUsable()
 {
-    if (SystemAnsiCodePage() != CpUtf8)
+    if (SystemTextCodePage() != CpUtf8)
         return false;
     for (int c = 0; c < 128; ++c) {
         const char in = char(c);
@@ -193,13 +196,34 @@ public:
         // is never found either.
         m_searchable = !m_term.isEmpty() && !m_term.contains('\r') && !m_term.contains('\n');
         m_termView = std::string_view(m_term.constData(), size_t(m_term.size()));
+        m_legacyTerm = scan.legacyTerm;
+        if (!m_legacyTerm.isEmpty() && scan.ignoreCase) {
+            m_legacyFold = SingleBytePageFold(scan.legacyPage, true);
+            if (m_legacyFold)
+                FoldLegacy(m_legacyTerm.constData(), m_legacyTerm.data(), size_t(m_legacyTerm.size()));
+        }
+        m_legacySearchable =
+            !m_legacyTerm.isEmpty() && !m_legacyTerm.contains('\r') && !m_legacyTerm.contains('\n');
+        m_legacyView = std::string_view(m_legacyTerm.constData(), size_t(m_legacyTerm.size()));
     }
 
     bool Stopped() const { return m_stopped; }
+    void Stop() { m_stopped = true; }
     qsizetype TermLength() const { return m_term.size(); }
+    // The longer of the two forms: what the overlap of line pieces must hold.
+    qsizetype LongestTerm() const { return std::max(m_term.size(), m_legacyTerm.size()); }
 
     void Block(const char *data, qsizetype size)
     {
+        if (m_atFileStart) {
+            m_atFileStart = false;
+            // A byte-order mark says how the file is written; it is no text of line 1.
+            const qsizetype mark = ByteOrderMarkLength(data, size);
+            data += mark;
+            size -= mark;
+            if (size == 0)
+                return;
+        }
         if (std::memchr(data, 0, size_t(size)))
             SlowBlock(data, size);
         else
@@ -222,12 +246,45 @@ private:
         bool owned = false;
     };
 
+    static qsizetype ByteOrderMarkLength(const char *data, qsizetype size)
+    {
+        const QByteArrayView head(data, size);
+        if (head.startsWith("\xEF\xBB\xBF"))
+            return 3;
+        if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+            return 2;
+        return 0;
+    }
+
+    void FoldLegacy(const char *src, char *dst, size_t n) const
+    {
+        const auto &fold = *m_legacyFold;
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = char(fold[uchar(src[i])]);
+    }
+
+    // Whether an occurrence of the legacy form lies within the line [begin, end) of the block.
+    bool LegacyInside(size_t begin, size_t end)
+    {
+        return m_legacySearchable && m_legacySearch.Inside(begin, end);
+    }
+
     // A block without NUL bytes: every line is a range of the block, and the line end
     // bytes are the only separators.
     void FastBlock(const char *data, qsizetype size)
     {
         const size_t n = size_t(size);
         std::string_view hay(data, n);
+        if (m_legacySearchable) {
+            std::string_view legacyHay(data, n);
+            if (m_legacyFold) {
+                if (m_legacyBuf.size() < n)
+                    m_legacyBuf.resize(n);
+                FoldLegacy(data, m_legacyBuf.data(), n);
+                legacyHay = std::string_view(m_legacyBuf.data(), n);
+            }
+            m_legacySearch.Reset(legacyHay, m_legacyView);
+        }
         if (m_scan.ignoreCase && m_searchable && m_splitUtf8Fold) {
             if (m_upperBuf.size() < n)
                 m_upperBuf.resize(n);
@@ -253,7 +310,8 @@ private:
             if (!end) {
                 // The rest of the block ends the line when it holds at least one byte.
                 if (pos < n)
-                    Line(std::string_view(data + pos, n - pos), m_search.Inside(pos, n), false);
+                    Line(std::string_view(data + pos, n - pos), m_search.Inside(pos, n) || LegacyInside(pos, n),
+                         false);
                 m_prevCR = false;
                 return;
             }
@@ -262,7 +320,7 @@ private:
             if (*end == '\n' && prevIsCR) {
                 pos = q + 1; // the LF of a CR LF pair: the CR already ended the line
             } else {
-                Line(std::string_view(data + pos, q - pos), m_search.Inside(pos, q), false);
+                Line(std::string_view(data + pos, q - pos), m_search.Inside(pos, q) || LegacyInside(pos, q), false);
                 ++m_lineNo;
                 pos = q + 1;
             }
@@ -311,6 +369,16 @@ private:
             }
             found = hay.find(m_termView) != std::string_view::npos;
         }
+        if (!found && m_legacySearchable) {
+            std::string folded;
+            std::string_view hay(m_lineBuf);
+            if (m_legacyFold) {
+                folded.resize(m_lineBuf.size());
+                FoldLegacy(m_lineBuf.data(), folded.data(), folded.size());
+                hay = folded;
+            }
+            found = hay.find(m_legacyView) != std::string_view::npos;
+        }
         Line(m_lineBuf, found, true);
         m_lineBuf.clear();
     }
@@ -347,7 +415,9 @@ private:
             else
                 m_recentHead = (m_recentHead + 1) % m_n;
         }
-        if (!found && m_lastFound > 0 && m_n > 0 && n <= m_lastFound + m_n)
+        // A further piece of a line that is listed already is no context line of its own:
+        // otherwise one long line would list every block it spans.
+        if (!found && m_lastFound > 0 && m_n > 0 && n <= m_lastFound + m_n && !Listed(n))
             AddFoundLine(n, t, false);
     }
 
@@ -395,6 +465,13 @@ private:
     std::string m_upperBuf;
     bool m_splitUtf8Fold = false;
     TBlockSearch m_search;
+    QByteArray m_legacyTerm;
+    std::string_view m_legacyView;
+    bool m_legacySearchable = false;
+    const std::array<unsigned char, 256> *m_legacyFold = nullptr;
+    std::string m_legacyBuf;
+    TBlockSearch m_legacySearch;
+    bool m_atFileStart = true;
 };
 
 class TListSink : public TFoundLineSink {
@@ -428,14 +505,20 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
     }
     TScanner scanner(scan, sink);
     const qsizetype blockSize = FoundLinesBlockSize(fileSize, scanner.TermLength());
-    std::string buffer(size_t(blockSize > 0 ? blockSize : 1), '\0');
+    // A term longer than the largest block: the pieces of a line overlap by the term's
+    // length less one byte, so no occurrence is cut in two.
+    const qsizetype longest = scanner.LongestTerm();
+    const qsizetype overlap = longest > maxFoundLinesBlock ? longest - 1 : 0;
+    std::string buffer(size_t(std::max<qsizetype>(blockSize, 1) + overlap), '\0');
+    qsizetype carried = 0;
     qint64 position = 0;
     bool ok = true;
     while (position < fileSize && !scanner.Stopped()) {
         // A block is one full read of the block size, short only at the end of the file.
         qsizetype got = 0;
+        char *target = buffer.data() + carried;
         while (got < blockSize) {
-            const ssize_t r = ::read(fd, buffer.data() + got, size_t(blockSize - got));
+            const ssize_t r = ::read(fd, target + got, size_t(blockSize - got));
             if (r < 0) {
                 if (errno == EINTR)
                     continue;
@@ -448,10 +531,25 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
             got += r;
         }
         if (got > 0)
-            scanner.Block(buffer.data(), got);
+            scanner.Block(buffer.data(), carried + got);
         if (!ok || got == 0)
             break;
         position += got;
+        // Cancel between blocks too: one large file must not hold the window up.
+        if ((scan.cancel && *scan.cancel) || (scan.cancelled && scan.cancelled()))
+            scanner.Stop();
+        const qsizetype total = carried + got;
+        carried = 0;
+        if (overlap > 0) {
+            // The end of a line piece that runs on into the next block goes with it.
+            const char *data = buffer.data();
+            qsizetype pieceStart = total;
+            while (pieceStart > 0 && data[pieceStart - 1] != '\r' && data[pieceStart - 1] != '\n')
+                --pieceStart;
+            const qsizetype keep = std::min(overlap, total - pieceStart);
+            std::memmove(buffer.data(), data + total - keep, size_t(keep));
+            carried = keep;
+        }
     }
     ::close(fd);
     return ok;
@@ -468,19 +566,104 @@ TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, 
 {
     TFoundLinesScan scan;
     scan.term = ToAnsi(lastTerm);
+    const bool plainAscii =
+        std::all_of(lastTerm.begin(), lastTerm.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+    if (!plainAscii && LegacyAnsiFormActive()) {
+        // Only a text the legacy page can write has a form in it.
+        const int page = SystemAnsiCodePage();
+        QString back;
+        const QByteArray legacy = PlatformEncode(page, lastTerm);
+        if (PlatformDecode(page, legacy, back) && back == lastTerm) {
+            scan.legacyTerm = legacy;
+            scan.legacyPage = page;
+        }
+    }
     scan.ignoreCase = lastIgnoreCase;
     scan.context = context;
     scan.cancel = cancel;
     return scan;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s[i] (as Unicode defines it: no overlong
+// forms, no surrogates, nothing above U+10FFFF), or 0.
+qsizetype Utf8SequenceAt(const unsigned char *s, qsizetype n, qsizetype i)
+{
+    const unsigned b = s[i];
+    if (b < 0x80)
+        return 1;
+    auto cont = [&](qsizetype k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return i + k < n && s[i + k] >= lo && s[i + k] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF && cont(1))
+        return 2;
+    if (b == 0xE0 && cont(1, 0xA0) && cont(2))
+        return 3;
+    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(1) && cont(2))
+        return 3;
+    if (b == 0xED && cont(1, 0x80, 0x9F) && cont(2))
+        return 3;
+    if (b == 0xF0 && cont(1, 0x90) && cont(2) && cont(3))
+        return 4;
+    if (b >= 0xF1 && b <= 0xF3 && cont(1) && cont(2) && cont(3))
+        return 4;
+    if (b == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
+        return 4;
+    return 0;
+}
+
+} // namespace
+
 QString FoundLineText(QByteArrayView line)
 {
-    for (const char c : line) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return DecodeBlock(line, EncodingAnsi);
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(line.data());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n && s[i] < 0x80)
+        ++i;
+    if (i == n)
+        return QString::fromLatin1(line); // ASCII reads the same in every ANSI page
+    if (SystemTextCodePage() != CpUtf8)
+        return DecodeBlock(line, EncodingAnsi);
+    const bool legacy = LegacyAnsiFormActive();
+    const int page = SystemAnsiCodePage();
+    const std::array<char16_t, 256> *table = legacy ? SingleByteTable(page) : nullptr;
+    QString out = QString::fromLatin1(line.first(i));
+    out.reserve(n);
+    qsizetype runStart = -1; // bytes of no UTF-8 sequence, read in the legacy page together
+    auto flushRun = [&](qsizetype end) {
+        if (runStart < 0)
+            return;
+        const QByteArrayView run = line.sliced(runStart, end - runStart);
+        QString text;
+        if (table) {
+            for (char b : run)
+                text.append(QChar((*table)[uchar(b)]));
+        } else if (!legacy || !PlatformDecode(page, run, text)) {
+            text = QString(run.size(), QChar::ReplacementCharacter);
+        }
+        // The control characters 0x80-0x9F stand for bytes the page leaves undefined.
+        for (QChar &ch : text)
+            if (ch.unicode() >= 0x80 && ch.unicode() <= 0x9F)
+                ch = QChar::ReplacementCharacter;
+        out += text;
+        runStart = -1;
+    };
+    while (i < n) {
+        const qsizetype len = Utf8SequenceAt(s, n, i);
+        if (len == 0) {
+            if (runStart < 0)
+                runStart = i;
+            ++i;
+            continue;
+        }
+        flushRun(i);
+        out += QString::fromUtf8(line.sliced(i, len));
+        i += len;
     }
-    return QString::fromLatin1(line); // ASCII reads the same in every ANSI page
+    flushRun(n);
+    return out;
 }
 
 bool ShownAsIsInUtf8(QByteArrayView line)
@@ -492,35 +675,13 @@ bool ShownAsIsInUtf8(QByteArrayView line)
         ++i;
     if (i == n)
         return true;
-    if (SystemAnsiCodePage() != CpUtf8)
+    if (SystemTextCodePage() != CpUtf8)
         return false;
-    // Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
-    // above U+10FFFF.
     while (i < n) {
-        const unsigned b = s[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        auto cont = [&](qsizetype k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-            return i + k < n && s[i + k] >= lo && s[i + k] <= hi;
-        };
-        if (b >= 0xC2 && b <= 0xDF && cont(1))
-            i += 2;
-        else if (b == 0xE0 && cont(1, 0xA0) && cont(2))
-            i += 3;
-        else if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(1) && cont(2))
-            i += 3;
-        else if (b == 0xED && cont(1, 0x80, 0x9F) && cont(2))
-            i += 3;
-        else if (b == 0xF0 && cont(1, 0x90) && cont(2) && cont(3))
-            i += 4;
-        else if (b >= 0xF1 && b <= 0xF3 && cont(1) && cont(2) && cont(3))
-            i += 4;
-        else if (b == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
-            i += 4;
-        else
+        const qsizetype len = Utf8SequenceAt(s, n, i);
+        if (len == 0)
             return false;
+        i += len;
     }
     return true;
 }

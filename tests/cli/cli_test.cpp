@@ -203,7 +203,7 @@ TEST(CliPreview, PrintsThePreviewOfEachHitAsThePaneShowsIt)
     TempTree t;
     t.File("a.txt", "one\ntwo Zolv\nthree\nfour\nfive zolv zOLV\n");
     t.File("b.txt", "x\n");
-    t.File("c.txt", "Stra\xc3\x9f" "e zolv \xff\n");
+    t.File("c.txt", "Stra\xc3\x9f" "e zolv \x81\n");  // 0x81: no character in UTF-8 nor in Windows-1252
     const CliResult r = RunCli({"-C", "1", "-t", "zolv", "-s", "name", "--count", t.Root()});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(QString::fromUtf8(r.out), t.Path("a.txt") + ":\n"

@@ -1,5 +1,7 @@
 #include "content/ContentTest.h"
 
+#include "content/AnsiPageScope.h"
+
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
 #include "search/SearchRun.h"
@@ -86,6 +88,7 @@ TEST(ContentTest, RunListsExactlyTheFilesHoldingTheText)
 
 TEST(ContentTest, OemAnsiAndCase)
 {
+    AnsiPageScope utf8Only(CpUtf8);
     TempTree t;
     t.File("oem.txt", "Gr\x81\xE1" "e");
     t.File("utf8.txt", U8(u"Viele Grüße"));
@@ -155,4 +158,40 @@ TEST(ContentTest, HeadlessFrontEnd)
     EXPECT_EQ(run({"-t", W(u"grüße"), "-e", "utf16le"}), std::make_pair(0, QStringList({"sub/wide.txt"})));
     EXPECT_EQ(run({"-t", W(u"Grüße"), "-c", "--encoding", "utf16be"}),
               std::make_pair(0, QStringList({"sub/wide-be.txt"})));
+}
+
+TEST(ContentTest, AnsiFindsOldWindowsFilesBesideUtf8)
+{
+    LegacyPageScope legacy(CpWindows1252);
+    TempTree t;
+    t.File("alt.txt", "Gr\xF6\xDF" "e und Ma\xDF" "e");
+    t.File("neu.txt", U8(u"Größe und Maße"));
+    t.File("oem.txt", "Gr\x94\xE1" "e");
+    EXPECT_EQ(RunWithContent(t, W(u"GRÖßE"), 0, true), QStringList({"alt.txt", "neu.txt"}));
+    EXPECT_EQ(RunWithContent(t, W(u"Größe"), 0, false), QStringList({"alt.txt", "neu.txt"}));
+    EXPECT_EQ(RunWithContent(t, W(u"größe"), 0, false), QStringList());
+    EXPECT_EQ(RunWithContent(t, W(u"größe"), 1, true), QStringList({"oem.txt"}));
+    ApplyAnsiCodePageSetting(CpUtf8);
+    EXPECT_EQ(RunWithContent(t, W(u"größe"), 0, true), QStringList({"neu.txt"}));
+}
+
+TEST(ContentTest, CancelStopsTheSearchOfALargeFile)
+{
+    TempTree t;
+    QByteArray big(8 * 1024 * 1024, 'x');
+    big.replace(big.size() - 6, 6, "needle");
+    t.File("big.txt", big);
+    int asked = 0;
+    TEntryTest test{TEntryCriteria{}};
+    test.contentTest = MakeContentTest("needle", 0, true, nullptr, [&] { return ++asked >= 3; });
+    HitRecorder rec;
+    TSearchWalk walk(test, rec);
+    walk.lastTerm = "needle";
+    TDirectoryQueue queue;
+    TSearchWalk::BuildStartDirectories(t.Root(), queue);
+    walk.Walk(queue);
+    EXPECT_TRUE(rec.hits.isEmpty());
+    EXPECT_EQ(asked, 3); // asked before the first block and after each: stopped after two of 128
+    // Without a cancel the same file is found.
+    EXPECT_EQ(RunWithContent(t, "needle", 0, true), QStringList({"big.txt"}));
 }

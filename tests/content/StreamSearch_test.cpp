@@ -120,6 +120,7 @@ TEST(StreamSearch, CaseAndEncodings)
         {"abc", "", EncodingAnsi, 0, -1},
         {"x  y", " y", EncodingAnsi, 0, 2}, // blanks are part of the text
     };
+    AnsiPageScope utf8Only(CpUtf8); // "ANSI" without a legacy page
     for (const Case &c : cases) {
         MemSearch s(c.data);
         EXPECT_EQ(s.First(c.text, c.encoding, c.options), c.expected) << c.text.toStdString() << " enc " << c.encoding;
@@ -136,6 +137,107 @@ TEST(StreamSearch, AnsiStandInSetToWindows1252)
     MemSearch oem("Gr\x81\xE1" "e");
     EXPECT_EQ(oem.First(QString::fromUtf16(u"grüße"), EncodingOem), 0);
     EXPECT_EQ(oem.First(QString::fromUtf16(u"grüße"), EncodingAnsi), -1);
+}
+
+// "ANSI" with a legacy page: the UTF-8 form and the legacy form of the text in one search.
+TEST(StreamSearch, AnsiFindsUtf8AndLegacyPageForms)
+{
+    struct Case {
+        const char *name;
+        int legacyPage;
+        QByteArray data;
+        const char16_t *text;
+        TStreamSearchOptions options;
+        qint64 expected;
+        qint64 length;
+    };
+    const QByteArray utf8 = U8(u"xx Größe und Maße");
+    const QByteArray cp1252 = "xx Gr\xF6\xDF" "e und Ma\xDF" "e";
+    const Case cases[] = {
+        {"utf-8, case ignored", 1252, utf8, u"größe", 0, 3, 7},
+        {"1252, case ignored", 1252, cp1252, u"GRÖSSE", 0, -1, 0},
+        {"1252, case ignored, exact letters", 1252, cp1252, u"GRÖßE", 0, 3, 5},
+        {"1252, case respected, other case", 1252, cp1252, u"größe", ssoCaseSens, -1, 0},
+        {"1252, case respected", 1252, cp1252, u"Größe", ssoCaseSens, 3, 5},
+        {"utf-8, case respected", 1252, utf8, u"Größe", ssoCaseSens, 3, 7},
+        {"whole word in 1252", 1252, cp1252, u"maße", ssoWholeWords, 13, 4},
+        {"whole word in utf-8", 1252, utf8, u"Maße", ssoWholeWords, 15, 5},
+        {"no whole word", 1252, cp1252 + "n", u"maße", ssoWholeWords, -1, 0},
+        {"1250: Łódź", 1250, "in \xA3\xF3" "d\x9F", u"łódź", 0, 3, 4},
+        {"1252 cannot write Ł", 1252, "in \xA3\xF3" "d\x9F", u"łódź", 0, -1, 0},
+        {"65001: UTF-8 only", CpUtf8, cp1252, u"größe", 0, -1, 0},
+        {"65001: UTF-8 found", CpUtf8, utf8, u"größe", 0, 3, 7},
+        {"plain ASCII: one form", 1252, "a Masse", u"MASSE", 0, 2, 5},
+    };
+    for (const Case &c : cases) {
+        LegacyPageScope legacy(c.legacyPage);
+        MemSearch s(c.data);
+        EXPECT_EQ(s.First(QString::fromUtf16(c.text), EncodingAnsi, c.options), c.expected) << c.name;
+        EXPECT_EQ(s.engine.FoundLength(), c.length) << c.name;
+    }
+
+    LegacyPageScope legacy(CpWindows1252);
+    // A file holding both forms: each place is found once, in file order, both ways.
+    MemSearch both(cp1252 + " / " + utf8);
+    const QString text = QString::fromUtf16(u"größe");
+    const qint64 second = cp1252.size() + 3 + 3;
+    EXPECT_EQ(both.First(text), 3);
+    EXPECT_EQ(both.Next(), second);
+    EXPECT_EQ(both.engine.FoundLength(), 7);
+    EXPECT_EQ(both.Next(), -1);
+    EXPECT_EQ(both.First(text, EncodingAnsi, ssoBackward), second);
+    EXPECT_EQ(both.Next(), 3);
+    EXPECT_EQ(both.Next(), -1);
+    // UTF-8 bytes that are Windows-1252 text as well: one hit at the one place.
+    MemSearch once(U8(u"Ä Ä"));
+    EXPECT_EQ(once.First(QString::fromUtf16(u"ä")), 0);
+    EXPECT_EQ(once.Next(), 3);
+    EXPECT_EQ(once.Next(), -1);
+    // The other encodings keep one form.
+    MemSearch oem(cp1252);
+    EXPECT_EQ(oem.First(text, EncodingOem), -1);
+    // A UTF-8 occurrence across the first block boundary after a legacy one before it.
+    QByteArray edge = Filler(70000);
+    edge.replace(65536 - 3, 7, U8(u"größe"));
+    edge.replace(65536 - 12, 5, "gr\xF6\xDF" "e");
+    MemSearch boundary(edge);
+    EXPECT_EQ(boundary.First(text), 65536 - 12);
+    EXPECT_EQ(boundary.Next(), 65536 - 3);
+    EXPECT_EQ(boundary.First(text, EncodingAnsi, ssoBackward), 65536 - 3);
+    EXPECT_EQ(boundary.Next(), 65536 - 12);
+}
+
+TEST(StreamSearch, TextLongerThanTheBlockIsFoundWhereverItStands)
+{
+    TempTree files;
+    for (const qsizetype length : {qsizetype(40000), qsizetype(70000), qsizetype(200000)}) {
+        QString text;
+        for (int i = 0; text.size() < length; ++i)
+            text += QStringLiteral("Wort%1 ").arg(i);
+        text.truncate(length);
+        for (const TStreamEncoding e : {EncodingAnsi, EncodingUtf16LE}) {
+            const QByteArray occurrence = e == EncodingAnsi ? text.toUtf8() : Utf16Le(text);
+            const qint64 c = CharSizeOfEncoding(e);
+            for (const qint64 at : {qint64(0), qint64(65530), qint64(300002), qint64(-1)}) {
+                QByteArray data(1000000, e == EncodingAnsi ? 'x' : '\0');
+                const qint64 place = at < 0 ? data.size() - occurrence.size() : at;
+                data.replace(place, occurrence.size(), occurrence);
+                MemSearch s(data);
+                const std::string what = QStringLiteral("length %1 enc %2 at %3").arg(length).arg(e).arg(place).toStdString();
+                EXPECT_EQ(s.First(text, e), place) << what;
+                EXPECT_EQ(s.engine.FoundLength(), occurrence.size()) << what;
+                EXPECT_EQ(s.Next(), -1) << what;
+                EXPECT_EQ(s.First(text.toUpper(), e, ssoBackward), place) << what;
+                EXPECT_EQ(s.First(text, e, 0, place + c), -1) << what;
+                if (at == 300002) {
+                    TStreamSearch viaFile;
+                    viaFile.SetFileName(files.File(QStringLiteral("long.bin"), data));
+                    EXPECT_TRUE(viaFile.FindFirst(text, 0, e, ssoCaseSens)) << what;
+                    EXPECT_EQ(viaFile.FoundStart(), place) << what;
+                }
+            }
+        }
+    }
 }
 
 TEST(StreamSearch, WholeWords)
@@ -271,6 +373,8 @@ struct RefSearch {
     TStreamEncoding savedEncoding = 0;
     TStreamSearchOptions savedOptions = 0;
     qint64 foundStart = -1;
+    qint64 foundLength = 0; // in characters of the source, of the form found
+    int legacyHits = 0;
 
     static uint32_t Pack(const QByteArray &b)
     {
@@ -298,7 +402,7 @@ struct RefSearch {
             }
             return;
         }
-        if (SystemAnsiCodePage() == CpUtf8 && (e == 0 || EffectiveCodePageOfEncoding(e) == CpUtf8)) {
+        if (SystemTextCodePage() == CpUtf8 && (e == 0 || EffectiveCodePageOfEncoding(e) == CpUtf8)) {
             // Valid UTF-8 decodes and encodes to itself; invalid bytes are kept as they are.
             const QByteArray low = LowerCaseAnsi(block);
             for (qsizetype i = 0; i < block.size(); ++i) {
@@ -307,7 +411,7 @@ struct RefSearch {
             }
             return;
         }
-        if (SystemAnsiCodePage() == CpUtf8 && PlatformIsSingleByte(EffectiveCodePageOfEncoding(e))) {
+        if (SystemTextCodePage() == CpUtf8 && PlatformIsSingleByte(EffectiveCodePageOfEncoding(e))) {
             // A single-byte page: one comparison character per byte.
             const QString units = DecodeBlock(block, e);
             for (QChar u : units) {
@@ -337,7 +441,7 @@ struct RefSearch {
         QByteArray a = ToAnsi(t);
         if (fold)
             a = LowerCaseAnsi(a);
-        const bool utf8Chars = SystemAnsiCodePage() == CpUtf8 && e != 0 &&
+        const bool utf8Chars = SystemTextCodePage() == CpUtf8 && e != 0 &&
                                PlatformIsSingleByte(EffectiveCodePageOfEncoding(e));
         for (qsizetype i = 0; i < a.size();) {
             qsizetype len = 1;
@@ -349,6 +453,19 @@ struct RefSearch {
             i += len;
         }
     }
+
+    // The legacy form of an "ANSI" search: with a UTF-8 text page and a legacy page beside
+    // it, a text that is not plain ASCII also stands in a file as its characters in that
+    // page, one byte each; ignoring case, both sides are lower-cased unit by unit.
+    const std::array<char16_t, 256> *LegacyTable(const QString &T, TStreamEncoding e)
+    {
+        if (e != EncodingAnsi || SystemTextCodePage() != CpUtf8 || SystemAnsiCodePage() == CpUtf8)
+            return nullptr;
+        if (std::all_of(T.begin(), T.end(), [](QChar ch) { return ch.unicode() < 0x80; }))
+            return nullptr;
+        return SingleByteTable(SystemAnsiCodePage());
+    }
+    static bool LegacyDelim(const std::array<char16_t, 256> &table, uchar b) { return Delim(table[b]); }
 
     bool DelimAt(qint64 offset, TStreamEncoding e)
     {
@@ -372,7 +489,11 @@ struct RefSearch {
         const bool fold = !(o & ssoCaseSens);
         std::vector<uint32_t> t;
         ConvertText(T, e, fold, t);
-        const qint64 L = qint64(t.size());
+        const std::array<char16_t, 256> *legacy = LegacyTable(T, e);
+        const QString legacyText = fold ? LowerCaseUtf16(T) : T;
+        const qint64 L8 = qint64(t.size());
+        const qint64 LL = legacy ? legacyText.size() : 0;
+        const qint64 L = std::max(L8, LL);
         auto align = [c](qint64 x) { return (x / c) * c; };
         const qint64 maxPos = std::max<qint64>(align(size) - c, 0);
         qint64 cur = align(S);
@@ -406,22 +527,53 @@ struct RefSearch {
             const bool last = n < 65536;
             std::vector<uint32_t> b, bf;
             Convert(block, e, fold, b, bf);
-            const qint64 lastI = qint64(bf.size()) - L + 1;
-            for (qint64 k = 1; k <= lastI; ++k) {
-                const qint64 i = forward ? k : lastI - k + 1;
-                bool eq = true;
-                for (qint64 j = 0; j < L && eq; ++j)
-                    eq = bf[size_t(i - 1 + j)] == t[size_t(j)];
-                if (!eq)
-                    continue;
+            const qint64 count = qint64(bf.size());
+            // Every start at which a form fits; forwards, a block that is not the last
+            // leaves the starts at which the longer form does not fit to the next block.
+            const qint64 lastI = forward && !last ? count - L + 1 : count - std::min(L8, legacy ? LL : L8) + 1;
+            auto utf8At = [&](qint64 i) {
+                if (i - 1 + L8 > count)
+                    return false;
+                for (qint64 j = 0; j < L8; ++j)
+                    if (bf[size_t(i - 1 + j)] != t[size_t(j)])
+                        return false;
                 if (o & ssoWholeWords) {
                     const bool before = i >= 2 ? Delim(b[size_t(i - 2)]) : DelimAt(start + (i - 2) * c, e);
-                    const bool after = i - 1 + L < qint64(b.size()) ? Delim(b[size_t(i - 1 + L)])
-                                                                     : DelimAt(start + (i - 1 + L) * c, e);
+                    const bool after = i - 1 + L8 < qint64(b.size()) ? Delim(b[size_t(i - 1 + L8)])
+                                                                      : DelimAt(start + (i - 1 + L8) * c, e);
                     if (!before || !after)
-                        continue;
+                        return false;
                 }
-                return start + (i - 1) * c;
+                return true;
+            };
+            auto legacyAt = [&](qint64 i) {
+                if (!legacy || i - 1 + LL > qint64(block.size()))
+                    return false;
+                for (qint64 j = 0; j < LL; ++j) {
+                    const char16_t u = (*legacy)[uchar(block[i - 1 + j])];
+                    if ((fold ? LowerCaseUtf16(QString(QChar(u)))[0] : QChar(u)) != legacyText[j])
+                        return false;
+                }
+                if (o & ssoWholeWords) {
+                    const qint64 before = start + i - 2, after = start + i - 1 + LL;
+                    if (before >= 0 && !LegacyDelim(*legacy, uchar(data[before])))
+                        return false;
+                    if (after < data.size() && !LegacyDelim(*legacy, uchar(data[after])))
+                        return false;
+                }
+                return true;
+            };
+            for (qint64 k = 1; k <= lastI; ++k) {
+                const qint64 i = forward ? k : lastI - k + 1;
+                if (utf8At(i)) {
+                    foundLength = L8;
+                    return start + (i - 1) * c;
+                }
+                if (legacyAt(i)) {
+                    ++legacyHits;
+                    foundLength = LL;
+                    return start + (i - 1) * c;
+                }
             }
             if (!report())
                 return -1;
@@ -452,7 +604,8 @@ struct RefSearch {
         const qint64 c = CharSizeOfEncoding(savedEncoding);
         std::vector<uint32_t> t;
         ConvertText(savedText, savedEncoding, !(savedOptions & ssoCaseSens), t);
-        const qint64 L = qint64(t.size());
+        // The length of the occurrence found last, in the form it was found in.
+        const qint64 L = foundStart >= 0 ? foundLength : qint64(t.size());
         const bool backward = bool(savedOptions & ssoBackward) != previous;
         const qint64 start = backward ? foundStart + (L - 2) * c : foundStart + c;
         TStreamSearchOptions o = savedOptions;
@@ -471,7 +624,7 @@ struct Generator {
     QString Term(TStreamEncoding e)
     {
         static const char16_t *const pool[] = {u"ab", u"aB", u"a", u"Ab.", u"äb", u"ÄB", u"ß", u"x y", u"Σσ", u"ab_",
-                                               u"€", u"-", u"aa", u"Bä", u"k", u"ÿ", u"İ", u"STRAßE"};
+                                               u"€", u"-", u"aa", u"Bä", u"k", u"ÿ", u"İ", u"STRAßE", u"Łódź", u"ŁÓ", u"Größe"};
         (void)e;
         return QString::fromUtf16(pool[Int(0, int(std::size(pool)) - 1)]);
     }
@@ -483,8 +636,12 @@ struct Generator {
             return Utf16Le(s);
         if (e == EncodingUtf16BE)
             return Utf16Be(s);
-        if (e == EncodingAnsi && SystemAnsiCodePage() == CpUtf8)
+        if (e == EncodingAnsi && SystemTextCodePage() == CpUtf8) {
+            // With a legacy page beside UTF-8, files hold either form.
+            if (SystemAnsiCodePage() != CpUtf8 && Int(0, 2) == 0)
+                return PlatformEncode(SystemAnsiCodePage(), s);
             return s.toUtf8();
+        }
         if (e == EncodingAnsi)
             return PlatformEncode(CpSystemAnsi, s);
         return PlatformEncode(EffectiveCodePageOfEncoding(e), s);
@@ -528,15 +685,19 @@ struct Generator {
     }
 };
 
-void CompareWithReference(unsigned seed, int rounds, int ansiPage)
+void CompareWithReference(unsigned seed, int rounds, int ansiPage, int legacyPage = CpUtf8)
 {
-    AnsiPageScope ansi(ansiPage);
+    AnsiPageScope ansi(ansiPage, legacyPage);
+    int legacyHits = 0;
     Generator g(seed);
     TempTree files;
     const TStreamEncoding encodings[] = {EncodingAnsi, EncodingOem, EncodingMac, EncodingUtf16LE,
                                          EncodingUtf16BE, 10 /* 1252 */, 52 /* 10007 */, 95 /* EUC-CN */};
     for (int round = 0; round < rounds; ++round) {
-        const TStreamEncoding e = encodings[g.Int(0, int(std::size(encodings)) - 1)];
+        // With a legacy page, half the rounds search "ANSI", where the two forms meet.
+        const bool twoForms = ansiPage == CpUtf8 && legacyPage != CpUtf8;
+        const TStreamEncoding e =
+            twoForms && g.Int(0, 1) ? EncodingAnsi : encodings[g.Int(0, int(std::size(encodings)) - 1)];
         const QString term = g.Term(e);
         RefSearch ref;
         ref.data = g.Data(term, e);
@@ -565,6 +726,9 @@ void CompareWithReference(unsigned seed, int rounds, int ansiPage)
         const qint64 expected = ref.FindFirst(term, start, e, options);
         engine.FindFirst(term, start, e, options);
         ASSERT_EQ(engine.FoundStart(), expected) << what;
+        if (expected >= 0) {
+            ASSERT_EQ(engine.FoundLength(), ref.foundLength * CharSizeOfEncoding(e)) << what;
+        }
         ASSERT_EQ(progress, ref.progress) << what;
         for (int k = 0; k < 3; ++k) {
             const bool previous = g.Int(0, 1);
@@ -575,12 +739,24 @@ void CompareWithReference(unsigned seed, int rounds, int ansiPage)
             ASSERT_EQ(engine.FoundStart(), next) << what << " next " << k << " previous " << previous;
             ASSERT_EQ(progress, ref.progress) << what << " next " << k;
         }
+        legacyHits += ref.legacyHits;
+    }
+    // The legacy form was really met, not only the UTF-8 one.
+    if (ansiPage == CpUtf8 && legacyPage != CpUtf8) {
+        EXPECT_GT(legacyHits, rounds / 10);
     }
 }
 
 } // namespace
 
-TEST(StreamSearchReference, SameResultsAsTheLiteralAlgorithmUtf8Ansi) { CompareWithReference(4711, 400, CpUtf8); }
+TEST(StreamSearchReference, SameResultsAsTheLiteralAlgorithmUtf8Ansi) { CompareWithReference(4711, 300, CpUtf8); }
+
+// "ANSI" as UTF-8 and a legacy page beside it: both forms in one search.
+TEST(StreamSearchReference, SameResultsAsTheLiteralAlgorithmUtf8AndLegacyAnsi)
+{
+    CompareWithReference(4712, 250, CpUtf8, CpWindows1252);
+    CompareWithReference(4713, 150, CpUtf8, 1250);
+}
 
 TEST(StreamSearchReference, SameResultsAsTheLiteralAlgorithmWindows1252Ansi)
 {

@@ -55,3 +55,50 @@ TEST(CodePages, AvailabilityAndMultiBytePages)
     ASSERT_TRUE(PlatformDecode(1361, QByteArrayView("abc"), out));
     EXPECT_EQ(out, "abc");
 }
+
+TEST(CodePages, LegacyPageFollowsTheLanguageOfTheLocale)
+{
+    struct Case { const char *locale; int page; };
+    const Case cases[] = {
+        {"de_DE.UTF-8", 1252}, {"en_US.UTF-8", 1252}, {"fr_FR", 1252}, {"es_ES.utf8", 1252}, {"nl_NL@euro", 1252},
+        {"C", 1252}, {"C.UTF-8", 1252}, {"POSIX", 1252}, {"", 1252},
+        {"pl_PL.UTF-8", 1250}, {"cs_CZ", 1250}, {"sk_SK", 1250}, {"hu_HU", 1250}, {"hr_HR", 1250},
+        {"sl_SI", 1250}, {"ro_RO", 1250}, {"sr_RS@latin", 1250},
+        {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251}, {"bg_BG", 1251}, {"sr_RS", 1251}, {"be_BY", 1251},
+        {"el_GR", 1253}, {"tr_TR", 1254}, {"he_IL", 1255}, {"ar_EG", 1256}, {"fa_IR", 1256},
+        {"lt_LT", 1257}, {"lv_LV", 1257}, {"et_EE", 1257}, {"vi_VN", 1258}, {"th_TH", 874},
+        {"ja_JP.UTF-8", 932}, {"zh_CN.UTF-8", 936}, {"zh_SG", 936}, {"ko_KR", 949}, {"zh_TW.UTF-8", 950},
+        {"zh_HK", 950}, {"hi_IN", CpUtf8}, {"hy_AM", CpUtf8},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LegacyCodePageOfLocale(c.locale), c.page) << c.locale;
+}
+
+TEST(CodePages, AnsiCodePageSetting)
+{
+    const int savedText = SystemTextCodePage(), savedLegacy = SystemAnsiCodePage();
+    SetSystemTextCodePage(CpUtf8);
+    struct Case { int setting; int page; bool legacyForm; };
+    const Case cases[] = {
+        {0, LocaleLegacyCodePage(), LocaleLegacyCodePage() != CpUtf8}, // missing or 0: from the locale
+        {1250, 1250, true},
+        {CpUtf8, CpUtf8, false},                                  // UTF-8 only
+        {20001, LocaleLegacyCodePage(), LocaleLegacyCodePage() != CpUtf8}, // not convertible here
+        {-7, LocaleLegacyCodePage(), LocaleLegacyCodePage() != CpUtf8},
+        {1, LocaleLegacyCodePage(), LocaleLegacyCodePage() != CpUtf8},     // no symbolic page
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ApplyAnsiCodePageSetting(c.setting), c.page) << c.setting;
+        EXPECT_EQ(SystemAnsiCodePage(), c.page) << c.setting;
+        EXPECT_EQ(LegacyAnsiFormActive(), c.legacyForm) << c.setting;
+    }
+    // The text page stays UTF-8 whatever the setting: the legacy page is only read.
+    EXPECT_EQ(SystemTextCodePage(), CpUtf8);
+    EXPECT_EQ(ResolveCodePage(CpSystemAnsi), CpUtf8);
+    // With a legacy text page there is no second form.
+    ApplyAnsiCodePageSetting(1250);
+    SetSystemTextCodePage(1252);
+    EXPECT_FALSE(LegacyAnsiFormActive());
+    SetSystemTextCodePage(savedText);
+    SetSystemAnsiCodePage(savedLegacy);
+}

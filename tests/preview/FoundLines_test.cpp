@@ -1,3 +1,4 @@
+#include "content/AnsiPageScope.h"
 #include "content/Encodings.h"
 #include "preview/FoundLines.h"
 #include "support/Log.h"
@@ -28,6 +29,10 @@ struct Reference {
     bool ignoreCase = false;
     int n = 0;
     TAnsiUpperFn upper = AsciiUpper;
+    // The text in the legacy page's form: a line whose bytes, read in that page and
+    // upper-cased unit by unit, hold the upper-cased text is found too.
+    QString legacyText;
+    int legacyPage = 0;
 
     QByteArrayList output;
     QList<qint64> listed;
@@ -49,7 +54,13 @@ struct Reference {
     void Line(qint64 number, const QByteArray &t)
     {
         const QByteArray hay = ignoreCase ? upper(t) : t;
-        const bool found = !term.isEmpty() && hay.contains(term);
+        bool found = !term.isEmpty() && hay.contains(term);
+        if (!found && !legacyText.isEmpty()) {
+            QString read;
+            for (char b : t)
+                read.append(QChar((*SingleByteTable(legacyPage))[uchar(b)]));
+            found = ignoreCase ? UpperCaseUtf16(read).contains(UpperCaseUtf16(legacyText)) : read.contains(legacyText);
+        }
         if (found && !listed.contains(number))
             AddFoundLine(number, t, true);
         if (found)
@@ -57,7 +68,8 @@ struct Reference {
         recent.append(t);
         if (recent.size() > n)
             recent.removeFirst();
-        if (!found && lastFound > 0 && n > 0 && number <= lastFound + n)
+        // A line that is listed already (an earlier piece of it) is no context line again.
+        if (!found && lastFound > 0 && n > 0 && number <= lastFound + n && !listed.contains(number))
             AddFoundLine(number, t, false);
     }
 
@@ -206,8 +218,13 @@ TEST(FoundLines, LineAcrossTheBlockBoundaryIsTwoLinesWithOneNumber)
     const QByteArrayList c = Scan(path, "SEVEN7C", 0);
     ASSERT_EQ(c.size(), 1);
     EXPECT_EQ(c[0], "  1205: " + content.mid(120477, 120500 - 120477));
-    // With context both halves appear, each with the number 1205.
-    EXPECT_EQ(Numbers(Scan(path, "SEVEN7A", 1)), (QList<int>{1204, 1205, 1205, 1206}));
+    // With context the second half of line 1205 is not listed again as a line after it.
+    EXPECT_EQ(Numbers(Scan(path, "SEVEN7A", 1)), (QList<int>{1204, 1205, 1206}));
+    // Both halves hold the term: the line is listed once, with its first half.
+    content.replace(120410, 7, "SEVEN7C");
+    const QByteArrayList both = Scan(t.File("big2.txt", content), "SEVEN7C", 1);
+    EXPECT_EQ(Numbers(both), (QList<int>{1204, 1205, 1206}));
+    EXPECT_EQ(both.value(1), "  1205: " + content.mid(120401, 120477 - 120401));
 }
 
 TEST(FoundLines, UnreadableEntriesAreLoggedAndLeaveNoLines)
@@ -242,10 +259,14 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
     TempTree t;
     std::mt19937 rng(1080);
     // Few distinct bytes, so terms occur often and every kind of line end meets every other.
-    const char text[] = {'a', 'b', 'A', 'B', 'x', char(0xC3), char(0xA4), char(0x84)};
+    // 0xE4 and 0xC4 are ä and Ä in Windows-1252, the legacy page of the two-form rounds.
+    const char text[] = {'a', 'b', 'A', 'B', 'x', char(0xC3), char(0xA4), char(0x84), char(0xE4), char(0xC4)};
     const char lineEnds[] = {'\r', '\n', '\0'};
     const QByteArray terms[] = {"ab", "aB", "b", "abxab", "xa\xc3", "ABABABA", "\xc3\xa4", "a\xc3\x84"};
-    int listedLines = 0;
+    // Texts with a form in Windows-1252 too (the UTF-8 form is their UTF-8 bytes).
+    const QString legacyTexts[] = {QString::fromUtf8("ä"), QString::fromUtf8("aÄb"), QString::fromUtf8("Ãä"),
+                                   QString::fromUtf8("xä")};
+    int listedLines = 0, legacyLines = 0;
     for (int round = 0; round < 60; ++round) {
         // Mostly single blocks, some files over several blocks.
         const bool big = round % 6 == 0;
@@ -277,12 +298,38 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
                 listedLines += int(actual.size());
             }
         }
+        // The two-form search: UTF-8 and the Windows-1252 form of the text.
+        for (const QString &text : legacyTexts) {
+            for (bool ignoreCase : {false, true}) {
+                const int n = int(rng() % 11);
+                Reference ref;
+                ref.term = text.toUtf8();
+                ref.ignoreCase = ignoreCase;
+                ref.n = n;
+                ref.upper = UpperCaseAnsi;
+                ref.legacyText = text;
+                ref.legacyPage = CpWindows1252;
+                const QByteArrayList expected = ref.Scan(content);
+                TFoundLinesScan scan;
+                scan.term = text.toUtf8();
+                scan.legacyTerm = PlatformEncode(CpWindows1252, text);
+                scan.legacyPage = CpWindows1252;
+                scan.context = n;
+                scan.ignoreCase = ignoreCase;
+                const QByteArrayList actual = CollectFoundLines(QFile::encodeName(path), scan);
+                ASSERT_EQ(actual, expected) << "round " << round << " legacy text " << text.toStdString() << " N "
+                                            << n << " ignoreCase " << ignoreCase;
+                legacyLines += int(actual.size());
+            }
+        }
     }
     EXPECT_GT(listedLines, 10000);
+    EXPECT_GT(legacyLines, 1000);
 }
 
 TEST(FoundLines, ShownTextAndMarkedOccurrences)
 {
+    AnsiPageScope utf8Only(CpUtf8);
     const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("Straße"), true, 3);
     EXPECT_EQ(scan.term, QByteArray("Stra\xc3\x9f" "e"));
     EXPECT_TRUE(scan.ignoreCase);
@@ -307,4 +354,112 @@ TEST(FoundLines, ShownTextAndMarkedOccurrences)
     };
     for (const Case &c : cases)
         EXPECT_EQ(CountOccurrences(QString::fromUtf8(c.line), QString::fromUtf8(c.term)), c.count) << c.line;
+}
+
+TEST(FoundLines, LegacyPageLinesAreFoundAndShownAsWritten)
+{
+    LegacyPageScope legacy(CpWindows1252);
+    TempTree t;
+    // A Windows-1252 line, a UTF-8 line, a line holding both, and bytes neither page has.
+    const QString path = t.File("mixed.txt", "Gr\xF6\xDF" "e und Ma\xDF" "e\n"
+                                             "Gr\xC3\xB6\xC3\x9F" "e in UTF-8\n"
+                                             "nichts\n"
+                                             "GR\xD6\xDF" "E \x81 gr\xC3\xB6\xC3\x9F" "e\n");
+    const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("größe"), true, 0);
+    EXPECT_EQ(scan.legacyTerm, QByteArray("gr\xF6\xDF" "e"));
+    const QByteArrayList lines = CollectFoundLines(QFile::encodeName(path), scan);
+    ASSERT_EQ(Numbers(lines), (QList<int>{1, 2, 4}));
+    const QStringList shown = {FoundLineText(lines[0]), FoundLineText(lines[1]), FoundLineText(lines[2])};
+    EXPECT_EQ(shown[0], QString::fromUtf8("     1: Größe und Maße"));
+    EXPECT_EQ(shown[1], QString::fromUtf8("     2: Größe in UTF-8"));
+    EXPECT_EQ(shown[2], QString::fromUtf8("     4: GRÖßE \xEF\xBF\xBD größe"));
+    // One occurrence counted per place, in either form.
+    const QString term = QString::fromUtf8("größe");
+    EXPECT_EQ(CountOccurrences(shown[0], term) + CountOccurrences(shown[1], term) + CountOccurrences(shown[2], term), 4);
+    // Case respected: only the exact spelling, in either form.
+    EXPECT_EQ(Numbers(CollectFoundLines(QFile::encodeName(path), FoundLinesScanFor(QString::fromUtf8("Größe"), false, 0))),
+              (QList<int>{1, 2}));
+    // Plain ASCII has one form; a text the page cannot write has none in it.
+    EXPECT_TRUE(FoundLinesScanFor("Masse", true, 0).legacyTerm.isEmpty());
+    EXPECT_TRUE(FoundLinesScanFor(QString::fromUtf8("Łódź"), true, 0).legacyTerm.isEmpty());
+    // A UTF-8 line whose bytes are Windows-1252 text as well reads as UTF-8.
+    for (const QByteArray &line : {QByteArray("a\xC3\xA4"), QByteArray("a\xE4"), QByteArray("\xC3"), QByteArray("\x81\xC3\xA4")})
+        EXPECT_EQ(ShownAsIsInUtf8(line), FoundLineText(line).toUtf8() == line) << line.toHex().toStdString();
+    EXPECT_EQ(FoundLineText("\xC3\xA4"), QString::fromUtf8("ä"));
+    EXPECT_EQ(FoundLineText("\xC3"), QString::fromUtf8("Ã"));
+}
+
+TEST(FoundLines, ByteOrderMarkIsNoText)
+{
+    TempTree t;
+    const QByteArray wide("\xFF\xFE" "N\0E\0E\0D\0L\0E\0", 14);
+    EXPECT_EQ(Scan(t.File("le.txt", wide), "NEEDLE", 0), QByteArrayList{"     1: NEEDLE"});
+    EXPECT_EQ(Scan(t.File("be.txt", QByteArray("\xFE\xFF" "\0N\0E\0E\0D\0L\0E", 14)), "NEEDLE", 0),
+              QByteArrayList{"     1: NEEDLE"});
+    EXPECT_EQ(Scan(t.File("u8.txt", "\xEF\xBB\xBFNEEDLE\n"), "NEEDLE", 0), QByteArrayList{"     1: NEEDLE"});
+    // Only at the start of the file.
+    EXPECT_EQ(Scan(t.File("mid.txt", "x\nNEEDLE\xFF\xFE\n"), "NEEDLE", 0), QByteArrayList{"     2: NEEDLE\xFF\xFE"});
+}
+
+TEST(FoundLines, LongLineWithContextIsListedOnce)
+{
+    // One line of 3 MB with hits in several of its blocks, then three short lines: the
+    // line is listed once (its first piece with a hit), not with each of its pieces.
+    TempTree t;
+    QByteArray content(3 * 1024 * 1024, 'x');
+    for (qsizetype at : {1000, 500000, 2000000, 3000000})
+        content.replace(at, 6, "NEEDLE");
+    content += "\nzwei\ndrei\nvier\n";
+    const QByteArrayList out = Scan(t.File("long.txt", content), "NEEDLE", 2);
+    EXPECT_EQ(Numbers(out), (QList<int>{1, 2, 3}));
+    qsizetype bytes = 0;
+    for (const QByteArray &line : out)
+        bytes += line.size();
+    EXPECT_LT(bytes, 2 * maxFoundLinesBlock);
+}
+
+TEST(FoundLines, CancelIsAskedBetweenBlocks)
+{
+    TempTree t;
+    QByteArray content;
+    for (int i = 0; i < 40000; ++i)
+        content += "line NEEDLE " + QByteArray::number(i) + "\n";
+    const QString path = t.File("big.txt", content);
+    TFoundLinesScan scan;
+    scan.term = "NEEDLE";
+    int asked = 0;
+    scan.cancelled = [&] { return ++asked == 2; };
+    const QByteArrayList out = CollectFoundLines(QFile::encodeName(path), scan);
+    EXPECT_EQ(asked, 2);
+    ASSERT_FALSE(out.isEmpty());
+    // Two blocks of at most 120480 bytes were read, not the whole file.
+    EXPECT_LT(Numbers(out).last(), 2 * 120480 / 16);
+    EXPECT_GT(content.size(), 3 * 120480);
+    // The flag is tested between blocks too.
+    bool flag = false;
+    scan.cancelled = [&] {
+        flag = true;
+        return false;
+    };
+    scan.cancel = &flag;
+    EXPECT_LT(CollectFoundLines(QFile::encodeName(path), scan).size(), 120480 / 16);
+}
+
+TEST(FoundLines, TermLongerThanTheBlockIsFoundWhereverItStands)
+{
+    TempTree t;
+    QByteArray term;
+    for (int i = 0; term.size() < 150000; ++i)
+        term += "Wort" + QByteArray::number(i) + ' ';
+    for (qsizetype at : {qsizetype(0), qsizetype(100000), qsizetype(150000), qsizetype(333333)}) {
+        QByteArray content(600000, 'x');
+        content.replace(at, term.size(), term);
+        content[599000] = '\n';
+        const QByteArrayList out = Scan(t.File("long.txt", content), term, 1);
+        ASSERT_FALSE(out.isEmpty()) << at;
+        EXPECT_EQ(out[0].left(8), "     1: ") << at;
+        EXPECT_TRUE(out[0].contains(term)) << at;
+        // Line 2 follows as the line after it.
+        EXPECT_EQ(Numbers(out), (QList<int>{1, 2})) << at;
+    }
 }
