@@ -6,6 +6,7 @@
 #include "app/ResultPanel.h"
 #include "app/Ribbon.h"
 #include "app/SearchPanel.h"
+#include "platform/CodePages.h"
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
@@ -155,7 +156,12 @@ void TFrmMain::SaveSettings()
     SaveProgramSettings(SettingsFilePath(), s);
 }
 
-void TFrmMain::LoadAppOptions() { LoadAppOptionsInto(*FrmInfo, SettingsFilePath(), ProgramPath()); }
+void TFrmMain::LoadAppOptions()
+{
+    LoadAppOptionsInto(*FrmInfo, SettingsFilePath(), ProgramPath());
+    // The legacy page of "ANSI" has no control; a hand-edited file chooses it.
+    ApplyAnsiCodePageSetting(FrmInfo->Options().ansiCodePage);
+}
 
 void TFrmMain::ActOptionsExecute()
 {

@@ -6,7 +6,11 @@
 #include "search/ResultList.h"
 #include "search/RunSearch.h"
 #include "search/SearchRun.h"
+#include "platform/CodePages.h"
+#include "settings/IniFile.h"
 #include "settings/Profile.h"
+#include "settings/ProgramSettings.h"
+#include "settings/SettingsPath.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/PathText.h"
@@ -138,6 +142,15 @@ void PrintStatus(const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
+// The legacy page of "ANSI" as the window's settings file chooses it, so both front ends
+// read the same files alike. The file is only read; a missing one leaves the locale's page.
+void ApplyWindowAnsiCodePage()
+{
+    const QString window = FolderOfPath(QCoreApplication::applicationFilePath()) + QStringLiteral("zolvfind");
+    const QString settings = ResolveSettingsPath(DefaultSettingsPath(window), FolderOfPath(window));
+    ApplyAnsiCodePageSetting(LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
+}
+
 int Run(const TCliOptions &options, const TSearchCriteria &criteria)
 {
     TOutput out;
@@ -195,6 +208,7 @@ int main(int argc, char **argv)
         return kCliProfileNotFoundExit;
     }
     try {
+        ApplyWindowAnsiCodePage();
         if (!options.saveProfile.isEmpty()) {
             SaveProfile(options.saveProfile, *criteria);
             return 0;

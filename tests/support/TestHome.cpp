@@ -1,6 +1,6 @@
-// Every window test program runs with its own empty configuration and data folders, so a
-// window that reads and writes its settings file and the file managers' folder entries
-// never touches the real home folder, and no run sees what an earlier one left behind.
+// Every test program runs with its own empty configuration and data folders, so a window
+// or front end that reads and writes its settings file and the file managers' folder
+// entries never touches the real home folder, and no run sees what an earlier one left.
 // Tests that need a fresh pair per test function set the two variables themselves.
 #include <QByteArray>
 #include <QDir>
