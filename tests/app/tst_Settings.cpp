@@ -6,6 +6,7 @@
 #include "platform/FakeDialogs.h"
 #include "platform/FakeFileDialogs.h"
 #include "platform/FakeLauncher.h"
+#include "platform/CodePages.h"
 #include "platform/Mounts.h"
 #include "settings/ExplorerMenu.h"
 #include "settings/FormPlacement.h"
@@ -369,6 +370,20 @@ private slots:
             info);
         d.Trigger("ActOptions");
         QCOMPARE(EntriesPresent(home.DataHome()), all);
+    }
+
+    void ansiCodePageFromTheSettings()
+    {
+        TFreshHome home;
+        TFakeDialogs dialogs;
+        for (const int page : {1250, 65001}) {
+            home.WriteSettings(QByteArray("[Options]\r\nAnsiCodePage=") + QByteArray::number(page) + "\r\n");
+            TFrmMain w;
+            QCOMPARE(SystemAnsiCodePage(), page);
+        }
+        home.WriteSettings("[Options]\r\nAnsiCodePage=0\r\n");
+        TFrmMain w;
+        QCOMPARE(SystemAnsiCodePage(), LocaleLegacyCodePage());
     }
 
     void settingsFilesThatAreNone_data()
