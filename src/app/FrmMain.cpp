@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/SettingsPath.h"
 #include "settings/ui/DisplayOptions.h"
+#include "settings/ui/FrmInfo.h"
 #include "settings/ui/WindowPlacement.h"
 #include "support/Globals.h"
 #include "support/Version.h"
@@ -137,6 +138,10 @@ void TFrmMain::FormCreate()
     FInSelecting = false;
     FLastTerm.clear();
     FLastIgnoreCase = true;
+    // The settings file, the help file and the options dialog join here with the parts of
+    // the program that own them.
+    InitSettingsFilePath(QCoreApplication::applicationFilePath());
+    FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
     InitSettings();
     UpdateCaption();
     ApplyDpi(0);
@@ -214,15 +219,13 @@ void TFrmMain::ApplyDpi(int dpi)
     const bool high = dpi >= 144;
     FSmallIcon = high ? 24 : 16;
     FLargeIcon = high ? 48 : 32;
-    for (QToolButton *b : findChildren<QToolButton *>()) {
-        // The dialogs of the window (the options' logo and browse button) keep their sizes.
-        if (b->window() != this)
-            continue;
+    // The window's own buttons only: the options dialog, a child as well, sizes its own.
+    for (QToolButton *b : centralWidget()->findChildren<QToolButton *>()) {
         const bool isLarge = DesignedButtonStyle(b) == Qt::ToolButtonTextUnderIcon;
         const int s = isLarge ? FLargeIcon : FSmallIcon;
         b->setIconSize(QSize(s, s));
     }
-    for (QToolBar *t : findChildren<QToolBar *>())
+    for (QToolBar *t : centralWidget()->findChildren<QToolBar *>())
         t->setIconSize(QSize(FSmallIcon, FSmallIcon));
 }
 

@@ -130,7 +130,7 @@ private:
     void FormShow();
     void ConnectHandlers();
     void ResolveControlTargets();
-    // Settings path, options dialog and profile actions: the first steps of the set-up.
+    // The options dialog's links and the profile actions: the first steps of the set-up.
     void InitSettings();
     void ConnectSettingsHandlers();
     void ProcessCommandLine();

@@ -105,6 +105,7 @@ bool TFrmMain::CloseProfileQuery(bool askOnClose) { return FProfileLink->actions
 void TFrmMain::UpdateRecentProfilesMenu()
 {
     QMenu *menu = Ribbon->MnuRecentProfiles;
+    menu->setToolTipsVisible(true); // the full path of a shortened entry
     // The list changes from inside a click on one of its entries: the old entries go once
     // that click is over.
     const QList<QAction *> old = menu->actions();

@@ -76,16 +76,16 @@ QString DialogFilter(const QStringList &nameFilters)
 
 void TFrmMain::InitSettings()
 {
-    InitSettingsFilePath(QCoreApplication::applicationFilePath());
-    FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
     FrmInfo->onOpenFolder = [](const QString &folder) { Launcher().OpenDocument(QFile::encodeName(folder)); };
     FrmInfo->onOpenUrl = [](const QString &url) { Launcher().OpenUrl(QUrl(url)); };
-    // A help page that is not installed opens nothing, as a missing manual does.
-    FrmInfo->onHelp = [](int topic) {
-        const QUrl page = HelpTopicUrl(topic);
-        if (!page.isEmpty())
-            Launcher().OpenUrl(page);
-    };
+    // A help page that is not installed opens nothing, as a missing manual does. The
+    // window's own help, where it is wired, answers instead.
+    if (!FrmInfo->onHelp)
+        FrmInfo->onHelp = [](int topic) {
+            const QUrl page = HelpTopicUrl(topic);
+            if (!page.isEmpty())
+                Launcher().OpenUrl(page);
+        };
     FrmInfo->onChooseFile = [](QWidget *parent, const QString &title, const QString &startFile,
                                const QStringList &filters) {
         TFileDialogRequest request;

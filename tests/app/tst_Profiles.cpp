@@ -2,6 +2,7 @@
 // unter", the recent-profile menu, the questions before changes are dropped, the close query,
 // and the command line the window is started with.
 #include "app/FrmMain.h"
+#include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
 #include "platform/FakeFileDialogs.h"
 #include "settings/IniFile.h"
@@ -277,6 +278,8 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(runs, 1);
         QVERIFY(dialogs.shown.isEmpty());
+        // A search changes no criteria.
+        QVERIFY(!w.Modified() && !d.Enabled("ActSaveProfile"));
     }
 
     void commandLineFolderArguments_data()
@@ -311,11 +314,15 @@ private slots:
         QVERIFY(w.PathFromParameter());
         QCOMPARE(w.AutoStart(), autoStart);
         QVERIFY(!w.Modified());
-        if (autoStart)
-            return; // the search it starts holds the controls
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
+        if (autoStart) {
+            // The search it starts changes no criteria.
+            QTRY_VERIFY(d.Find<TStatusPanel>("StatusPanel0")->text().contains(QStringLiteral("gefunden")));
+            QVERIFY(!w.Modified() && !d.Enabled("ActSaveProfile"));
+            return;
+        }
         QTRY_COMPARE(QApplication::focusWidget(), d.Find<QWidget>("CbxFileName")->focusProxy()
                                                       ? d.Find<QWidget>("CbxFileName")->focusProxy()
                                                       : d.Find<QWidget>("CbxFileName"));

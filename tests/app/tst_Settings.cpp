@@ -265,7 +265,9 @@ private slots:
         QCOMPARE(layout->spacing(), kTouchSpacing);
         QVERIFY(RibbonShowsIconsOnly(d));
         QCOMPARE(d.Combo("CbxPath")->itemText(0), DriveListOfTypes({dtFixed, dtRemovable}));
-        // The large ribbon buttons keep their large icons while they show nothing else.
+        // The large ribbon buttons keep their large icons while they show nothing else, also
+        // when the window chooses its icon sizes anew (moved to another screen).
+        w.ApplyDpi(0);
         QCOMPARE(d.Find<QToolButton>("BtnStartSearch")->iconSize().width(),
                  d.Find<QToolButton>("BtnOpenProfile")->iconSize().width());
         QVERIFY(d.Find<QToolButton>("BtnStartSearch")->iconSize().width() >
