@@ -15,6 +15,7 @@
 #include "settings/ui/FrmInfo.h"
 #include "settings/ui/WindowPlacement.h"
 #include "support/FreshHome.h"
+#include "support/Log.h"
 #include "support/WindowDriver.h"
 
 #include <QAction>
@@ -372,6 +373,33 @@ private slots:
             info);
         d.Trigger("ActOptions");
         QCOMPARE(EntriesPresent(home.DataHome()), all);
+    }
+
+    void folderEntriesThatCannotBeWrittenAreOnlyLogged()
+    {
+        TFreshHome home;
+        TFakeDialogs dialogs;
+        TFakeFileDialogs files;
+        // A file where the data folder should be: no entry can be made.
+        QVERIFY(QDir(QFile::decodeName(home.DataHome())).removeRecursively());
+        home.tree.File(QStringLiteral("data"), "kein Ordner");
+        QStringList log;
+        SetLogSink([&](const QString &line) { log << line; });
+        {
+            TFrmMain w;
+            TWindowDriver d(&w);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(d.Enabled("ActStartSearch"));
+            QVERIFY(w.close());
+        }
+        SetLogSink({});
+        QVERIFY(dialogs.shown.isEmpty());
+        QVERIFY(!log.isEmpty());
+        for (const QString &line : log)
+            QVERIFY2(line.contains(QStringLiteral("[ERROR]")), qPrintable(line));
+        // The program went on: its settings were written on close.
+        QVERIFY(TtnlIniFile(home.SettingsFile()).ValueExists("FrmMain", "WindowState"));
     }
 
     void ansiCodePageFromTheSettings()
