@@ -46,10 +46,13 @@ QStringList Items(const QComboBox *c, int from = 0)
 
 QHeaderView *Header(const TWindowDriver &d) { return d.Find<QTableView>("LVFiles")->horizontalHeader(); }
 
-// Runs Step once the options dialog is up (it runs modally).
-void WhileOptionsOpen(std::function<void(TFrmInfo &)> step, TFrmInfo &dialog)
+// "Einstellungen" as the user chooses it; Step acts in the dialog once it is up (it runs
+// modally) and closes it.
+void UseOptions(const TWindowDriver &d, std::function<void(TFrmInfo &)> step)
 {
-    QTimer::singleShot(0, &dialog, [step, &dialog] { step(dialog); });
+    auto *dialog = d.Find<TFrmInfo>("FrmInfo");
+    QTimer::singleShot(0, dialog, [step, dialog] { step(*dialog); });
+    d.Trigger("ActOptions");
 }
 
 // Whether every file-manager entry of this program is in the data folder.
@@ -226,16 +229,13 @@ private slots:
         const int designedSpacing = layout->spacing();
         QVERIFY(designedSpacing < kTouchSpacing);
 
-        WhileOptionsOpen(
-            [](TFrmInfo &dlg) {
-                dlg.ChkLiveUpdate->click();
-                dlg.RadTouchMode->Item(1)->click();
-                dlg.RadRibbonMode->Item(1)->click();
-                dlg.ChkDriveTypes->Item(dkRemovable)->click();
-                dlg.BtnOK->click();
-            },
-            info);
-        d.Trigger("ActOptions");
+        UseOptions(d, [](TFrmInfo &dlg) {
+            dlg.ChkLiveUpdate->click();
+            dlg.RadTouchMode->Item(1)->click();
+            dlg.RadRibbonMode->Item(1)->click();
+            dlg.ChkDriveTypes->Item(dkRemovable)->click();
+            dlg.BtnOK->click();
+        });
         {
             const TtnlIniFile ini(home.SettingsFile());
             QCOMPARE(ini.ReadBool("FrmInfo", "ChkLiveUpdate", true), false);
@@ -250,16 +250,13 @@ private slots:
         QCOMPARE(d.Combo("CbxPath")->itemText(0), DriveListOfTypes({dtFixed, dtRemovable}));
 
         const QByteArray stored = home.ReadSettings();
-        WhileOptionsOpen(
-            [](TFrmInfo &dlg) {
-                dlg.ChkLiveUpdate->click();
-                dlg.RadTouchMode->Item(0)->click();
-                dlg.RadRibbonMode->Item(0)->click();
-                dlg.ChkDriveTypes->Item(dkRemovable)->click();
-                dlg.BtnCancel->click();
-            },
-            info);
-        d.Trigger("ActOptions");
+        UseOptions(d, [](TFrmInfo &dlg) {
+            dlg.ChkLiveUpdate->click();
+            dlg.RadTouchMode->Item(0)->click();
+            dlg.RadRibbonMode->Item(0)->click();
+            dlg.ChkDriveTypes->Item(dkRemovable)->click();
+            dlg.BtnCancel->click();
+        });
         QCOMPARE(home.ReadSettings(), stored);
         QVERIFY(!info.ChkLiveUpdate->isChecked() && !w.LiveUpdate());
         QCOMPARE(info.RadTouchMode->ItemIndex(), 1);
@@ -280,14 +277,11 @@ private slots:
         TWindowDriver d2(&again);
         QVERIFY(!again.LiveUpdate());
         QVERIFY(RibbonShowsIconsOnly(d2));
-        WhileOptionsOpen(
-            [](TFrmInfo &dlg) {
-                dlg.RadTouchMode->Item(0)->click();
-                dlg.RadRibbonMode->Item(0)->click();
-                dlg.BtnOK->click();
-            },
-            *d2.Find<TFrmInfo>("FrmInfo"));
-        d2.Trigger("ActOptions");
+        UseOptions(d2, [](TFrmInfo &dlg) {
+            dlg.RadTouchMode->Item(0)->click();
+            dlg.RadRibbonMode->Item(0)->click();
+            dlg.BtnOK->click();
+        });
         QCOMPARE(d2.Find<QWidget>("PnlMain")->layout()->spacing(), designedSpacing);
         QCOMPARE(d2.Find<QToolButton>("BtnStartSearch")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
@@ -302,14 +296,11 @@ private slots:
         TWindowDriver d(&w);
         auto &info = *d.Find<TFrmInfo>("FrmInfo");
         QCOMPARE(info.LblDataPath->Path(), QFileInfo(home.SettingsFile()).absolutePath());
-        WhileOptionsOpen(
-            [](TFrmInfo &dlg) {
-                dlg.PageControl->setCurrentIndex(0);
-                QTest::mouseClick(dlg.LblDataPath, Qt::LeftButton);
-                dlg.BtnCancel->click();
-            },
-            info);
-        d.Trigger("ActOptions");
+        UseOptions(d, [](TFrmInfo &dlg) {
+            dlg.PageControl->setCurrentIndex(0);
+            QTest::mouseClick(dlg.LblDataPath, Qt::LeftButton);
+            dlg.BtnCancel->click();
+        });
         QCOMPARE(launcher.launches.size(), 1);
         QCOMPARE(launcher.launches[0].kind, TFakeLauncher::lkDocument);
         QCOMPARE(launcher.launches[0].target, QFile::encodeName(info.LblDataPath->Path()));
@@ -318,13 +309,10 @@ private slots:
         // without applying the options.
         QVERIFY(QFile::remove(home.SettingsFile()) || !QFileInfo::exists(home.SettingsFile()));
         QVERIFY(QDir().mkpath(home.SettingsFile()));
-        WhileOptionsOpen(
-            [](TFrmInfo &dlg) {
-                dlg.RadRibbonMode->Item(1)->click();
-                dlg.BtnOK->click();
-            },
-            info);
-        d.Trigger("ActOptions");
+        UseOptions(d, [](TFrmInfo &dlg) {
+            dlg.RadRibbonMode->Item(1)->click();
+            dlg.BtnOK->click();
+        });
         QCOMPARE(dialogs.shown.size(), 1);
         QVERIFY2(dialogs.shown[0].text.contains(QStringLiteral("kann nicht geschrieben werden")),
                  qPrintable(dialogs.shown[0].text));
@@ -347,31 +335,22 @@ private slots:
         QVERIFY(dolphin.readAll().contains(QFile::encodeName(QCoreApplication::applicationFilePath())));
 
         auto &info = *d.Find<TFrmInfo>("FrmInfo");
-        WhileOptionsOpen(
-            [](TFrmInfo &dlg) {
-                dlg.ChkExplorerMenu->click();
-                dlg.BtnOK->click();
-            },
-            info);
-        d.Trigger("ActOptions");
+        UseOptions(d, [](TFrmInfo &dlg) {
+            dlg.ChkExplorerMenu->click();
+            dlg.BtnOK->click();
+        });
         QCOMPARE(EntriesPresent(home.DataHome()), 0);
         // Ticked but cancelled: the file says off, so they stay away.
-        WhileOptionsOpen(
-            [](TFrmInfo &dlg) {
-                dlg.ChkExplorerMenu->click();
-                dlg.BtnCancel->click();
-            },
-            info);
-        d.Trigger("ActOptions");
+        UseOptions(d, [](TFrmInfo &dlg) {
+            dlg.ChkExplorerMenu->click();
+            dlg.BtnCancel->click();
+        });
         QCOMPARE(EntriesPresent(home.DataHome()), 0);
         QVERIFY(!info.ChkExplorerMenu->isChecked());
-        WhileOptionsOpen(
-            [](TFrmInfo &dlg) {
-                dlg.ChkExplorerMenu->click();
-                dlg.BtnOK->click();
-            },
-            info);
-        d.Trigger("ActOptions");
+        UseOptions(d, [](TFrmInfo &dlg) {
+            dlg.ChkExplorerMenu->click();
+            dlg.BtnOK->click();
+        });
         QCOMPARE(EntriesPresent(home.DataHome()), all);
     }
 
