@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -342,6 +344,30 @@ private slots:
         // folder, without asking.
         QCOMPARE(w.ProfileName(), QCoreApplication::applicationDirPath() + QStringLiteral("/fehlt.zvp"));
         QVERIFY(!w.Modified());
+    }
+
+    void helpNeedsNoDisplay()
+    {
+        // The window program beside the test programs' folder, asked for its usage where no
+        // display could be opened.
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../zolvfind");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the window program is not built");
+        for (const char *option : {"-h", "--help"}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            p.setProcessEnvironment(env);
+            p.start(program, {QLatin1String(option), QStringLiteral("/tmp")});
+            QVERIFY(p.waitForFinished(20000));
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 0);
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(out.startsWith(QStringLiteral("Aufruf: zolvfind")), qPrintable(out));
+            QVERIFY(out.contains(QStringLiteral("-P:PROFIL")));
+        }
     }
 
     void badProfileOpensClearedAndStaysUnchanged()
