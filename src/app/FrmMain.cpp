@@ -104,6 +104,8 @@ void TFrmMain::ConnectHandlers()
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
     ConnectSettingsHandlers();
+    ConnectHitActions();
+    ConnectHelpHandlers();
     // The other actions get their work from the parts of the program that own it; until
     // then they exist, follow UpdateControlStates and do nothing.
 }
@@ -142,6 +144,7 @@ void TFrmMain::FormCreate()
     // the program that own them.
     InitSettingsFilePath(QCoreApplication::applicationFilePath());
     FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
+    FrmInfo->onHelp = [this](int topic) { ShowHelp(FrmInfo, topic); };
     InitSettings();
     UpdateCaption();
     ApplyDpi(0);
@@ -184,6 +187,7 @@ void TFrmMain::FormShow()
     // The stored placement; the result panel takes half the height it shares with the
     // preview.
     LoadWindowPlacement(this, SettingsFilePath(), Splitter);
+    PostUpdateCheckIfDue();
     // The auto start is posted, so it runs once the window is shown.
     if (FAutoStart)
         QMetaObject::invokeMethod(
@@ -233,6 +237,7 @@ void TFrmMain::UpdateDriveEntry() { PnlMain->UpdateDriveEntry(DriveListOfTypes(D
 
 void TFrmMain::UpdateControlStates(bool idle)
 {
+    FIdle = idle;
     TControlState state;
     state.idle = idle;
     state.selection = PnlFileList->HasSelection();

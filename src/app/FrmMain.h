@@ -3,6 +3,7 @@
 // preview panel and the status bar), holds the run state and the handlers of the window's
 // commands. Every command is an action of this window.
 #include "app/MainActions.h"
+#include "platform/ui/FolderDialogs.h"
 #include "search/ResultList.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
@@ -11,18 +12,22 @@
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
+class QModelIndex;
 class QSplitter;
+class TFrmInfo;
+class THitActions;
 class TPreviewPanel;
+class TRecentProfiles;
 class TResultPanel;
 class TRibbon;
 class TSearchPanel;
 class TStatusBar;
 class TStreamSearch;
-class TFrmInfo;
-class TRecentProfiles;
 
 class TFrmMain : public QMainWindow, public TMainActions {
     Q_OBJECT
@@ -83,6 +88,36 @@ public:
     void MnuMRUClick(const QString &entry);
     QStringList RecentProfiles() const;
 
+    // The actions on hits (FrmMainHits): opening, clipboard, save, print, select all and
+    // deleting, from the list's toolbar, its keys, its double click and its context menu.
+    void ActOpenFileStdExecute();
+    void ActOpenFileAlternativeExecute();
+    void ActOpenFolderExecute();
+    void LVFilesDblClick(const QModelIndex &index);
+    void ActCopyPathExecute();
+    void ActSaveSearchResultExecute();
+    void ActPrintSearchResultExecute();
+    void ActCopySearchResultExecute();
+    void ActCopySearchResultIncludingPathExecute();
+    void ActSelectAllFilesExecute();
+    void ActDeleteFilesExecute();
+    void ActSavePreviewExecute();
+    void ActPrintPreviewExecute();
+    void ActCopyPreviewExecute();
+    // Folder selection, the update check, help, manual and the maker's web site.
+    void ActSelectFolderExecute();
+    void ActSelectFoldersExecute();
+    void ActCheckUpdateExecute();
+    void ActShowHelpExecute();
+    void ActShowPDFExecute();
+    void ActShowHomepageExecute();
+    void LblHomepageLinkClick(const QString &link);
+    // The time of the last weekly update check, and whether the window was started for an
+    // immediate search (which skips the weekly check); both count when the window is shown.
+    const QDateTime &LastUpdateCheck() const { return FDatLastUpdateCheck; }
+    void SetLastUpdateCheck(const QDateTime &when) { FDatLastUpdateCheck = when; }
+    void SetAutoStart(bool autoStart) { FAutoStart = autoStart; }
+
     // Run state, for the parts of the program that read it.
     bool InProgress() const { return FInProgress; }
     bool CancelRequested() const { return FCancel; }
@@ -112,7 +147,7 @@ public:
     QSplitter *Splitter;
     TPreviewPanel *PnlPreview;
     TStatusBar *StatusBar;
-    // The options dialog, made once; the program reads the options from its controls.
+    // The options dialog, made once; the program reads its options from its controls.
     TFrmInfo *FrmInfo = nullptr;
 
 protected:
@@ -145,11 +180,28 @@ private:
     // The walk itself, with the criteria of the run; the rest of the run is set-up and
     // report around it.
     void RunSearch(const TSearchCriteria &criteria, bool live);
+    void ConnectHitActions();
+    // The alternative program of the options; empty when none is named.
+    QString AlternativeProgram() const;
+    // Runs one of the hit actions on that row alone, whether or not it is selected.
+    void ForRow(int row, const std::function<void(THitActions &)> &action);
+    // Asks, deletes the rows' paths and reports; the rows stay in the list.
+    void DeleteRows(const std::vector<int> &rows);
+    void ConnectHelpHandlers();
+    // Posts the weekly update check when it is due (once, when the window is first shown).
+    void PostUpdateCheckIfDue();
+    // Hands an address to the desktop; says so when no program could take it.
+    void OpenUrl(const QUrl &url);
+    // Opens a help topic's page; the options dialog's "Hilfe" and F1 come here as well.
+    void ShowHelp(QWidget *parent, int topic);
 
     TResultList *FResults;
     // The content search engine, kept for the whole program run: it holds the file of the
     // latest content test open until the next test.
     std::shared_ptr<TStreamSearch> FSearchComp;
+    // The actions on the list's selection and the preview. A shared pointer, as it carries
+    // its own deleter: this header and FrmMain.cpp need not know the type.
+    std::shared_ptr<THitActions> FHitActions;
     // The enabled-state targets, by TControlTarget; a QAction or a QWidget each.
     QList<QObject *> FControlTargets;
     bool FShownOnce = false;
@@ -162,6 +214,8 @@ private:
     bool FInProgress = false;
     bool FInSelecting = false;
     bool FCancel = false;
+    // False while a search, an analysis or a deletion holds the window (UpdateControlStates).
+    bool FIdle = true;
     QString FLastTerm;
     bool FLastIgnoreCase = true;
     bool FModified = false;
@@ -169,4 +223,6 @@ private:
     // The profile in use, the work folder and the recent list live in the profile actions.
     std::shared_ptr<TProfileLink> FProfileLink;
     QList<QByteArray> FArguments;
+    // The single-folder chooser keeps the folder last chosen for the whole run.
+    TFolderBrowser FFolderBrowser;
 };

@@ -1,11 +1,12 @@
 #pragma once
 // The result panel PnlFileList: its tool row, the result list LVFiles, the sort by column
 // header clicks and the column widths.
+#include "actions/ui/ResultListInteraction.h"
 #include "search/ResultList.h"
 
 #include <QWidget>
 
-class QTableView;
+class QModelIndex;
 class QToolBar;
 struct TMainActions;
 
@@ -34,11 +35,16 @@ public:
     int SortColumn() const { return m_sortColumn; }
     TSortDirection SortDirection() const { return m_sortDirection; }
 
-    QTableView *LVFiles;
+    TResultTableView *LVFiles;
 
 signals:
     // A row became selected (or, with selected false, deselected).
     void RowSelected(int row, bool selected);
+    // A double click of the left button on a row; none below the last row.
+    void RowDoubleClicked(const QModelIndex &index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TResultList *m_results;
