@@ -17,7 +17,6 @@
 #include "settings/ui/FrmInfo.h"
 #include "settings/ui/WindowPlacement.h"
 #include "support/Errors.h"
-#include "support/HelpLocation.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -78,14 +77,6 @@ void TFrmMain::InitSettings()
 {
     FrmInfo->onOpenFolder = [](const QString &folder) { Launcher().OpenDocument(QFile::encodeName(folder)); };
     FrmInfo->onOpenUrl = [](const QString &url) { Launcher().OpenUrl(QUrl(url)); };
-    // A help page that is not installed opens nothing, as a missing manual does. The
-    // window's own help, where it is wired, answers instead.
-    if (!FrmInfo->onHelp)
-        FrmInfo->onHelp = [](int topic) {
-            const QUrl page = HelpTopicUrl(topic);
-            if (!page.isEmpty())
-                Launcher().OpenUrl(page);
-        };
     FrmInfo->onChooseFile = [](QWidget *parent, const QString &title, const QString &startFile,
                                const QStringList &filters) {
         TFileDialogRequest request;
