@@ -8,7 +8,9 @@
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@ class QSplitter;
 class TFrmInfo;
 class THitActions;
 class TPreviewPanel;
+class TRecentProfiles;
 class TResultPanel;
 class TRibbon;
 class TSearchPanel;
@@ -29,7 +32,8 @@ class TStreamSearch;
 class TFrmMain : public QMainWindow, public TMainActions {
     Q_OBJECT
 public:
-    explicit TFrmMain(QWidget *parent = nullptr);
+    // Arguments: the command line after the program's name, as its bytes.
+    explicit TFrmMain(QWidget *parent = nullptr, const QList<QByteArray> &arguments = {});
     ~TFrmMain() override;
 
     // Enabled state of actions and controls (ControlStates): idle is false while a search,
@@ -69,6 +73,21 @@ public:
 
     void ActEraseHistoryExecute();
 
+    // Settings, options and window placement (FrmMainSettings.cpp).
+    void LoadSettings();
+    void SaveSettings();
+    void LoadAppOptions();
+    void ActOptionsExecute();
+
+    // Profiles and the recent-profile menu (FrmMainProfiles.cpp). Sender ActOpenProfile
+    // shows the open dialog, any other opens ProfileName (the start-up);
+    // ActSaveProfileAs asks for a name, any other saves into ProfileName.
+    void ActNewProfileExecute();
+    void ActOpenProfileExecute(QObject *sender);
+    void ActSaveProfileExecute(QObject *sender);
+    void MnuMRUClick(const QString &entry);
+    QStringList RecentProfiles() const;
+
     // The actions on hits (FrmMainHits): opening, clipboard, save, print, select all and
     // deleting, from the list's toolbar, its keys, its double click and its context menu.
     void ActOpenFileStdExecute();
@@ -107,10 +126,14 @@ public:
     bool LastIgnoreCase() const { return FLastIgnoreCase; }
     int SortColumn() const;
     TSortDirection SortDirection() const;
-    const QString &ProfileName() const { return FProfileName; }
+    const QString &ProfileName() const;
     // Names the current profile file and shows it in the caption.
     void SetProfileName(const QString &fileName);
     TResultList *Results() const { return FResults; }
+    // The command line asked to start the search once shown (no update check then), and
+    // filled a field (the focus goes to CbxFileName).
+    bool AutoStart() const { return FAutoStart; }
+    bool PathFromParameter() const { return FPathFromParameter; }
 
     // The program option "Suchergebnisse in Echtzeit anzeigen".
     bool LiveUpdate() const;
@@ -135,11 +158,25 @@ protected:
 private:
     class TWindowHooks;
     friend class TWindowHooks;
+    class TProfileLink;
+    friend class TProfileLink;
 
     void FormCreate();
     void FormShow();
     void ConnectHandlers();
     void ResolveControlTargets();
+    // The options dialog's links and the profile actions: the first steps of the set-up.
+    void InitSettings();
+    void ConnectSettingsHandlers();
+    void ProcessCommandLine();
+    bool FormCloseQuery();
+    void FormClose();
+    void UpdateRecentProfilesMenu();
+    // The profile side (FrmMainProfiles.cpp), for the settings and the close.
+    void CreateProfileLink();
+    void SetRecentProfiles(const TRecentProfiles &recent);
+    void SetWorkDir(const QString &folder);
+    bool CloseProfileQuery(bool askOnClose);
     // The walk itself, with the criteria of the run; the rest of the run is set-up and
     // report around it.
     void RunSearch(const TSearchCriteria &criteria, bool live);
@@ -181,10 +218,11 @@ private:
     bool FIdle = true;
     QString FLastTerm;
     bool FLastIgnoreCase = true;
-    QString FProfileName;
     bool FModified = false;
     QDateTime FDatLastUpdateCheck;
-    QString FWorkDir;
+    // The profile in use, the work folder and the recent list live in the profile actions.
+    std::shared_ptr<TProfileLink> FProfileLink;
+    QList<QByteArray> FArguments;
     // The single-folder chooser keeps the folder last chosen for the whole run.
     TFolderBrowser FFolderBrowser;
 };

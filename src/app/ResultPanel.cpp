@@ -132,6 +132,16 @@ void TResultPanel::ShowSortArrow(int column, TSortDirection direction)
                                                                                    : Qt::DescendingOrder);
 }
 
+void TResultPanel::SetSort(int column, TSortDirection direction)
+{
+    if (column < 0 || column >= TResultList::colCount)
+        return;
+    m_sortColumn = column;
+    m_sortDirection = direction;
+    SortNow();
+    ShowSortArrow(column, direction);
+}
+
 void TResultPanel::SortNow() { m_results->Sort(m_sortColumn, m_sortDirection); }
 
 bool TResultPanel::HasSelection() const { return LVFiles->selectionModel()->hasSelection(); }

@@ -24,6 +24,8 @@ public:
     // A click on a column header: the same column turns the order, another sorts ascending.
     void LVFilesColumnClick(int column);
     void ShowSortArrow(int column, TSortDirection direction);
+    // Sorts by Column in Direction and shows the arrow there (the stored sort).
+    void SetSort(int column, TSortDirection direction);
     // Sorts the list by the current column and direction (after a run).
     void SortNow();
     // Widens the columns to their texts; the designed widths stay the minimum.

@@ -230,6 +230,8 @@ private slots:
             }
         } trash;
         trash.window = w.get();
+        // The typed folder changed the criteria; closing asks nothing about them here.
+        d->SetChecked("ChkAskForSaveProfileOnClose", false);
         for (const char *n : {"a.txt", "b.txt", "c.txt"})
             tree->File(QString::fromLatin1(n), "x");
         Search();

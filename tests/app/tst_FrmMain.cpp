@@ -303,10 +303,13 @@ private slots:
                 return;
             posted = true;
             QTimer::singleShot(0, &w, [&] {
-                if (byClosing)
+                if (byClosing) {
+                    // The typed folder changed the criteria: "Nein" to saving them.
+                    dialogs.answers << mbNo;
                     w.close();
-                else
+                } else {
                     d.Action("ActCancelSearch")->trigger();
+                }
             });
         });
         d.Action("ActStartSearch")->trigger();

@@ -192,9 +192,11 @@ private slots:
         apps = std::make_unique<TFakeAppChooser>();
         w = std::make_unique<TFrmMain>();
         d = std::make_unique<TWindowDriver>(w.get());
-        w->resize(800, 900); // room below the rows of the list
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Room below the rows of the list; before the showing, the stored placement would
+        // take its place.
+        w->resize(800, 900);
     }
 
     void cleanup()
