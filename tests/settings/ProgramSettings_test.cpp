@@ -27,13 +27,19 @@ TEST(RecentProfiles, AddMovesAndCaps)
     for (const char *p : {"/a.zvp", "/b.zvp", "/c.zvp"})
         mru.Add(p);
     EXPECT_EQ(mru.Items(), QStringList({"/c.zvp", "/b.zvp", "/a.zvp"}));
-    mru.Add("/A.ZVP"); // moves, keeps its spelling
+    mru.Add("/a.zvp"); // moves to the top
     EXPECT_EQ(mru.Items(), QStringList({"/a.zvp", "/c.zvp", "/b.zvp"}));
+    // File names differ by case here: "/A.ZVP" is another profile, never the same entry.
+    mru.Add("/A.ZVP");
+    EXPECT_EQ(mru.Items(), QStringList({"/A.ZVP", "/a.zvp", "/c.zvp", "/b.zvp"}));
+    mru.Remove("/A.ZVP");
     mru.Add("");
     for (const char *p : {"/d.zvp", "/e.zvp", "/f.zvp"})
         mru.Add(p);
     EXPECT_EQ(mru.Items(), QStringList({"/f.zvp", "/e.zvp", "/d.zvp", "/a.zvp", "/c.zvp"}));
-    mru.Remove("/D.zvp");
+    mru.Remove("/D.zvp"); // another file
+    EXPECT_EQ(mru.Items(), QStringList({"/f.zvp", "/e.zvp", "/d.zvp", "/a.zvp", "/c.zvp"}));
+    mru.Remove("/d.zvp");
     EXPECT_EQ(mru.Items(), QStringList({"/f.zvp", "/e.zvp", "/a.zvp", "/c.zvp"}));
 }
 
