@@ -5,6 +5,7 @@
 #include "app/FrmMain.h"
 #include "platform/FakeDialogs.h"
 #include "platform/FakeTrash.h"
+#include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
@@ -43,14 +44,7 @@ class TestDeleteWindow : public QObject {
         busyRuns = 0;
     }
     QTableView *List() const { return d->Find<QTableView>("LVFiles"); }
-    int RowOf(const QString &caption) const
-    {
-        for (int r = 0; r < w->Results()->Count(); ++r)
-            if (w->Results()->Entry(r).caption == caption)
-                return r;
-        qFatal("no row %s", qPrintable(caption));
-        return -1;
-    }
+    int RowOf(const QString &caption) const { return RowOfCaption(*w->Results(), caption); }
     void Select(const QStringList &captions)
     {
         List()->clearSelection();

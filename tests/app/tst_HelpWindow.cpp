@@ -148,8 +148,7 @@ private slots:
         TFakeLauncher launcher;
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         QComboBox *path = d.Combo("CbxPath");
 
         // OK without changes writes the same list back; the first entry is selected and shown.
@@ -283,8 +282,7 @@ private slots:
         TFakeLauncher launcher;
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         QFile::remove(OwnManual());
 
         d.Trigger("ActShowHelp");

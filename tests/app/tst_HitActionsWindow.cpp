@@ -13,6 +13,7 @@
 #include "platform/FakeLauncher.h"
 #include "platform/FakePrinter.h"
 #include "platform/FakeTrash.h"
+#include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
@@ -71,14 +72,7 @@ class TestHitActionsWindow : public QObject {
     TResultTableView *List() const { return d->Find<TResultTableView>("LVFiles"); }
     const TResultList &Rows() const { return *w->Results(); }
     QByteArray PathOf(int row) const { return Rows().Entry(row).NativePath(); }
-    int RowOf(const QString &caption) const
-    {
-        for (int r = 0; r < Rows().Count(); ++r)
-            if (Rows().Entry(r).caption == caption)
-                return r;
-        qFatal("no row %s", qPrintable(caption));
-        return -1;
-    }
+    int RowOf(const QString &caption) const { return RowOfCaption(Rows(), caption); }
     QPoint RowPoint(int row) const { return List()->visualRect(Rows().index(row, 1)).center(); }
     // A click on the row, as a user selects: plain replaces the selection, Ctrl adds to it.
     void ClickRow(int row, Qt::KeyboardModifiers mods = Qt::NoModifier)

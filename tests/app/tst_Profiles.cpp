@@ -10,6 +10,7 @@
 #include "settings/ui/FrmInfo.h"
 #include "support/FreshHome.h"
 #include "support/PathText.h"
+#include "support/Slurp.h"
 #include "support/WindowDriver.h"
 
 #include <QAction>
@@ -21,12 +22,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray Slurp(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The entries of the recent-profile menu: their texts and the paths they open.
 QStringList MenuTexts(const TWindowDriver &d)

@@ -85,8 +85,7 @@ private slots:
         before = before.addMSecs(-before.time().msec()); // stored to the second
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarnel Zolvane 5.0"));
         QCOMPARE(Items(d.Combo("CbxPath")), QStringList{DriveListOfTypes({dtFixed})});
         QVERIFY(Items(d.Combo("CbxFileName")).isEmpty() && Items(d.Combo("CbxTerm")).isEmpty());
@@ -129,8 +128,7 @@ private slots:
         {
             TFrmMain w;
             TWindowDriver d(&w);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(d.Show());
             d.Combo("CbxPath")->addItems(paths);
             d.Combo("CbxFileName")->addItems(names);
             d.Combo("CbxTerm")->addItems(terms);
@@ -149,8 +147,7 @@ private slots:
         QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Sucheinstellungen speichern?"));
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         QCOMPARE(Items(d.Combo("CbxPath"), 1), paths);
         QCOMPARE(Items(d.Combo("CbxFileName")), names);
         QCOMPARE(Items(d.Combo("CbxTerm")), terms);
@@ -222,8 +219,7 @@ private slots:
         TFakeFileDialogs files; // a question answered wrongly must not open a real dialog
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         auto &info = *d.Find<TFrmInfo>("FrmInfo");
         auto *layout = d.Find<QWidget>("PnlMain")->layout();
         const int designedSpacing = layout->spacing();
@@ -367,8 +363,7 @@ private slots:
         {
             TFrmMain w;
             TWindowDriver d(&w);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(d.Show());
             QVERIFY(d.Enabled("ActStartSearch"));
             QVERIFY(w.close());
         }
@@ -436,8 +431,7 @@ private slots:
 
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         QVERIFY(d.Find<TFrmInfo>("FrmInfo")->Options() == TAppOptions());
         QCOMPARE(Items(d.Combo("CbxPath")).size(), 1);
         // The huge value gives no entry (none lies whole within the read limit); the keys
