@@ -100,9 +100,9 @@ TEST_F(SettingsFixture, StoredStateIsReadByTheKeysRules)
     TProgramSettings current;
     current.columnWidths = {1, 2, 3, 4, 5};
     const TProgramSettings s = LoadProgramSettings(TtnlIniFile(path), current);
-    // One entry for the same path in two spellings, moved to the top by key "0" in the
-    // spelling of the older key "2" that brought it first; keys beyond "4" ignored.
-    EXPECT_EQ(s.recentProfiles.Items(), QStringList({"/p/a.zvp", "/p/b.zvp"}));
+    // Entries in the order of their keys; names differing by case are two files here, so
+    // both stay; keys beyond "4" ignored.
+    EXPECT_EQ(s.recentProfiles.Items(), QStringList({"/p/A.zvp", "/p/b.zvp", "/p/a.zvp"}));
     EXPECT_TRUE(s.profileName.isEmpty()) << "a profile that no longer exists is dropped";
     EXPECT_EQ(s.sortColumn, 0) << "no column 9";
     EXPECT_EQ(s.sortDirection, 1);
