@@ -2,37 +2,39 @@
 
 #include "support/AtomicFile.h"
 
-QByteArray ListText(const std::vector<ResultEntry> &rows, TListTextKind kind)
+namespace {
+
+// One row a line, the folder before the name for ltPaths; the same for the bytes of a file
+// and for the decoded text of the clipboard.
+template <class TText, class TLineEnd>
+TText JoinRows(const std::vector<ResultEntry> &rows, TListTextKind kind, TText ResultEntry::*folder,
+               TText ResultEntry::*name, TLineEnd lineEnd)
 {
     qsizetype size = 0;
     for (const ResultEntry &e : rows)
-        size += e.nativeName.size() + 1 + (kind == ltPaths ? e.nativeFolder.size() : 0);
-    QByteArray text;
+        size += (e.*name).size() + 1 + (kind == ltPaths ? (e.*folder).size() : 0);
+    TText text;
     text.reserve(size);
     for (const ResultEntry &e : rows) {
         if (kind == ltPaths)
-            text.append(e.nativeFolder);
-        text.append(e.nativeName);
-        text.append('\n');
+            text.append(e.*folder);
+        text.append(e.*name);
+        text.append(lineEnd);
     }
     return text;
+}
+
+} // namespace
+
+QByteArray ListText(const std::vector<ResultEntry> &rows, TListTextKind kind)
+{
+    return JoinRows(rows, kind, &ResultEntry::nativeFolder, &ResultEntry::nativeName, '\n');
 }
 
 QString ListClipboardText(const std::vector<ResultEntry> &rows, TListTextKind kind)
 {
     // The rows' texts are decoded already: copied as they are, without a detour through bytes.
-    qsizetype size = 0;
-    for (const ResultEntry &e : rows)
-        size += e.caption.size() + 1 + (kind == ltPaths ? e.folder.size() : 0);
-    QString text;
-    text.reserve(size);
-    for (const ResultEntry &e : rows) {
-        if (kind == ltPaths)
-            text.append(e.folder);
-        text.append(e.caption);
-        text.append(QLatin1Char('\n'));
-    }
-    return text;
+    return JoinRows(rows, kind, &ResultEntry::folder, &ResultEntry::caption, QLatin1Char('\n'));
 }
 
 bool IsRtfFileName(const QByteArray &path) { return path.contains(".rtf"); }

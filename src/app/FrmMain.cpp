@@ -10,6 +10,10 @@
 #include "content/StreamSearch.h"
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/SettingsPath.h"
+#include "settings/ui/DisplayOptions.h"
+#include "settings/ui/FrmInfo.h"
+#include "settings/ui/WindowPlacement.h"
 #include "support/Globals.h"
 #include "support/Version.h"
 
@@ -40,7 +44,8 @@ void WaitCursorOn() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 void WaitCursorOff() { QApplication::restoreOverrideCursor(); }
 } // namespace
 
-TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
+TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
+    : QMainWindow(parent), FArguments(arguments)
 {
     setObjectName(QStringLiteral("FrmMain"));
     InitResources();
@@ -98,6 +103,9 @@ void TFrmMain::ConnectHandlers()
     connect(PnlFileList, &TResultPanel::RowSelected, this, [this](int, bool selected) { LVFilesSelectItem(selected); });
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
+    ConnectSettingsHandlers();
+    ConnectHitActions();
+    ConnectHelpHandlers();
     // The other actions get their work from the parts of the program that own it; until
     // then they exist, follow UpdateControlStates and do nothing.
 }
@@ -131,10 +139,13 @@ void TFrmMain::FormCreate()
     FInProgress = false;
     FInSelecting = false;
     FLastTerm.clear();
-    FProfileName.clear();
     FLastIgnoreCase = true;
     // The settings file, the help file and the options dialog join here with the parts of
     // the program that own them.
+    InitSettingsFilePath(QCoreApplication::applicationFilePath());
+    FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
+    FrmInfo->onHelp = [this](int topic) { ShowHelp(FrmInfo, topic); };
+    InitSettings();
     UpdateCaption();
     ApplyDpi(0);
     // The placeholder that becomes the drive entry in ApplyDisplayOptions.
@@ -144,13 +155,18 @@ void TFrmMain::FormCreate()
         PnlMain->CbxPath->setCurrentIndex(-1);
         PnlMain->CbxPath->setEditText(QString());
     }
-    // Until the settings are loaded the defaults stand; the arrow shows the default sort.
+    // The defaults stand where the settings hold nothing; the arrow shows the sort.
     PnlFileList->ShowSortArrow(PnlFileList->SortColumn(), PnlFileList->SortDirection());
+    LoadSettings();
+    LoadAppOptions();
     ApplyDisplayOptions();
     UpdateControlStates(true);
     PnlMain->CbxEncoding->setCurrentIndex(0);
-    // The command line and the last profile, when they come, change the criteria before
-    // this: what the window starts with counts as unmodified.
+    SetModified(false);
+    // The command line, then the profile it or the settings name: what the window starts
+    // with counts as unmodified.
+    ProcessCommandLine();
+    ActOpenProfileExecute(nullptr);
     SetModified(false);
 }
 
@@ -168,10 +184,10 @@ void TFrmMain::showEvent(QShowEvent *event)
 
 void TFrmMain::FormShow()
 {
-    // Until the window placement is stored, the result panel takes half the height it
-    // shares with the preview.
-    const int half = qMax(100, Splitter->height() / 2);
-    Splitter->setSizes({half, half});
+    // The stored placement; the result panel takes half the height it shares with the
+    // preview.
+    LoadWindowPlacement(this, SettingsFilePath(), Splitter);
+    PostUpdateCheckIfDue();
     // The auto start is posted, so it runs once the window is shown.
     if (FAutoStart)
         QMetaObject::invokeMethod(
@@ -186,32 +202,15 @@ void TFrmMain::FormShow()
 
 void TFrmMain::closeEvent(QCloseEvent *event)
 {
-    // A running search or analysis stops at its next test of the flag. Asking to save a
-    // modified profile, then saving the settings and the placement, come with those parts.
+    // A running search or analysis stops at its next test of the flag, also when the
+    // window stays open.
     FCancel = true;
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
     event->accept();
-}
-
-void TFrmMain::UpdateCaption()
-{
-    QString caption = ReadVersionValue(QStringLiteral("ProductName")) + QLatin1Char(' ') +
-                      ReadVersionValue(QStringLiteral("ProductVersion"));
-    if (!FProfileName.isEmpty())
-        caption += QStringLiteral(" - ") + QFileInfo(FProfileName).fileName();
-    setWindowTitle(caption);
-}
-
-void TFrmMain::SetProfileName(const QString &fileName)
-{
-    FProfileName = fileName;
-    UpdateCaption();
-}
-
-void TFrmMain::ApplyDisplayOptions()
-{
-    // Touch mode and the icon-only ribbon are options of the options dialog; until it
-    // exists both stand at their defaults (normal spacing, text and icons).
-    UpdateDriveEntry();
 }
 
 void TFrmMain::ApplyDpi(int dpi)
@@ -224,32 +223,21 @@ void TFrmMain::ApplyDpi(int dpi)
     const bool high = dpi >= 144;
     FSmallIcon = high ? 24 : 16;
     FLargeIcon = high ? 48 : 32;
-    for (QToolButton *b : findChildren<QToolButton *>()) {
-        const bool isLarge = b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
+    // The window's own buttons only: the options dialog, a child as well, sizes its own.
+    for (QToolButton *b : centralWidget()->findChildren<QToolButton *>()) {
+        const bool isLarge = DesignedButtonStyle(b) == Qt::ToolButtonTextUnderIcon;
         const int s = isLarge ? FLargeIcon : FSmallIcon;
         b->setIconSize(QSize(s, s));
     }
-    for (QToolBar *t : findChildren<QToolBar *>())
+    for (QToolBar *t : centralWidget()->findChildren<QToolBar *>())
         t->setIconSize(QSize(FSmallIcon, FSmallIcon));
-}
-
-QSet<int> TFrmMain::DriveTypes() const
-{
-    // The options dialog's default: local drives only.
-    return {dtFixed};
-}
-
-bool TFrmMain::LiveUpdate() const
-{
-    // "Suchergebnisse in Echtzeit anzeigen" is on by default; the options dialog adds the
-    // switch.
-    return true;
 }
 
 void TFrmMain::UpdateDriveEntry() { PnlMain->UpdateDriveEntry(DriveListOfTypes(DriveTypes())); }
 
 void TFrmMain::UpdateControlStates(bool idle)
 {
+    FIdle = idle;
     TControlState state;
     state.idle = idle;
     state.selection = PnlFileList->HasSelection();
@@ -265,12 +253,6 @@ void TFrmMain::UpdateControlStates(bool idle)
         else
             static_cast<QWidget *>(target)->setEnabled(enabled[size_t(t)]);
     }
-}
-
-void TFrmMain::SetModified(bool modified)
-{
-    FModified = modified;
-    ActSaveProfile->setEnabled(modified && !FInProgress);
 }
 
 TSearchCriteria TFrmMain::CriteriaFromControls() const

@@ -21,6 +21,9 @@
 
 void TFrmMain::LVFilesSelectItem(bool selected)
 {
+    // While select-all selects row after row nothing happens; it analyses once at its end.
+    if (FInSelecting)
+        return;
     // Deselecting leaves the preview as it is.
     if (selected)
         AnalyzeSelectedFiles();

@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelection>
-#include <QTableView>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,7 +63,9 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
 
     // A table view keeps no per-row layout, so rows appended during a run cost the same
     // however long the list has grown; fixed row heights keep a million rows smooth.
-    LVFiles = new QTableView(this);
+    // The view drags the selected hits out as files, shows the menu of the hit under the
+    // mouse and turns Delete and Ctrl+A into the window's actions.
+    LVFiles = new TResultTableView(this);
     LVFiles->setObjectName(QStringLiteral("LVFiles"));
     LVFiles->setAccessibleName(QStringLiteral("Ergebnisliste"));
     LVFiles->setModel(m_results);
@@ -82,6 +84,8 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(false);
     FitColumns();
+    LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles);
+    LVFiles->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &TResultPanel::LVFilesColumnClick);
     connect(LVFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
@@ -92,6 +96,21 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
             });
     layout()->addWidget(LVFiles);
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(LVFiles, 1);
+}
+
+bool TResultPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view's own double-click signal comes for every button; opening a hit is the left
+    // button's alone, and a double click below the rows is no one's.
+    if (watched == LVFiles->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QModelIndex index = LVFiles->indexAt(mouse->position().toPoint());
+            if (index.isValid())
+                emit RowDoubleClicked(index);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TResultPanel::LVFilesColumnClick(int column)
@@ -111,6 +130,16 @@ void TResultPanel::ShowSortArrow(int column, TSortDirection direction)
     // the old one.
     LVFiles->horizontalHeader()->setSortIndicator(column, direction == sdAscending ? Qt::AscendingOrder
                                                                                    : Qt::DescendingOrder);
+}
+
+void TResultPanel::SetSort(int column, TSortDirection direction)
+{
+    if (column < 0 || column >= TResultList::colCount)
+        return;
+    m_sortColumn = column;
+    m_sortDirection = direction;
+    SortNow();
+    ShowSortArrow(column, direction);
 }
 
 void TResultPanel::SortNow() { m_results->Sort(m_sortColumn, m_sortDirection); }

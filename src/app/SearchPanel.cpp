@@ -140,13 +140,13 @@ void TSearchPanel::LayOut()
     // Left: labels and the text fields; middle: buttons, encoding, size limits; right:
     // the switches.
     grid->addWidget(label(QStringLiteral("&Verzeichnis"), CbxPath), 0, 0);
-    grid->addWidget(CbxPath, 0, 1, 1, 2);
+    // The folder field stretches as far as the name field: paths are the longest texts here.
+    grid->addWidget(CbxPath, 0, 1, 1, 4);
     auto *folderButtons = new QHBoxLayout;
     folderButtons->setSpacing(2);
     folderButtons->addWidget(BtnSelectFolder);
     folderButtons->addWidget(BtnSelectFolders);
-    folderButtons->addStretch(1);
-    grid->addLayout(folderButtons, 0, 3, 1, 3);
+    grid->addLayout(folderButtons, 0, 5);
     grid->addWidget(ChkIncludeSubdirs, 0, 6);
 
     grid->addWidget(label(QStringLiteral("&Name"), CbxFileName), 1, 0);

@@ -1,15 +1,12 @@
 #include "app/StatusBar.h"
 
 #include "app/Widgets.h"
+#include "settings/ui/UrlLabel.h"
+#include "support/Constants.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
-
-namespace {
-// The maker's web site, target of the status-bar link and of "Homepage".
-const char *const kHomepageUrl = "https://www.tarnel-zolvane.de";
-} // namespace
 
 TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
 {
@@ -35,13 +32,11 @@ TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
     Progress->setValue(0);
     Progress->setVisible(false);
     addPermanentWidget(Progress);
-    LblHomepage = new QLabel(this);
+    // The link shows the host; the target and the tooltip are the full address.
+    LblHomepage = new TUrlLbl(QStringLiteral(ZOLV_MAKER_HOST), this);
     LblHomepage->setObjectName(QStringLiteral("LblHomepage"));
     LblHomepage->setAccessibleName(QStringLiteral("Homepage"));
-    const QString url = QString::fromLatin1(kHomepageUrl);
-    LblHomepage->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(url, QString(url).remove(QStringLiteral("https://"))));
-    LblHomepage->setTextFormat(Qt::RichText);
-    LblHomepage->setOpenExternalLinks(false); // the shell launch comes through the platform layer
+    LblHomepage->setToolTip(MakerAddresses::HomepageUrl());
     LblHomepage->setMinimumWidth(95);
     LblHomepage->setAlignment(Qt::AlignCenter);
     addPermanentWidget(LblHomepage);

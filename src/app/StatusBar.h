@@ -8,6 +8,7 @@
 class QLabel;
 class QProgressBar;
 class TStatusPanel;
+class TUrlLbl;
 
 class TStatusBar : public QStatusBar {
     Q_OBJECT
@@ -16,7 +17,8 @@ public:
 
     TStatusPanel *StatusPanel0, *StatusPanel1;
     QProgressBar *Progress;
-    QLabel *LblHomepage;
+    // The maker's web site as a link; its Clicked() goes to LblHomepageLinkClick.
+    TUrlLbl *LblHomepage;
 
 protected:
     bool event(QEvent *event) override;

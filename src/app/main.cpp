@@ -1,6 +1,7 @@
 // zolvfind: the window program.
 #include "app/FrmMain.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/CommandLine.h"
 #include "support/Errors.h"
 
 #include "support/Globals.h"
@@ -9,6 +10,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace {
 // An error that escapes an event handler ends only that operation: it is shown in the
@@ -35,6 +38,11 @@ public:
 
 int main(int argc, char **argv)
 {
+    // The usage text needs no display, so it comes before the application object.
+    if (IsHelpRequest(CommandLineArguments(argc, argv))) {
+        std::fputs(CommandLineHelpText().toUtf8().constData(), stdout);
+        return 0;
+    }
     TZolvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnel Zolvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
@@ -44,7 +52,8 @@ int main(int argc, char **argv)
     if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
-    TFrmMain window;
+    // Taken after the application object has removed Qt's own options (-style, ...).
+    TFrmMain window(nullptr, CommandLineArguments(argc, argv));
     window.show();
     return app.exec();
 }

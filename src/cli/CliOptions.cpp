@@ -83,14 +83,15 @@ struct TOptionSpec {
     const char *longName;  // null when there is none
     bool takesValue;
     bool (*apply)(TCliOptions &o, const QString &v, QString &error);
+    TCriteriaFields fields = {}; // the criteria groups the option sets
 };
 
 const TOptionSpec optionSpecs[] = {
-    {"-n", "--name", true, [](TCliOptions &o, const QString &v, QString &) { o.names = v; return true; }},
+    {"-n", "--name", true, [](TCliOptions &o, const QString &v, QString &) { o.names = v; return true; }, cfFileNames},
     {nullptr, "--no-subdirs", false,
-     [](TCliOptions &o, const QString &, QString &) { o.includeSubdirs = false; return true; }},
+     [](TCliOptions &o, const QString &, QString &) { o.includeSubdirs = false; return true; }, cfIncludeSubdirs},
     {nullptr, "--no-folders", false,
-     [](TCliOptions &o, const QString &, QString &) { o.searchFolders = false; return true; }},
+     [](TCliOptions &o, const QString &, QString &) { o.searchFolders = false; return true; }, cfSearchFolders},
     {"-0", nullptr, false,
      [](TCliOptions &o, const QString &, QString &) { o.nulTerminated = true; return true; }},
     {"-l", "--list", false, [](TCliOptions &o, const QString &, QString &) { o.list = true; return true; }},
@@ -98,7 +99,7 @@ const TOptionSpec optionSpecs[] = {
     {nullptr, "--count", false, [](TCliOptions &o, const QString &, QString &) { o.count = true; return true; }},
     {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
     {"-c", "--case-sensitive", false,
-     [](TCliOptions &o, const QString &, QString &) { o.caseSensitive = true; return true; }},
+     [](TCliOptions &o, const QString &, QString &) { o.caseSensitive = true; return true; }, cfCaseSensitive},
     {"-s", "--sort", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          int column = 0;
@@ -111,21 +112,26 @@ const TOptionSpec optionSpecs[] = {
          return true;
      }},
     {nullptr, "--size-from", true,
-     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.sizeFromOn, o.sizeFrom, error); }},
+     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.sizeFromOn, o.sizeFrom, error); },
+     cfSizeFrom},
     {nullptr, "--size-to", true,
-     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.sizeToOn, o.sizeTo, error); }},
+     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.sizeToOn, o.sizeTo, error); },
+     cfSizeTo},
     {nullptr, "--date-from", true,
-     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.dateFromOn, o.dateFrom, error); }},
+     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.dateFromOn, o.dateFrom, error); },
+     cfDateFrom},
     {nullptr, "--date-to", true,
-     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.dateToOn, o.dateTo, error); }},
-    {"-t", "--text", true, [](TCliOptions &o, const QString &v, QString &) { o.text = v; return true; }},
+     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.dateToOn, o.dateTo, error); },
+     cfDateTo},
+    {"-t", "--text", true, [](TCliOptions &o, const QString &v, QString &) { o.text = v; return true; }, cfTerm},
     {"-e", "--encoding", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          if (ParseEncoding(v, o.encodingIndex))
              return true;
          error = QStringLiteral("Unbekannte Codierung \"%1\" (erlaubt: ansi, oem, mac, utf16le, utf16be).").arg(v);
          return false;
-     }},
+     },
+     cfEncoding},
     {"-j", "--threads", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          bool ok = false;
@@ -147,7 +153,11 @@ const TOptionSpec optionSpecs[] = {
          }
          o.context = n;
          return true;
-     }},
+     },
+     cfPreview},
+    {"-p", "--profile", true, [](TCliOptions &o, const QString &v, QString &) { o.profile = v; return true; }},
+    {nullptr, "--save-profile", true,
+     [](TCliOptions &o, const QString &v, QString &) { o.saveProfile = v; return true; }},
 };
 
 const TOptionSpec *FindOption(const QString &arg)
@@ -216,15 +226,21 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
         }
         if (!spec->apply(o, value, error))
             return false;
+        o.given |= spec->fields;
     }
     if (o.help)
         return true;
-    if (positional.size() != 1) {
+    // A profile brings its folders along, and a profile to be written may leave them empty.
+    const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty();
+    if (positional.size() > 1 || (positional.isEmpty() && !folderOptional)) {
         error = positional.isEmpty() ? QStringLiteral("Kein Verzeichnis angegeben. Hilfe mit --help.")
                                      : QStringLiteral("Nur ein ORDNER-Argument erlaubt (mehrere Verzeichnisse mit \";\" trennen).");
         return false;
     }
-    o.folders = positional.first();
+    if (!positional.isEmpty()) {
+        o.folders = positional.first();
+        o.given |= cfPath;
+    }
     return true;
 }
 
@@ -251,10 +267,18 @@ TSearchCriteria CriteriaFromOptions(const TCliOptions &o)
     return c;
 }
 
+std::optional<TSearchCriteria> CliRunCriteria(const TCliOptions &o, QString &error)
+{
+    if (o.profile.isEmpty() && o.saveProfile.isEmpty())
+        return CriteriaFromOptions(o);
+    return CliCriteria(o.profile, CriteriaFromOptions(o), o.given, error);
+}
+
 QString CliHelpText()
 {
     return QStringLiteral(
         "Aufruf: zolvfind-cli [OPTIONEN] ORDNER\n"
+        "        zolvfind-cli -p PROFIL [OPTIONEN] [ORDNER]\n"
         "Sucht Dateien und Verzeichnisse wie Tarnel Zolvane, ohne Fenster.\n"
         "ORDNER ist der Text des Verzeichnisfelds (mehrere Startverzeichnisse mit \";\" getrennt).\n"
         "\n"
@@ -269,6 +293,11 @@ QString CliHelpText()
         "  -t, --text TEXT          Text im Dateiinhalt\n"
         "  -e, --encoding CODIERUNG ansi, oem, mac, utf16le oder utf16be (Standard: ansi)\n"
         "  -c, --case-sensitive     Groß-/Kleinschreibung beachten\n"
+        "\n"
+        "Suchprofile (.zvp, wie sie das Fenster öffnet und speichert):\n"
+        "  -p, --profile DATEI      Suchkriterien aus dem Profil; ORDNER und die übrigen\n"
+        "                           Suchkriterien der Befehlszeile gelten darüber\n"
+        "      --save-profile DATEI Suchkriterien als Profil speichern, ohne zu suchen\n"
         "\n"
         "Ausgabe:\n"
         "  (Standard)               vollständiger Pfad jedes Treffers, einer je Zeile, sofort\n"
@@ -286,5 +315,6 @@ QString CliHelpText()
         "  -j, --threads N          mit N Threads suchen (Standard: einer je Prozessorkern);\n"
         "                           Treffer und Reihenfolge sind bei jeder Zahl dieselben\n"
         "\n"
-        "Rückgabewert: 0 Treffer gefunden, 1 nichts gefunden, 2 Fehler.\n");
+        "Rückgabewert: 0 Treffer gefunden (oder Profil gespeichert), 1 nichts gefunden,\n"
+        "2 Fehler (auch: Profildatei nicht gefunden).\n");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Options of the headless front end zolvfind-cli.
 #include "search/SearchCriteria.h"
+#include "settings/Profile.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,12 @@ struct TCliOptions {
 
     // Preview.
     std::optional<int> context; // -C, --context N (0..10)
+
+    // Profiles of the window.
+    QString profile;     // -p, --profile DATEI: the criteria to start from
+    QString saveProfile; // --save-profile DATEI: write the criteria there instead of searching
+    // The criteria groups the command line set; with -p they replace the profile's.
+    TCriteriaFields given;
 };
 
 // Parses the arguments (without the program name), each decoded without loss by PathToText.
@@ -45,6 +52,12 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
 
 // The criteria the options stand for, as the search panel would hold them.
 TSearchCriteria CriteriaFromOptions(const TCliOptions &options);
+
+// The criteria of the run or of --save-profile: without either profile option those of the
+// options; otherwise the profile of -p (or the cleared criteria of a new profile) with the
+// groups the command line gave on top. Nothing when the profile of -p is missing or cannot be
+// read, with Error set ("Die Profildatei ... wurde nicht gefunden.").
+std::optional<TSearchCriteria> CliRunCriteria(const TCliOptions &options, QString &error);
 
 // The German help text.
 QString CliHelpText();

@@ -6,6 +6,11 @@
 #include "search/ResultList.h"
 #include "search/RunSearch.h"
 #include "search/SearchRun.h"
+#include "platform/CodePages.h"
+#include "settings/IniFile.h"
+#include "settings/Profile.h"
+#include "settings/ProgramSettings.h"
+#include "settings/SettingsPath.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/PathText.h"
@@ -163,11 +168,19 @@ void PrintStatus(const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-int Run(const TCliOptions &options)
+// The legacy page of "ANSI" as the window's settings file chooses it, so both front ends
+// read the same files alike. The file is only read; a missing one leaves the locale's page.
+void ApplyWindowAnsiCodePage()
+{
+    const QString window = FolderOfPath(QCoreApplication::applicationFilePath()) + QStringLiteral("zolvfind");
+    const QString settings = ResolveSettingsPath(DefaultSettingsPath(window), FolderOfPath(window));
+    ApplyAnsiCodePageSetting(LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
+}
+
+int Run(const TCliOptions &options, const TSearchCriteria &criteria)
 {
     TOutput out;
     TCliSink sink(options, out);
-    const TSearchCriteria criteria = CriteriaFromOptions(options);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
     const TSearchSummary summary = RunSearch(criteria, sink, nullptr, threads);
 
@@ -216,8 +229,18 @@ int main(int argc, char **argv)
         std::fputs(CliHelpText().toUtf8().constData(), stdout);
         return 0;
     }
+    const std::optional<TSearchCriteria> criteria = CliRunCriteria(options, error);
+    if (!criteria) {
+        PrintError(error);
+        return kCliProfileNotFoundExit;
+    }
     try {
-        return Run(options);
+        ApplyWindowAnsiCodePage();
+        if (!options.saveProfile.isEmpty()) {
+            SaveProfile(options.saveProfile, *criteria);
+            return 0;
+        }
+        return Run(options, *criteria);
     } catch (const EZolvError &e) {
         PrintError(e.Message());
         return 2;

@@ -35,9 +35,8 @@ QByteArrayView TrimBlanks(QByteArrayView v)
 }
 
 // The line without its LF or CR LF.
-QByteArrayView Content(const QByteArray &line)
+QByteArrayView Content(QByteArrayView v)
 {
-    QByteArrayView v(line);
     if (v.endsWith('\n'))
         v.chop(1);
     if (v.endsWith('\r'))
@@ -62,7 +61,7 @@ bool SameName(QByteArrayView a, QByteArrayView b)
 }
 
 // The name of a "[name]" line, trimmed; nothing for other lines.
-std::optional<QByteArrayView> SectionName(const QByteArray &line)
+std::optional<QByteArrayView> SectionName(QByteArrayView line)
 {
     QByteArrayView c = TrimBlanks(Content(line));
     // Editors that mark UTF-8 with a byte-order mark put it before the first header.
@@ -82,7 +81,7 @@ struct TKeyLine {
 };
 
 // Key and value of a "key=value" line; comments (";") and lines without "=" hold none.
-std::optional<TKeyLine> KeyLine(const QByteArray &line)
+std::optional<TKeyLine> KeyLine(QByteArrayView line)
 {
     const QByteArrayView c = Content(line);
     const QByteArrayView t = TrimBlanks(c);
@@ -161,6 +160,19 @@ QByteArray Sanitized(const QString &value)
 }
 
 } // namespace
+
+QByteArrayView IniLineContent(QByteArrayView line) { return Content(line); }
+
+std::optional<QByteArrayView> IniSectionOfLine(QByteArrayView line) { return SectionName(line); }
+
+std::optional<QByteArrayView> IniKeyOfLine(QByteArrayView line)
+{
+    if (const auto k = KeyLine(line))
+        return k->key;
+    return std::nullopt;
+}
+
+bool SameIniName(QByteArrayView a, QByteArrayView b) { return SameName(a, b); }
 
 QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete)
 {

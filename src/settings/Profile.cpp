@@ -78,51 +78,6 @@ void ReadSize(const TtnlIniFile &ini, const QString &key, QString &text)
     text = IsProfileSizeText(value) ? value : QString();
 }
 
-// Line scanning with the rules of the INI file, for the one place that needs the bytes of a
-// line: ASCII letters of names compared without case, names and values trimmed of blanks and
-// tabs, ";" lines comments, the first section and the first key of a name counting.
-QByteArrayView TrimBlanks(QByteArrayView v)
-{
-    while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t'))
-        v = v.sliced(1);
-    while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t'))
-        v.chop(1);
-    return v;
-}
-
-QByteArrayView LineContent(QByteArrayView line)
-{
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
-}
-
-bool SameAsciiName(QByteArrayView a, QByteArrayView b)
-{
-    return QByteArray(a.data(), a.size()).toUpper() == QByteArray(b.data(), b.size()).toUpper();
-}
-
-std::optional<QByteArrayView> SectionOfLine(QByteArrayView line)
-{
-    const QByteArrayView t = TrimBlanks(LineContent(line));
-    const qsizetype close = t.indexOf(']');
-    if (!t.startsWith('[') || close < 0)
-        return std::nullopt;
-    return TrimBlanks(t.sliced(1, close - 1));
-}
-
-std::optional<QByteArrayView> KeyOfLine(QByteArrayView line)
-{
-    const QByteArrayView c = LineContent(line);
-    const QByteArrayView t = TrimBlanks(c);
-    const qsizetype eq = c.indexOf('=');
-    if (t.isEmpty() || t.startsWith(';') || t.startsWith('[') || eq < 0 || TrimBlanks(c.first(eq)).isEmpty())
-        return std::nullopt;
-    return TrimBlanks(c.first(eq));
-}
-
 // The INI file stores text as UTF-8, so a folder or mask holding bytes that are not UTF-8
 // would be written with replacement characters, and the folder would be lost. Such values
 // are put back into the written file as their own bytes (ReadPathText takes them raw). A
@@ -148,17 +103,17 @@ void PutRawPathValues(const QByteArray &file, const TSearchCriteria &c)
         end = end < 0 ? content.size() : end + 1;
         const QByteArrayView line = QByteArrayView(content).sliced(start, end - start);
         start = end;
-        if (const auto section = SectionOfLine(line)) {
-            inProfile = !profileSeen && SameAsciiName(*section, kProfileSection);
+        if (const auto section = IniSectionOfLine(line)) {
+            inProfile = !profileSeen && SameIniName(*section, kProfileSection);
             profileSeen = profileSeen || inProfile;
         } else if (inProfile) {
-            if (const auto key = KeyOfLine(line)) {
+            if (const auto key = IniKeyOfLine(line)) {
                 const qsizetype i = std::find_if(raw.begin(), raw.end(),
-                                                 [&](const auto &r) { return SameAsciiName(*key, r.first); }) -
+                                                 [&](const auto &r) { return SameIniName(*key, r.first); }) -
                                     raw.begin();
                 if (i < raw.size()) {
                     out += key->toByteArray() + '=' + raw[i].second;
-                    out += line.sliced(LineContent(line).size()); // the line's own end
+                    out += line.sliced(IniLineContent(line).size()); // the line's own end
                     raw.removeAt(i);
                     continue;
                 }

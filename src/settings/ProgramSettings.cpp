@@ -24,7 +24,7 @@ void TRecentProfiles::Add(const QString &path)
     if (path.isEmpty())
         return;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].compare(path, Qt::CaseInsensitive) == 0) {
+        if (m_items[i] == path) {
             m_items.move(i, 0);
             return;
         }
@@ -36,7 +36,7 @@ void TRecentProfiles::Add(const QString &path)
 
 void TRecentProfiles::Remove(const QString &path)
 {
-    m_items.removeIf([&](const QString &p) { return p.compare(path, Qt::CaseInsensitive) == 0; });
+    m_items.removeIf([&](const QString &p) { return p == path; });
 }
 
 TProgramSettings LoadProgramSettings(const TtnlIniFile &ini, const TProgramSettings &current)

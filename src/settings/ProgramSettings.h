@@ -18,9 +18,10 @@ class TtnlIniFile;
 class TRecentProfiles {
 public:
     static constexpr int kCapacity = 5;
-    // Puts Path on top; a path already listed (compared without regard to case) moves
-    // there instead, keeping the spelling it came with. The oldest falls off beyond
-    // kCapacity. An empty path is ignored.
+    // Puts Path on top; a path already listed moves there instead. Paths are compared
+    // exactly: on this system "A.zvp" and "a.zvp" are two files, and treating them as one
+    // would open the wrong profile. The oldest falls off beyond kCapacity. An empty path is
+    // ignored.
     void Add(const QString &path);
     void Remove(const QString &path);
     void Clear() { m_items.clear(); }

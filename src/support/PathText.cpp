@@ -33,28 +33,40 @@ int Utf8SequenceLength(const unsigned char *p, qsizetype left)
     return n;
 }
 
-} // namespace
-
-QString PathToText(QByteArrayView bytes)
+// Walks the bytes as path text: a byte that starts no valid UTF-8 sequence goes to escaped()
+// (it stands for itself, escaped), a valid sequence of n bytes at p to sequence(p, n).
+template <class TEscaped, class TSequence>
+void WalkPathBytes(QByteArrayView bytes, TEscaped escaped, TSequence sequence)
 {
-    QString text;
-    text.reserve(bytes.size());
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
         const int n = Utf8SequenceLength(p + i, size - i);
         if (n == 0) {
-            text.append(QChar(char16_t(0xDC00 + p[i])));
-            ++i;
-        } else if (n == 1) {
-            text.append(QLatin1Char(char(p[i])));
+            escaped(p[i]);
             ++i;
         } else {
-            text.append(QString::fromUtf8(reinterpret_cast<const char *>(p + i), n));
+            sequence(p + i, n);
             i += n;
         }
     }
+}
+
+} // namespace
+
+QString PathToText(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    WalkPathBytes(
+        bytes, [&](unsigned char byte) { text.append(QChar(char16_t(0xDC00 + byte))); },
+        [&](const unsigned char *p, int n) {
+            if (n == 1)
+                text.append(QLatin1Char(char(*p)));
+            else
+                text.append(QString::fromUtf8(reinterpret_cast<const char *>(p), n));
+        });
     return text;
 }
 
@@ -81,23 +93,16 @@ QByteArray TextToPath(QStringView text)
 
 void AppendPathCodePoints(QByteArrayView bytes, std::vector<char32_t> &out)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const int n = Utf8SequenceLength(p + i, size - i);
-        if (n == 0) {
-            out.push_back(char32_t(0xDC00 + p[i]));
-            ++i;
-        } else if (n == 1) {
-            out.push_back(p[i]);
-            ++i;
-        } else {
-            char32_t c = p[i] & (0x7F >> n);
+    WalkPathBytes(
+        bytes, [&](unsigned char byte) { out.push_back(char32_t(0xDC00 + byte)); },
+        [&](const unsigned char *p, int n) {
+            if (n == 1) {
+                out.push_back(*p);
+                return;
+            }
+            char32_t c = p[0] & (0x7F >> n);
             for (int k = 1; k < n; ++k)
-                c = (c << 6) | (p[i + k] & 0x3F);
+                c = (c << 6) | (p[k] & 0x3F);
             out.push_back(c);
-            i += n;
-        }
-    }
+        });
 }

@@ -3,7 +3,7 @@
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Version.h"
-#include "update/UpdateConstants.h"
+#include "support/Constants.h"
 
 #include <QDate>
 #include <QLocale>
@@ -183,7 +183,7 @@ void TtnlUpdateCheck::Announce() const
     const QString localText = FEnv.localVersion ? FEnv.localVersion() : ReadVersionValue(QStringLiteral("ProductVersion"));
     const QString text = QString::fromUtf8(kNewerText).arg(FProgramName, localText, FVersion, FReleaseDate);
     if (FEnv.confirm && FEnv.confirm(QString::fromUtf8(kNewerHeading), text) && FEnv.open)
-        FEnv.open(UpdateConstants::SupportMailUrl());
+        FEnv.open(MakerAddresses::SupportMailUrl());
 }
 
 void TtnlUpdateCheck::Check(const TUpdateCheckEnv &env, const QString &APadUrl, bool AShowMessages)

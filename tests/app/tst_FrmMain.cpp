@@ -139,8 +139,7 @@ private slots:
         tree.Folder(QStringLiteral("e"));
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         d.Combo("CbxPath")->setEditText(tree.Root());
 
         // What the window shows while the walk runs, seen at each new row.
@@ -296,8 +295,7 @@ private slots:
         MakeWideTree(tree, 40); // 40 folders and 200 files
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         d.Combo("CbxPath")->setEditText(tree.Root());
         // At the 7th row the user presses "Abbrechen" (or closes the window); the click is
         // handled when the run next lets pending messages through.
@@ -307,10 +305,13 @@ private slots:
                 return;
             posted = true;
             QTimer::singleShot(0, &w, [&] {
-                if (byClosing)
+                if (byClosing) {
+                    // The typed folder changed the criteria: "Nein" to saving them.
+                    dialogs.answers << mbNo;
                     w.close();
-                else
+                } else {
                     d.Action("ActCancelSearch")->trigger();
+                }
             });
         });
         d.Action("ActStartSearch")->trigger();
@@ -349,8 +350,7 @@ private slots:
         tree.Folder(QStringLiteral("Z"));
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         d.Combo("CbxPath")->setEditText(tree.Root());
         d.Action("ActStartSearch")->trigger();
         QCOMPARE(Captions(*w.Results()), QStringList({"A.txt", "b.txt", "c.txt", "Z"}));
@@ -392,8 +392,7 @@ private slots:
         tree.File(QStringLiteral("a.txt"));
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         d.Combo("CbxPath")->setEditText(tree.Root());
         QStringList log;
         SetLogSink([&](const QString &line) { log << line; });

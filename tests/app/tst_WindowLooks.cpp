@@ -65,8 +65,7 @@ private slots:
         TFakeDialogs dialogs;
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         if (size == QSize(746, 543))
             QCOMPARE(w.size(), size); // the window opens at its designed size
         QCOMPARE(w.minimumSize(), QSize(700, 200));
@@ -117,8 +116,7 @@ private slots:
         tree.SetMTime(QStringLiteral("a.txt"), late);
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         QHeaderView *header = d.Find<QTableView>("LVFiles")->horizontalHeader();
         const int designed[] = {150, 250, 80, 120, 120};
         d.SetText("CbxPath", tree.Root());
@@ -141,8 +139,7 @@ private slots:
         tree.File(QStringLiteral("a.txt"));
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         d.SetText("CbxPath", tree.Root());
         d.Trigger("ActStartSearch");
         auto *panel0 = d.Find<TStatusPanel>("StatusPanel0");
@@ -190,8 +187,7 @@ private slots:
         tree.File(QStringLiteral("a.txt"), "wort");
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(d.Show());
         QStringList unnamed;
         int checked = 0;
         for (QWidget *c : w.findChildren<QWidget *>()) {

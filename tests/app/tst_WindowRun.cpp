@@ -121,7 +121,14 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         d.Combo("CbxPath")->setEditText(tree.Root());
-        QMetaObject::invokeMethod(&w, [&] { w.close(); }, Qt::QueuedConnection);
+        // Asked whether to save the changed criteria as a profile, the user says no.
+        QMetaObject::invokeMethod(
+            &w,
+            [&] {
+                dialogs.answers << mbNo;
+                w.close();
+            },
+            Qt::QueuedConnection);
         d.Action("ActStartSearch")->trigger();
         QVERIFY(w.CancelRequested() && !w.InProgress());
         QVERIFY(w.Results()->Count() < kEntries / 2);

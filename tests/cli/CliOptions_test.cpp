@@ -51,6 +51,16 @@ TEST(CliOptions, Table)
         {"unknown option", {"--bogus", "/a"}, nullptr, "Unbekannte Option"},
         {"no folder", {"-n", "*"}, nullptr, "Kein Verzeichnis"},
         {"two folders", {"/a", "/b"}, nullptr, "Nur ein ORDNER-Argument"},
+        {"options mark the criteria they give", {"-n", "*", "-t", "x", "-C", "2", "--date-to", "", "/a"},
+         [](O o) { return o.given == (cfFileNames | cfTerm | cfPreview | cfDateTo | cfPath); }},
+        {"output options give no criteria", {"-l", "-s", "name", "-0", "--count", "/a"},
+         [](O o) { return o.given == TCriteriaFields(cfPath); }},
+        {"a profile brings its folder", {"--profile", "p.zvp", "-e", "mac"},
+         [](O o) { return o.profile == "p.zvp" && o.folders.isEmpty() && o.given == TCriteriaFields(cfEncoding); }},
+        {"a profile to write needs no folder", {"--save-profile=neu.zvp", "--no-subdirs"},
+         [](O o) { return o.saveProfile == "neu.zvp" && o.given == TCriteriaFields(cfIncludeSubdirs); }},
+        {"a profile and two folders", {"-p", "p.zvp", "/a", "/b"}, nullptr, "Nur ein ORDNER-Argument"},
+        {"profile without its file", {"/a", "-p"}, nullptr, "braucht einen Wert"},
     };
     for (const TOptionCase &c : cases) {
         TCliOptions o;

@@ -1,6 +1,10 @@
 // The headless front end as a user calls it: the built zolvfind-cli on a temporary tree.
+#include "cli/CliOptions.h"
+#include "settings/Profile.h"
 #include "support/TempTree.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -258,4 +262,118 @@ TEST(CliBytes, ArgumentsAndPrintedPathsKeepTheirBytes)
     // The preview's header line names the file by its bytes.
     const CliResult preview = RunCliBytes({"-C", "0", "-t", "zolv", root});
     EXPECT_EQ(preview.out, root + "dir\xfe\x80/x.txt:\n     2: zolv\n");
+}
+
+// Profiles: the window's search profiles as the front end reads and writes them.
+class CliProfile : public Cli {
+protected:
+    QString Profile(const char *name) const { return t.Root() + QLatin1String("profile/") + QLatin1String(name); }
+    void SetUp() override
+    {
+        Cli::SetUp();
+        t.File("sub/inhalt.txt", "Der Betrag ist fällig.\n");
+        t.File("sub/leer.txt", "nichts\n");
+        t.Folder("profile");
+    }
+};
+
+TEST_F(CliProfile, AProfileFindsWhatItsOptionsFind)
+{
+    const QStringList criteria = {"-n", "*.txt", "-t", "Betrag", "--size-from", "5", "--date-from", "2000-01-01"};
+    const CliResult saved = RunCli(criteria + QStringList{"--save-profile", Profile("p.zvp"), t.Root()});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_TRUE(saved.out.isEmpty()); // written, not searched
+
+    // The same criteria the window would show: the profile as the window reads it.
+    TCliOptions options;
+    QString error;
+    ASSERT_TRUE(ParseCliOptions(criteria + QStringList{t.Root()}, options, error));
+    TSearchCriteria expected = CriteriaFromOptions(options);
+    expected.showPreview = true; // no -C: the profile keeps a new profile's preview switch
+    EXPECT_EQ(LoadProfile(Profile("p.zvp")), expected);
+
+    const CliResult byOptions = RunCli(criteria + QStringList{t.Root()});
+    const CliResult byProfile = RunCli({"-p", Profile("p.zvp")});
+    EXPECT_EQ(byProfile.exitCode, 0) << byProfile.err.toStdString();
+    EXPECT_EQ(Lines(byProfile, t), Lines(byOptions, t));
+    EXPECT_EQ(Lines(byProfile, t), QStringList{"sub/inhalt.txt"});
+
+    // Options given besides the profile count over it, wherever they stand.
+    EXPECT_EQ(Lines(RunCli({"-t", "nichts", "-p", Profile("p.zvp")}), t), QStringList{"sub/leer.txt"});
+    EXPECT_EQ(RunCli({"-p", Profile("p.zvp"), "--no-subdirs"}).exitCode, 1);
+    QStringList docs = Lines(RunCli({"-p", Profile("p.zvp"), "-t", "", "-n", "*.doc;*.TXT"}), t);
+    docs.sort();
+    EXPECT_EQ(docs, (QStringList{"a.TXT", "b.txt", "sub/c.doc", "sub/inhalt.txt", "sub/leer.txt"}));
+}
+
+TEST_F(CliProfile, SaveThenOpenRoundTripsWithOtherOptionsOnTop)
+{
+    ASSERT_EQ(RunCli({"-e", "utf16be", "-c", "-C", "3", "--size-to", "99", "--save-profile", Profile("a.zvp")}).exitCode,
+              0);
+    // Read, changed by an option, written again: the rest comes through unchanged.
+    ASSERT_EQ(RunCli({"-p", Profile("a.zvp"), "-n", "*.doc", "--save-profile", Profile("b.zvp"), t.Root()}).exitCode,
+              0);
+    const TSearchCriteria a = LoadProfile(Profile("a.zvp"));
+    const TSearchCriteria b = LoadProfile(Profile("b.zvp"));
+    EXPECT_EQ(a.encodingIndex, 4);
+    EXPECT_TRUE(a.caseSensitive && a.sizeToOn && a.showPreview);
+    EXPECT_EQ(a.countSurroundingLines, 3);
+    EXPECT_TRUE(a.path.isEmpty() && a.fileNames.isEmpty());
+    TSearchCriteria expected = a;
+    expected.fileNames = QStringLiteral("*.doc");
+    expected.path = t.Root();
+    EXPECT_EQ(b, expected);
+    // Writing the same again gives the same bytes.
+    ASSERT_EQ(RunCli({"-p", Profile("b.zvp"), "--save-profile", Profile("c.zvp")}).exitCode, 0);
+    QFile fb(Profile("b.zvp")), fc(Profile("c.zvp"));
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly) && fc.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fb.readAll(), fc.readAll());
+}
+
+TEST_F(CliProfile, MissingOrBrokenProfiles)
+{
+    for (const QString &missing : {Profile("fehlt.zvp"), t.Root() + QLatin1String("sub")}) {
+        const CliResult r = RunCli({"-p", missing, t.Root()});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Die Profildatei \"%1\" wurde nicht gefunden.").arg(missing)))
+            << r.err.toStdString();
+    }
+    // Garbage opens as cleared criteria, and reading it changes nothing on disk.
+    QByteArray garbage = "[Profile]\r\nCbxEncoding=x\r\nEdtCountSurroundingLines=-4\r\nEdtSizeTo=9z\r\n";
+    for (int i = 0; i < 2000; ++i)
+        garbage.append(char((i * 131) & 0xff));
+    const QString path = t.File("profile/kaputt.zvp", garbage);
+    const CliResult r = RunCli({"-p", path, t.Root()});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Lines(r, t).size(), 8); // every entry of the tree: no limit came from the garbage
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), garbage);
+
+    // A profile that cannot be written: the write error, and nothing searched.
+    const CliResult refused = RunCli({"-n", "*.txt", "--save-profile", t.Root() + QLatin1String("sub")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("kann nicht geschrieben werden"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.isEmpty());
+}
+
+// The legacy page of "ANSI" comes from the window's settings file, so both front ends read
+// an old file alike.
+TEST_F(Cli, AnsiCodePageOfTheWindowsSettings)
+{
+    t.File("alt.txt", "Gr\xfc\xdf"
+                      "e aus Windows\r\n"); // Windows-1252
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1String("/Tarnel/Zolvane/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile settings(folder + QLatin1String("zolvfind.ini"));
+    auto found = [&](const char *page) {
+        settings.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        settings.write(QByteArray("[Options]\r\nAnsiCodePage=") + page + "\r\n");
+        settings.close();
+        return Lines(RunCli({"-t", "Grüße", t.Root()}), t);
+    };
+    EXPECT_EQ(found("1252"), QStringList{"alt.txt"});
+    EXPECT_TRUE(found("65001").isEmpty()); // UTF-8 only
+    settings.remove();
 }

@@ -25,6 +25,11 @@ grep -qx 'Icon=zolvfind' "$desktop" || fail "Icon"
 
 metainfo=$p/share/metainfo/de.tarnel.zolvfind.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "metainfo rejected"
+# The home page it names is the one the program opens.
+src=$(cd "$(dirname "$0")/../.." && pwd)
+homepage=$(sed -n 's/^#define ZOLV_HOMEPAGE_URL "\(.*\)"$/\1/p' "$src/src/support/Constants.h")
+[[ -n $homepage ]] || fail "home page constant not found"
+grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "metainfo home page is not $homepage"
 
 [[ -s $p/share/icons/hicolor/scalable/apps/zolvfind.svg ]] || fail "scalable icon"
 for s in 16 24 32 48 64 128 256; do

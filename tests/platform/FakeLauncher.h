@@ -20,6 +20,7 @@ public:
 
     QList<Launch> launches;
     int startError = 0; // what StartProgram answers
+    bool urlOpens = true; // what OpenUrl answers (false: the desktop has no program for it)
 
     bool OpenDocument(const QByteArray &path) override
     {
@@ -38,6 +39,6 @@ public:
     bool OpenUrl(const QUrl &url) override
     {
         launches.append({lkUrl, {}, {}, url});
-        return true;
+        return urlOpens;
     }
 };

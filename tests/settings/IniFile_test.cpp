@@ -2,6 +2,7 @@
 
 #include "support/Errors.h"
 #include "support/QtPrint.h"
+#include "support/Slurp.h"
 #include "support/TempTree.h"
 
 #include <QFile>
@@ -16,12 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray Slurp(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 struct IniFixture : ::testing::Test {
     TempTree tree;

@@ -5,6 +5,7 @@
 #include "support/Errors.h"
 #include "support/PathText.h"
 #include "support/QtPrint.h"
+#include "support/Slurp.h"
 #include "support/TempTree.h"
 
 #include <QFile>
@@ -13,12 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Slurp(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Every field away from its cleared value.
 TSearchCriteria Full()
@@ -265,6 +260,18 @@ TEST_F(ProfileFixture, FolderBytesThatAreNotUtf8AreWrittenAsTheyStand)
     saved.path = PathToText("/srv/a\nb\xff");
     SaveProfile(path, saved);
     EXPECT_EQ(LoadProfile(path).path, QStringLiteral("/srv/a b\uFFFD"));
+}
+
+TEST_F(ProfileFixture, FolderBytesSurviveInAFileThatBeginsWithAByteOrderMark)
+{
+    // An editor that marks UTF-8 put its mark before the header; the raw bytes must still
+    // find the section the INI reader sees.
+    Write("\xEF\xBB\xBF[Profile]\r\nCbxPath=/vorher\r\n");
+    TSearchCriteria saved = Full();
+    saved.path = PathToText("/srv/\xff\xfe" "daten");
+    SaveProfile(path, saved);
+    EXPECT_EQ(LoadProfile(path), saved);
+    EXPECT_TRUE(Slurp(path).startsWith("\xEF\xBB\xBF[Profile]\r\nCbxPath=/srv/\xff\xfe" "daten\r\n"));
 }
 
 TEST_F(ProfileFixture, RefusedWriteRaisesItsMessageAndLeavesNoFile)

@@ -27,13 +27,19 @@ TEST(RecentProfiles, AddMovesAndCaps)
     for (const char *p : {"/a.zvp", "/b.zvp", "/c.zvp"})
         mru.Add(p);
     EXPECT_EQ(mru.Items(), QStringList({"/c.zvp", "/b.zvp", "/a.zvp"}));
-    mru.Add("/A.ZVP"); // moves, keeps its spelling
+    mru.Add("/a.zvp"); // moves to the top
     EXPECT_EQ(mru.Items(), QStringList({"/a.zvp", "/c.zvp", "/b.zvp"}));
+    // File names differ by case here: "/A.ZVP" is another profile, never the same entry.
+    mru.Add("/A.ZVP");
+    EXPECT_EQ(mru.Items(), QStringList({"/A.ZVP", "/a.zvp", "/c.zvp", "/b.zvp"}));
+    mru.Remove("/A.ZVP");
     mru.Add("");
     for (const char *p : {"/d.zvp", "/e.zvp", "/f.zvp"})
         mru.Add(p);
     EXPECT_EQ(mru.Items(), QStringList({"/f.zvp", "/e.zvp", "/d.zvp", "/a.zvp", "/c.zvp"}));
-    mru.Remove("/D.zvp");
+    mru.Remove("/D.zvp"); // another file
+    EXPECT_EQ(mru.Items(), QStringList({"/f.zvp", "/e.zvp", "/d.zvp", "/a.zvp", "/c.zvp"}));
+    mru.Remove("/d.zvp");
     EXPECT_EQ(mru.Items(), QStringList({"/f.zvp", "/e.zvp", "/a.zvp", "/c.zvp"}));
 }
 
@@ -94,9 +100,9 @@ TEST_F(SettingsFixture, StoredStateIsReadByTheKeysRules)
     TProgramSettings current;
     current.columnWidths = {1, 2, 3, 4, 5};
     const TProgramSettings s = LoadProgramSettings(TtnlIniFile(path), current);
-    // One entry for the same path in two spellings, moved to the top by key "0" in the
-    // spelling of the older key "2" that brought it first; keys beyond "4" ignored.
-    EXPECT_EQ(s.recentProfiles.Items(), QStringList({"/p/a.zvp", "/p/b.zvp"}));
+    // Entries in the order of their keys; names differing by case are two files here, so
+    // both stay; keys beyond "4" ignored.
+    EXPECT_EQ(s.recentProfiles.Items(), QStringList({"/p/A.zvp", "/p/b.zvp", "/p/a.zvp"}));
     EXPECT_TRUE(s.profileName.isEmpty()) << "a profile that no longer exists is dropped";
     EXPECT_EQ(s.sortColumn, 0) << "no column 9";
     EXPECT_EQ(s.sortDirection, 1);

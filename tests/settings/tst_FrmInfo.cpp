@@ -9,6 +9,7 @@
 #include "settings/SettingsSamples.h"
 #include "settings/ui/DisplayOptions.h"
 #include "settings/ui/WindowPlacement.h"
+#include "support/Constants.h"
 #include "support/Errors.h"
 #include "support/TempTree.h"
 
@@ -199,7 +200,7 @@ private slots:
         QVERIFY(urls[0].startsWith(QStringLiteral("mailto:")));
         QVERIFY(urls[0].endsWith(QStringLiteral("?subject=Tarnel%20Zolvane%205.0")));
         QVERIFY(!urls[0].contains(QLatin1Char(' ')));
-        QCOMPARE(urls[1], QStringLiteral("https://www.tarnel-zolvane.de"));
+        QCOMPARE(urls[1], MakerAddresses::HomepageUrl());
 
         QCOMPARE(dlg.LblDataPath->toolTip(), QStringLiteral("/home/u/.config/Tarnel/Zolvane/"));
         dlg.PageControl->setCurrentIndex(0);

@@ -3,7 +3,7 @@
 #include "settings/ui/UrlLabel.h"
 #include "support/HelpLocation.h"
 #include "support/ui/Help.h"
-#include "update/UpdateConstants.h"
+#include "support/Constants.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -87,7 +87,7 @@ private slots:
     {
         ShowHomepage(Opener());
         ShowLinkTarget(QStringLiteral("http://www.tarnel.example/kontakt"), Opener());
-        QCOMPARE(m_opened, (QList<QUrl>{QUrl(QLatin1String(UpdateConstants::kHomepageUrl)),
+        QCOMPARE(m_opened, (QList<QUrl>{QUrl(QLatin1String(MakerAddresses::kHomepageUrl)),
                                         QUrl(QStringLiteral("http://www.tarnel.example/kontakt"))}));
     }
 

@@ -4,6 +4,7 @@
 #include "settings/Profile.h"
 #include "settings/ui/ProfileActions.h"
 #include "support/PathText.h"
+#include "support/Slurp.h"
 
 #include "platform/FakeDialogs.h"
 #include "support/TempTree.h"
@@ -51,12 +52,6 @@ struct TFakeProfileDialogs {
                 }};
     }
 };
-
-QByteArray Slurp(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 

@@ -30,6 +30,13 @@ public:
         qFatal("TWindowDriver: no action named \"%s\"", name);
         return nullptr;
     }
+    // Shows the window and waits until it is on the screen, as a user sees it before acting;
+    // false when it never got there.
+    bool Show() const
+    {
+        m_window->show();
+        return QTest::qWaitForWindowExposed(m_window);
+    }
     QComboBox *Combo(const char *name) const { return Find<QComboBox>(name); }
     QLineEdit *Edit(const char *name) const { return Find<QLineEdit>(name); }
     QAbstractButton *Button(const char *name) const { return Find<QAbstractButton>(name); }

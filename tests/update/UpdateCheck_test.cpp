@@ -2,7 +2,7 @@
 // version comparison, the date parts and every message the user can get.
 #include "support/Errors.h"
 #include "update/UpdateCheck.h"
-#include "update/UpdateConstants.h"
+#include "support/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ TEST(UpdateCheck, YesToTheAnnouncementWritesToSupport)
     rec.body = PadXml(TPad().Version("6.0"));
     rec.answerYes = true;
     TtnlUpdateCheck::Check(rec.Env(), QStringLiteral("x"), false);
-    EXPECT_EQ(rec.opened, QStringList{UpdateConstants::SupportMailUrl()});
+    EXPECT_EQ(rec.opened, QStringList{MakerAddresses::SupportMailUrl()});
     EXPECT_TRUE(rec.opened.first().startsWith(QLatin1String("mailto:")));
 }
 
@@ -276,7 +276,7 @@ TEST(UpdateCheck, ElementsFoundByTheirFullPathOnly)
 
 TEST(UpdateCheck, AddressIsPlainHttpToThePadPath)
 {
-    const QString url = UpdateConstants::PadUrl();
+    const QString url = MakerAddresses::PadUrl();
     EXPECT_TRUE(url.startsWith(QLatin1String("http://")));
     EXPECT_TRUE(url.endsWith(QLatin1String("/pad/zolvane.xml")));
 }

@@ -4,7 +4,7 @@
 #include "platform/FakeDialogs.h"
 #include "platform/FakeHttp.h"
 #include "platform/ui/Http.h"
-#include "update/UpdateConstants.h"
+#include "support/Constants.h"
 #include "update/ui/UpdateCheckUi.h"
 
 #include <QLocale>
@@ -206,7 +206,7 @@ private slots:
         TFakeDialogs dialogs;
         dialogs.answers = {mbYes};
         Run(server.Url("/pad/zolvane.xml"), false);
-        QCOMPARE(m_opened, QList<QUrl>{QUrl(UpdateConstants::SupportMailUrl())});
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(MakerAddresses::SupportMailUrl())});
         QCOMPARE(m_opened[0].scheme(), QStringLiteral("mailto"));
     }
 
@@ -269,7 +269,7 @@ private slots:
         http.answers = {std::nullopt};
         TFakeDialogs dialogs;
         RunUpdateCheck(nullptr, true, [](const QUrl &) {});
-        QCOMPARE(http.requested, QList<QUrl>{QUrl(UpdateConstants::PadUrl())});
+        QCOMPARE(http.requested, QList<QUrl>{QUrl(MakerAddresses::PadUrl())});
         QCOMPARE(http.requested[0].scheme(), QStringLiteral("http"));
         QCOMPARE(http.requested[0].path(), QStringLiteral("/pad/zolvane.xml"));
         QCOMPARE(dialogs.shown.size(), 1);

@@ -1,5 +1,7 @@
 #include "platform/ui/AppChooser.h"
 
+#include "platform/ui/Installed.h"
+
 // GLib names a struct field "signals", which Qt's keyword macro would rewrite.
 #pragma push_macro("signals")
 #undef signals
@@ -9,7 +11,7 @@
 #include <QFile>
 
 namespace {
-TAppChooser *g_override = nullptr;
+TInstalled<TAppChooser, TSystemAppChooser> g_appChooser;
 
 // The file's MIME type from its name and its first bytes, as a file manager decides it.
 QByteArray ContentTypeOf(const QByteArray &path)
@@ -52,13 +54,9 @@ QString IconNameOf(GAppInfo *app)
 }
 } // namespace
 
-TAppChooser &AppChooser()
-{
-    static TSystemAppChooser system;
-    return g_override ? *g_override : system;
-}
+TAppChooser &AppChooser() { return g_appChooser.Get(); }
 
-void SetAppChooser(TAppChooser *chooser) { g_override = chooser; }
+void SetAppChooser(TAppChooser *chooser) { g_appChooser.Install(chooser); }
 
 QList<TAppEntry> TSystemAppChooser::AppsForFile(const QByteArray &path)
 {

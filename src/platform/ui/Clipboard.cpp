@@ -1,20 +1,18 @@
 #include "platform/ui/Clipboard.h"
 
+#include "platform/ui/Installed.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 namespace {
-TClipboard *g_override = nullptr;
+TInstalled<TClipboard, TSystemClipboard> g_clipboard;
 }
 
-TClipboard &Clipboard()
-{
-    static TSystemClipboard system;
-    return g_override ? *g_override : system;
-}
+TClipboard &Clipboard() { return g_clipboard.Get(); }
 
-void SetClipboard(TClipboard *clipboard) { g_override = clipboard; }
+void SetClipboard(TClipboard *clipboard) { g_clipboard.Install(clipboard); }
 
 void TSystemClipboard::SetText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
 

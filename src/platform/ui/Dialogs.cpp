@@ -1,21 +1,19 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/Installed.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
-TDialogs *g_override = nullptr;
+TInstalled<TDialogs, TSystemDialogs> g_dialogs;
 }
 
 QString ApplicationTitle() { return QStringLiteral("Tarnel Zolvane"); }
 
-TDialogs &Dialogs()
-{
-    static TSystemDialogs system;
-    return g_override ? *g_override : system;
-}
+TDialogs &Dialogs() { return g_dialogs.Get(); }
 
-void SetDialogs(TDialogs *dialogs) { g_override = dialogs; }
+void SetDialogs(TDialogs *dialogs) { g_dialogs.Install(dialogs); }
 
 TMessageButton TSystemDialogs::MessageBox(QWidget *parent, TMessageKind kind, const QString &heading,
                                           const QString &text, TMessageButtons buttons)

@@ -1,11 +1,13 @@
 #include "platform/ui/FileDialogs.h"
 
+#include "platform/ui/Installed.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QRegularExpression>
 
 namespace {
-TFileDialogs *g_override = nullptr;
+TInstalled<TFileDialogs, TSystemFileDialogs> g_fileDialogs;
 
 // The extension a filter pattern such as "*.rtf" stands for; empty for "*".
 QString PatternExtension(const QString &nameFilter)
@@ -55,13 +57,9 @@ QStringList QtNameFilters(const QString &filter)
     return result;
 }
 
-TFileDialogs &FileDialogs()
-{
-    static TSystemFileDialogs system;
-    return g_override ? *g_override : system;
-}
+TFileDialogs &FileDialogs() { return g_fileDialogs.Get(); }
 
-void SetFileDialogs(TFileDialogs *dialogs) { g_override = dialogs; }
+void SetFileDialogs(TFileDialogs *dialogs) { g_fileDialogs.Install(dialogs); }
 
 QByteArray TSystemFileDialogs::SaveFileName(QWidget *parent, const TFileDialogRequest &request)
 {

@@ -1,5 +1,6 @@
 #include "platform/ui/FolderDialogs.h"
 
+#include "platform/ui/Installed.h"
 #include "platform/Mounts.h"
 #include "support/Globals.h"
 #include "support/PathText.h"
@@ -11,7 +12,7 @@
 #include <QUrl>
 
 namespace {
-TFolderDialogs *g_override = nullptr;
+TInstalled<TFolderDialogs, TSystemFolderDialogs> g_folderDialogs;
 
 // Field texts keep every byte of a path (PathText.h); Qt's file classes want the decoded name.
 QString FileName(const QString &fieldText) { return QFile::decodeName(TextToPath(fieldText)); }
@@ -33,13 +34,9 @@ QString OpeningFolder(const QString &startFolder)
 }
 } // namespace
 
-TFolderDialogs &FolderDialogs()
-{
-    static TSystemFolderDialogs system;
-    return g_override ? *g_override : system;
-}
+TFolderDialogs &FolderDialogs() { return g_folderDialogs.Get(); }
 
-void SetFolderDialogs(TFolderDialogs *dialogs) { g_override = dialogs; }
+void SetFolderDialogs(TFolderDialogs *dialogs) { g_folderDialogs.Install(dialogs); }
 
 std::optional<QString> TSystemFolderDialogs::ChooseFolder(QWidget *parent, const QString &startFolder)
 {

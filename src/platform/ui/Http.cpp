@@ -1,5 +1,7 @@
 #include "platform/ui/Http.h"
 
+#include "platform/ui/Installed.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -8,7 +10,7 @@
 #include <QTimer>
 
 namespace {
-THttp *g_override = nullptr;
+TInstalled<THttp, TSystemHttp> g_http;
 
 // The outcome of one request without following a redirect.
 struct THop {
@@ -75,13 +77,9 @@ THop FetchOnce(QNetworkAccessManager &manager, const QUrl &url, const THttpLimit
 }
 } // namespace
 
-THttp &Http()
-{
-    static TSystemHttp system;
-    return g_override ? *g_override : system;
-}
+THttp &Http() { return g_http.Get(); }
 
-void SetHttp(THttp *http) { g_override = http; }
+void SetHttp(THttp *http) { g_http.Install(http); }
 
 std::optional<QByteArray> TSystemHttp::Get(const QUrl &url, QString *errorText)
 {

@@ -1,6 +1,7 @@
 #include "platform/ui/Launcher.h"
 
 #include "platform/Programs.h"
+#include "platform/ui/Installed.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,7 +13,7 @@
 #include <QStringList>
 
 namespace {
-TLauncher *g_override = nullptr;
+TInstalled<TLauncher, TSystemLauncher> g_launcher;
 
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 
@@ -37,13 +38,9 @@ QUrl FileUrlFromPath(const QByteArray &path)
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
-TLauncher &Launcher()
-{
-    static TSystemLauncher system;
-    return g_override ? *g_override : system;
-}
+TLauncher &Launcher() { return g_launcher.Get(); }
 
-void SetLauncher(TLauncher *launcher) { g_override = launcher; }
+void SetLauncher(TLauncher *launcher) { g_launcher.Install(launcher); }
 
 bool TSystemLauncher::OpenDocument(const QByteArray &path) { return QDesktopServices::openUrl(FileUrlFromPath(path)); }
 

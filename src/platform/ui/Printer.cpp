@@ -1,5 +1,6 @@
 #include "platform/ui/Printer.h"
 
+#include "platform/ui/Installed.h"
 #include "support/Errors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,7 +16,7 @@
 #include <memory>
 
 namespace {
-TPrinter *g_override = nullptr;
+TInstalled<TPrinter, TDefaultPrinter> g_printer;
 
 // The resolution documents are laid out in when they have no device of their own (what
 // Qt takes for their point sizes).
@@ -31,13 +32,9 @@ qreal ScreenDpi()
 
 QString PrintJobTitle() { return QStringLiteral("Tarnel Zolvane"); }
 
-TPrinter &Printer()
-{
-    static TDefaultPrinter system;
-    return g_override ? *g_override : system;
-}
+TPrinter &Printer() { return g_printer.Get(); }
 
-void SetPrinter(TPrinter *printer) { g_override = printer; }
+void SetPrinter(TPrinter *printer) { g_printer.Install(printer); }
 
 void PrintTextDocument(const QTextDocument &document, QPrinter &printer)
 {

@@ -1,5 +1,7 @@
 #include "platform/ui/Trash.h"
 
+#include "platform/ui/Installed.h"
+
 // GLib names a struct field "signals", which Qt's keyword macro would rewrite.
 #pragma push_macro("signals")
 #undef signals
@@ -9,16 +11,12 @@
 #include <unistd.h>
 
 namespace {
-TTrash *g_override = nullptr;
+TInstalled<TTrash, TSystemTrash> g_trash;
 }
 
-TTrash &Trash()
-{
-    static TSystemTrash system;
-    return g_override ? *g_override : system;
-}
+TTrash &Trash() { return g_trash.Get(); }
 
-void SetTrash(TTrash *trash) { g_override = trash; }
+void SetTrash(TTrash *trash) { g_trash.Install(trash); }
 
 bool TSystemTrash::TrashFile(const QByteArray &path)
 {

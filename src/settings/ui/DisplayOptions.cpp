@@ -54,3 +54,9 @@ void ApplyRibbonMode(QWidget *ribbon, bool iconsOnly)
             b->setToolTip(b->text());
     }
 }
+
+Qt::ToolButtonStyle DesignedButtonStyle(const QToolButton *button)
+{
+    const QVariant designed = button->property(kButtonStyleProperty);
+    return designed.isValid() ? Qt::ToolButtonStyle(designed.toInt()) : button->toolButtonStyle();
+}

@@ -2,6 +2,9 @@
 // The display options of the options dialog applied to a window: touch mode (more room
 // between and inside the controls) and the icon-only ribbon. Both can be switched on and
 // off again at any time; switching off restores exactly what the window had before.
+#include <QtCore/qnamespace.h>
+
+class QToolButton;
 class QWidget;
 
 // Touch mode on: every layout below Root gets at least kTouchSpacing between its items,
@@ -12,3 +15,7 @@ constexpr int kTouchSpacing = 12;
 // Icon-only ribbon: every tool button below Ribbon shows its icon alone (the caption stays
 // as tooltip and accessible name); off, each gets back its own style.
 void ApplyRibbonMode(QWidget *ribbon, bool iconsOnly);
+
+// The style a tool button has outside the icon-only ribbon, for code that tells large
+// ribbon buttons from small ones while the ribbon shows icons only.
+Qt::ToolButtonStyle DesignedButtonStyle(const QToolButton *button);

@@ -331,7 +331,7 @@ QWidget *TFrmInfo::CreateGeneralTab()
                                     page);
     RadRibbonMode->setObjectName(QStringLiteral("RadRibbonMode"));
     layout->addWidget(RadRibbonMode);
-    ChkExplorerMenu = Check(page, "ChkExplorerMenu", QStringLiteral("Im Explorer-Kontextmenü anzeigen"));
+    ChkExplorerMenu = Check(page, "ChkExplorerMenu", QStringLiteral("Im Kontextmenü des Dateimanagers anzeigen"));
     ChkExplorerMenu->setToolTip(
         QStringLiteral("Eintrag „Tarnel Zolvane...“ im Kontextmenü von Verzeichnissen in Dolphin, Dateien und Nemo"));
     layout->addWidget(ChkExplorerMenu);

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "support/HelpLocation.h"
-#include "update/UpdateConstants.h"
+#include "support/Constants.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,7 +43,7 @@ void ShowManual(const TOpenUrl &open)
         open(QUrl::fromLocalFile(manual));
 }
 
-void ShowHomepage(const TOpenUrl &open) { open(QUrl(QLatin1String(UpdateConstants::kHomepageUrl))); }
+void ShowHomepage(const TOpenUrl &open) { open(QUrl(QLatin1String(MakerAddresses::kHomepageUrl))); }
 
 void ShowLinkTarget(const QString &link, const TOpenUrl &open)
 {

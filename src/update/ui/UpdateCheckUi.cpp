@@ -3,7 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Http.h"
 #include "support/Log.h"
-#include "update/UpdateConstants.h"
+#include "support/Constants.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,5 +36,5 @@ TUpdateCheckEnv WindowUpdateCheckEnv(QWidget *parent, const std::function<void(c
 
 void RunUpdateCheck(QWidget *parent, bool showMessages, const std::function<void(const QUrl &)> &open)
 {
-    TtnlUpdateCheck::Check(WindowUpdateCheckEnv(parent, open), UpdateConstants::PadUrl(), showMessages);
+    TtnlUpdateCheck::Check(WindowUpdateCheckEnv(parent, open), MakerAddresses::PadUrl(), showMessages);
 }

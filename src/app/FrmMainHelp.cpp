@@ -1,0 +1,103 @@
+// The main window's folder pickers, the update check (by hand and weekly), the help, the
+// manual and the links to the maker's web site. What to open is decided in support/ui/Help
+// and update/ui/UpdateCheckUi; every address leaves the program through the launcher.
+#include "app/FrmMain.h"
+
+#include "app/SearchPanel.h"
+#include "app/StatusBar.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Launcher.h"
+#include "settings/ui/FrmInfo.h"
+#include "settings/ui/FrmSelectDirs.h"
+#include "settings/ui/UrlLabel.h"
+#include "support/Constants.h"
+#include "support/HelpLocation.h"
+#include "support/ui/Help.h"
+#include "update/UpdateCheck.h"
+#include "update/ui/UpdateCheckUi.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMetaObject>
+
+void TFrmMain::ConnectHelpHandlers()
+{
+    connect(ActSelectFolder, &QAction::triggered, this, &TFrmMain::ActSelectFolderExecute);
+    connect(ActSelectFolders, &QAction::triggered, this, &TFrmMain::ActSelectFoldersExecute);
+    connect(ActCheckUpdate, &QAction::triggered, this, &TFrmMain::ActCheckUpdateExecute);
+    connect(ActShowHelp, &QAction::triggered, this, &TFrmMain::ActShowHelpExecute);
+    connect(ActShowPDF, &QAction::triggered, this, &TFrmMain::ActShowPDFExecute);
+    connect(ActShowHomepage, &QAction::triggered, this, &TFrmMain::ActShowHomepageExecute);
+    connect(StatusBar->LblHomepage, &TUrlLbl::Clicked, this,
+            [this] { LblHomepageLinkClick(MakerAddresses::HomepageUrl()); });
+    // F1 here is ActShowHelp's key; the number is what the window's dialogs fall back on.
+    SetHelpTopic(this, htMainWindow);
+}
+
+void TFrmMain::OpenUrl(const QUrl &url)
+{
+    // The desktop starts the program for the address on its own and does not say whether
+    // that worked; it only fails here when it has no program to ask at all.
+    if (!Launcher().OpenUrl(url))
+        Dialogs().ShowError(this, QStringLiteral("Für \"%1\" wurde kein Programm gefunden, das es öffnen kann.")
+                                      .arg(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString()));
+}
+
+void TFrmMain::ShowHelp(QWidget *parent, int topic)
+{
+    ShowHelpTopic(parent, topic, [this](const QUrl &url) { OpenUrl(url); });
+}
+
+void TFrmMain::ActSelectFolderExecute()
+{
+    // The field's text is where the chooser opens; an empty field leaves it at the folder
+    // chosen last.
+    if (const std::optional<QString> chosen = FFolderBrowser.Execute(this, PnlMain->CbxPath->currentText()))
+        PnlMain->CbxPath->setEditText(*chosen);
+}
+
+void TFrmMain::ActSelectFoldersExecute()
+{
+    TFrmSelectDirs dialog(this);
+    // F1 in the dialog opens the main window's page, which describes the folder field.
+    InstallHelpKey(&dialog, [this](const QUrl &url) { OpenUrl(url); });
+    dialog.FDirList = PnlMain->CbxPath->currentText();
+    if (dialog.exec() == QDialog::Accepted)
+        PnlMain->CbxPath->setEditText(dialog.FDirList);
+}
+
+void TFrmMain::ActCheckUpdateExecute()
+{
+    RunUpdateCheck(this, true, [this](const QUrl &url) { OpenUrl(url); });
+}
+
+void TFrmMain::PostUpdateCheckIfDue()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!AutoUpdateCheckDue(FAutoStart, FrmInfo->ChkAutoCheckUpdates->isChecked(), now, FDatLastUpdateCheck))
+        return;
+    // Stored before the check runs: a check that fails counts as done for a week, too.
+    FDatLastUpdateCheck = now;
+    // Posted, so the window is on the screen before the request holds it up; silent unless
+    // a newer version is there.
+    QMetaObject::invokeMethod(
+        this, [this] { RunUpdateCheck(this, false, [this](const QUrl &url) { OpenUrl(url); }); },
+        Qt::QueuedConnection);
+}
+
+void TFrmMain::ActShowHelpExecute() { ShowHelp(this, htMainWindow); }
+
+void TFrmMain::ActShowPDFExecute()
+{
+    ShowManual([this](const QUrl &url) { OpenUrl(url); });
+}
+
+void TFrmMain::ActShowHomepageExecute()
+{
+    ShowHomepage([this](const QUrl &url) { OpenUrl(url); });
+}
+
+void TFrmMain::LblHomepageLinkClick(const QString &link)
+{
+    ShowLinkTarget(link, [this](const QUrl &url) { OpenUrl(url); });
+}
