@@ -2,10 +2,10 @@
 #include "actions/StyledText.h"
 #include "actions/HitRows.h"
 #include "support/QtPrint.h"
+#include "support/SpawnProgram.h"
 #include "support/TempTree.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -21,12 +21,11 @@ QString UnrtfText(const QByteArray &rtf)
         return QStringLiteral("<no unrtf>");
     dir.File(QStringLiteral("conf/text.conf"), conf.readAll() + "unisymbol_print\n\t&#%;\n");
     const QString file = dir.File(QStringLiteral("in.rtf"), rtf);
-    QProcess p;
-    p.start(QStringLiteral("unrtf"), {QStringLiteral("--quiet"), QStringLiteral("-P"), dir.Path(QStringLiteral("conf")),
-                                      QStringLiteral("--text"), file});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    const TSpawnResult unrtf = SpawnProgram({"unrtf", "--quiet", "-P", QFile::encodeName(dir.Path(QStringLiteral("conf"))),
+                                             "--text", QFile::encodeName(file)});
+    if (unrtf.exitCode != 0)
         return QStringLiteral("<unrtf failed>");
-    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QString out = QString::fromUtf8(unrtf.out);
     // The text follows a line of dashes.
     out = out.mid(out.indexOf(QLatin1String("-\n")) + 2);
     QString decoded;

@@ -1,11 +1,11 @@
 // The headless front end as a user calls it: the built zolvfind-cli on a temporary tree.
 #include "cli/CliOptions.h"
 #include "settings/Profile.h"
+#include "support/SpawnProgram.h"
 #include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -22,60 +22,30 @@ struct CliResult {
     int exitCode = -1;
     QByteArray out;
     QString err;
-    QByteArray errBytes; // RunCliBytes only
+    QByteArray errBytes;
 };
 
-CliResult RunCli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(ZOLV_CLI_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    CliResult r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// The same with arguments passed as their exact bytes (QProcess would re-encode them).
+// The built program with arguments passed as their exact bytes.
 CliResult RunCliBytes(const QList<QByteArray> &args)
 {
     QList<QByteArray> all{QByteArray(ZOLV_CLI_PATH)};
     all += args;
-    std::vector<char *> argv;
-    for (QByteArray &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // Standard error goes into a file, so that neither pipe can fill up while the other is read.
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    FILE *err = std::tmpfile();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_adddup2(&actions, ::fileno(err), 2);
-    pid_t pid = 0;
+    const TSpawnResult spawned = SpawnProgram(all);
     CliResult r;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    EXPECT_EQ(spawned, 0);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        r.out.append(buffer, n);
-    ::close(out[0]);
-    int status = 0;
-    if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.exitCode = WEXITSTATUS(status);
-    QByteArray errBytes;
-    std::rewind(err);
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, err)) > 0;)
-        errBytes.append(buffer, qsizetype(n));
-    std::fclose(err);
-    r.errBytes = errBytes;
-    r.err = QString::fromUtf8(errBytes);
+    r.exitCode = spawned.exitCode;
+    r.out = spawned.out;
+    r.errBytes = spawned.err;
+    r.err = QString::fromUtf8(spawned.err);
     return r;
+}
+
+// Arguments as text, in the file name encoding the program itself decodes them with.
+CliResult RunCli(const QStringList &args)
+{
+    QList<QByteArray> bytes;
+    for (const QString &a : args)
+        bytes << QFile::encodeName(a);
+    return RunCliBytes(bytes);
 }
 
 // Output lines relative to the tree's root, in output order.

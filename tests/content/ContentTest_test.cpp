@@ -6,11 +6,11 @@
 #include "search/EntryTest.h"
 #include "search/SearchRun.h"
 #include "support/Log.h"
+#include "support/SpawnProgram.h"
 #include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -141,16 +141,17 @@ TEST(ContentTest, HeadlessFrontEnd)
     t.File("sub/wide-be.txt", QByteArray("\0G\0r\0\xFC\0\xDF\0e", 10));
     t.File("sub/other.txt", "nichts");
     auto run = [&](QStringList args) {
-        QProcess p;
         args << t.Root();
-        p.start(QStringLiteral(ZOLV_CLI_PATH), args);
-        EXPECT_TRUE(p.waitForFinished(30000));
+        QList<QByteArray> argv{QByteArray(ZOLV_CLI_PATH)};
+        for (const QString &a : args)
+            argv << QFile::encodeName(a);
+        const TSpawnResult r = SpawnProgram(argv);
         QStringList lines;
-        for (const QByteArray &l : p.readAllStandardOutput().split('\n'))
+        for (const QByteArray &l : r.out.split('\n'))
             if (!l.isEmpty())
                 lines << QString::fromUtf8(l).remove(t.Root());
         lines.sort();
-        return std::make_pair(p.exitCode(), lines);
+        return std::make_pair(r.exitCode, lines);
     };
     EXPECT_EQ(run({"-t", W(u"GRÜßE")}), std::make_pair(0, QStringList({"utf8.txt"})));
     EXPECT_EQ(run({"-t", W(u"GRÜßE"), "-c"}), std::make_pair(1, QStringList()));
