@@ -78,7 +78,7 @@ bool SetDate(const QString &v, bool &on, QString &field, QString &error)
 
 // One option: its names, whether it takes a value, and what it sets. A flag's setter gets
 // an empty value.
-struct TOptionSpec {
+struct TOptionRule {
     const char *shortName; // null when there is none
     const char *longName;  // null when there is none
     bool takesValue;
@@ -86,7 +86,7 @@ struct TOptionSpec {
     TCriteriaFields fields = {}; // the criteria groups the option sets
 };
 
-const TOptionSpec optionSpecs[] = {
+const TOptionRule optionRules[] = {
     {"-n", "--name", true, [](TCliOptions &o, const QString &v, QString &) { o.names = v; return true; }, cfFileNames},
     {nullptr, "--no-subdirs", false,
      [](TCliOptions &o, const QString &, QString &) { o.includeSubdirs = false; return true; }, cfIncludeSubdirs},
@@ -160,12 +160,12 @@ const TOptionSpec optionSpecs[] = {
      [](TCliOptions &o, const QString &v, QString &) { o.saveProfile = v; return true; }},
 };
 
-const TOptionSpec *FindOption(const QString &arg)
+const TOptionRule *FindOption(const QString &arg)
 {
-    for (const TOptionSpec &spec : optionSpecs) {
-        if ((spec.shortName && arg == QLatin1String(spec.shortName)) ||
-            (spec.longName && arg == QLatin1String(spec.longName)))
-            return &spec;
+    for (const TOptionRule &rule : optionRules) {
+        if ((rule.shortName && arg == QLatin1String(rule.shortName)) ||
+            (rule.longName && arg == QLatin1String(rule.longName)))
+            return &rule;
     }
     return nullptr;
 }
@@ -197,36 +197,36 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
                 hasInline = true;
             }
         }
-        const TOptionSpec *spec = FindOption(arg);
+        const TOptionRule *rule = FindOption(arg);
         // "-j4" is the same as "-j 4".
-        if (!spec && !hasInline && arg.size() > 2 && !arg.startsWith(QLatin1String("--"))) {
-            spec = FindOption(arg.left(2));
-            if (spec && spec->takesValue) {
+        if (!rule && !hasInline && arg.size() > 2 && !arg.startsWith(QLatin1String("--"))) {
+            rule = FindOption(arg.left(2));
+            if (rule && rule->takesValue) {
                 value = arg.mid(2);
                 arg = arg.left(2);
                 hasInline = true;
             } else {
-                spec = nullptr;
+                rule = nullptr;
             }
         }
-        if (!spec) {
+        if (!rule) {
             error = QStringLiteral("Unbekannte Option \"%1\". Hilfe mit --help.").arg(arg);
             return false;
         }
-        if (!spec->takesValue && hasInline) {
+        if (!rule->takesValue && hasInline) {
             error = QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(arg);
             return false;
         }
-        if (spec->takesValue && !hasInline) {
+        if (rule->takesValue && !hasInline) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("Die Option %1 braucht einen Wert.").arg(arg);
                 return false;
             }
             value = args.at(++i);
         }
-        if (!spec->apply(o, value, error))
+        if (!rule->apply(o, value, error))
             return false;
-        o.given |= spec->fields;
+        o.given |= rule->fields;
     }
     if (o.help)
         return true;
