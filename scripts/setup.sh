@@ -3,7 +3,10 @@
 # Run by start.sh and test.sh; BUILD_DIR may be set by the caller.
 # libglib2.0-dev gives GIO (the trash, the applications for a file type),
 # shared-mime-info names the file types, tzdata gives local times their zone (the tests run
-# in Europe/Berlin), qt6-translations-l10n puts Qt's own dialog texts into German.
+# in Europe/Berlin), qt6-translations-l10n puts Qt's own dialog texts into German,
+# locales and libc-l10n give the system's error texts in German. The tests read RTF back
+# with unrtf and PDFs with pdftotext, validate the install with appstream and
+# desktop-file-utils, and ask a file manager over a private bus of dbus-daemon.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -12,7 +15,8 @@ PACKAGES=(build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev
   libicu-dev libglib2.0-dev libgtest-dev libgmock-dev shared-mime-info
   tzdata qt6-translations-l10n locales libc-l10n
-  appstream desktop-file-utils poppler-utils unrtf cups printer-driver-cups-pdf)
+  appstream desktop-file-utils poppler-utils unrtf cups printer-driver-cups-pdf
+  dbus-daemon)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
