@@ -243,8 +243,10 @@ private:
                 }
             }
             m_workCv.notify_all();
-            // Only this thread appends to the queue, so reading it needs no lock.
-            const QByteArray &folder = m_queue[p];
+            // Only this thread appends to the queue, so reading it needs no lock. The folder is
+            // copied (a shared reference, no bytes): the subfolders this folder adds between
+            // its chunks may move the queue's storage.
+            const QByteArray folder = m_queue[p];
             if (!Go(m_sink.FolderStarted(folder)))
                 return true;
             TSlot &slot = m_slots[p % m_window];

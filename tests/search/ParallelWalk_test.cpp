@@ -249,3 +249,21 @@ TEST_P(ParallelWalk, StopOrCancelInTheMiddleLeavesAPrefixOfTheFullRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ParallelWalk, ::testing::Values(1u, 2u, 3u));
+
+// A folder whose subfolders fill several chunks: the queue grows (and moves its storage)
+// while that folder is still being committed, which must not disturb the folder's own path.
+TEST(ParallelWalkWide, AFolderWithThousandsOfSubfoldersGivesTheEventsOfOneThread)
+{
+    TempTree tree;
+    for (int i = 0; i < 3000; ++i)
+        tree.Folder(QStringLiteral("breit/unterordner-mit-langem-namen-%1").arg(i));
+    tree.File(QStringLiteral("breit/unterordner-mit-langem-namen-7/fund.txt"), "x");
+    TSearchCriteria c;
+    c.path = tree.Root();
+    const TRunResult one = RunWith(c, 1);
+    ASSERT_EQ(one.hits.size(), 3002);
+    for (int threads : {2, 4}) {
+        const TRunResult many = RunWith(c, threads);
+        EXPECT_EQ(many.events, one.events) << threads << " threads: " << Diff(many.events, one.events);
+    }
+}
