@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,16 +53,21 @@ qint64 FinalCount(const TWindowDriver &d)
 class TestWindowRun : public QObject {
     Q_OBJECT
 private slots:
+    // The large tree is built once; both runs only read it.
+    void initTestCase()
+    {
+        m_tree = std::make_unique<TempTree>();
+        MakeLargeTree(*m_tree);
+    }
+    void cleanupTestCase() { m_tree.reset(); }
+
     void windowStaysFreeAndCancelEndsTheRun()
     {
         TFakeDialogs dialogs;
-        TempTree tree;
-        MakeLargeTree(tree);
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        d.Combo("CbxPath")->setEditText(tree.Root());
+        QVERIFY(d.Show());
+        d.Combo("CbxPath")->setEditText(m_tree->Root());
 
         // A call queued when the first rows show is handled while the run goes on.
         bool called = false;
@@ -114,13 +121,10 @@ private slots:
     void closingDuringTheRunStopsIt()
     {
         TFakeDialogs dialogs;
-        TempTree tree;
-        MakeLargeTree(tree);
         TFrmMain w;
         TWindowDriver d(&w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        d.Combo("CbxPath")->setEditText(tree.Root());
+        QVERIFY(d.Show());
+        d.Combo("CbxPath")->setEditText(m_tree->Root());
         // Asked whether to save the changed criteria as a profile, the user says no.
         QMetaObject::invokeMethod(
             &w,
@@ -134,6 +138,9 @@ private slots:
         QVERIFY(w.Results()->Count() < kEntries / 2);
         QCOMPARE(FinalCount(d), qint64(w.Results()->Count()));
     }
+
+private:
+    std::unique_ptr<TempTree> m_tree;
 };
 
 QTEST_MAIN(TestWindowRun)
