@@ -124,16 +124,10 @@ QString ShortenPathFront(const QString &path, const std::function<bool(const QSt
 }
 
 TFolderLinkLbl::TFolderLinkLbl(QWidget *parent)
-    : QLabel(parent)
+    : TUrlLbl(parent)
 {
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    QFont f = font();
-    f.setUnderline(true);
-    setFont(f);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::Link));
-    setPalette(p);
+    connect(this, &TUrlLbl::Clicked, this, [this] { emit FolderClicked(m_path); });
 }
 
 void TFolderLinkLbl::SetPath(const QString &path)
@@ -158,22 +152,6 @@ void TFolderLinkLbl::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     Shorten();
-}
-
-void TFolderLinkLbl::mouseReleaseEvent(QMouseEvent *event)
-{
-    QLabel::mouseReleaseEvent(event);
-    if (rect().contains(event->position().toPoint()) && event->button() == Qt::LeftButton)
-        emit Clicked(m_path);
-}
-
-void TFolderLinkLbl::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        emit Clicked(m_path);
-        return;
-    }
-    QLabel::keyPressEvent(event);
 }
 
 QString ToolChainText()
@@ -294,7 +272,7 @@ QWidget *TFrmInfo::CreateInfoTab(const QString &programFolder, const QString &da
         grid->addWidget(Named(new QLabel(caption, page), captionName, caption), row, 1);
         auto *link = Named(new TFolderLinkLbl(page), name, caption.chopped(1) + QStringLiteral("-Verzeichnis"));
         link->SetPath(folder);
-        connect(link, &TFolderLinkLbl::Clicked, this, &TFrmInfo::OpenPath);
+        connect(link, &TFolderLinkLbl::FolderClicked, this, &TFrmInfo::OpenPath);
         grid->addWidget(link, row, 2);
         return link;
     };

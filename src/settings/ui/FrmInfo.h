@@ -5,6 +5,7 @@
 // straight from its control (ChkLiveUpdate->isChecked(), ...) or all of them at once as a
 // TAppOptions; the dialog itself never touches the settings file (RunOptionsDialog does).
 #include "settings/ProgramSettings.h"
+#include "settings/ui/UrlLabel.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -49,9 +50,9 @@ private:
     QList<QCheckBox *> m_items;
 };
 
-// A folder shown as a link: shortened at its front with "..." to the label's width, the
-// full folder in the tooltip. A click, Enter or Space asks to open it.
-class TFolderLinkLbl : public QLabel {
+// A folder shown as a link (the program's link label): shortened at its front with "..." to
+// the label's width, the full folder in the tooltip. A click, Enter or Space asks to open it.
+class TFolderLinkLbl : public TUrlLbl {
     Q_OBJECT
 public:
     explicit TFolderLinkLbl(QWidget *parent = nullptr);
@@ -61,12 +62,10 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    void Clicked(const QString &path);
+    void FolderClicked(const QString &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Shorten();
