@@ -53,7 +53,8 @@ public:
     QString FVersion;
 
 private:
-    const TUpdateCheckEnv &FEnv;
+    // Kept as a copy: a check is often made from a temporary set of callbacks.
+    const TUpdateCheckEnv FEnv;
     // The six elements' texts by path, filled by LoadFromBytes; a null text is a missing one.
     QString FValues[6];
 };
