@@ -7,7 +7,7 @@ namespace {
 // One row a line, the folder before the name for ltPaths; the same for the bytes of a file
 // and for the decoded text of the clipboard.
 template <class TText, class TLineEnd>
-TText JoinRows(const std::vector<ResultEntry> &rows, TListTextKind kind, TText ResultEntry::*folder,
+TText JoinRows(TRowsView rows, TListTextKind kind, TText ResultEntry::*folder,
                TText ResultEntry::*name, TLineEnd lineEnd)
 {
     qsizetype size = 0;
@@ -26,12 +26,12 @@ TText JoinRows(const std::vector<ResultEntry> &rows, TListTextKind kind, TText R
 
 } // namespace
 
-QByteArray ListText(const std::vector<ResultEntry> &rows, TListTextKind kind)
+QByteArray ListText(TRowsView rows, TListTextKind kind)
 {
     return JoinRows(rows, kind, &ResultEntry::nativeFolder, &ResultEntry::nativeName, '\n');
 }
 
-QString ListClipboardText(const std::vector<ResultEntry> &rows, TListTextKind kind)
+QString ListClipboardText(TRowsView rows, TListTextKind kind)
 {
     // The rows' texts are decoded already: copied as they are, without a detour through bytes.
     return JoinRows(rows, kind, &ResultEntry::folder, &ResultEntry::caption, QLatin1Char('\n'));

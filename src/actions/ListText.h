@@ -8,16 +8,15 @@
 
 #include <QByteArray>
 #include <QString>
-#include <vector>
 
 enum TListTextKind { ltNames, ltPaths };
 
 // Every row in the given (present) order: its name or its full path, each followed by LF.
 // Built in one allocation, so a list of a million rows costs little more than its text.
-QByteArray ListText(const std::vector<ResultEntry> &rows, TListTextKind kind);
+QByteArray ListText(TRowsView rows, TListTextKind kind);
 
 // The same as text for the clipboard; bytes that are not UTF-8 show as the list shows them.
-QString ListClipboardText(const std::vector<ResultEntry> &rows, TListTextKind kind);
+QString ListClipboardText(TRowsView rows, TListTextKind kind);
 
 // The found lines go into a Rich Text file when the chosen name holds ".rtf" anywhere, in
 // exact lower case, folder included ("Daten.rtf/fund.txt" is RTF, "X.RTF" plain text).

@@ -152,12 +152,12 @@ void TResultPanel::FitColumns()
     const QFontMetrics fm = LVFiles->fontMetrics();
     // Cell padding of the style and room for the header's sort arrow.
     const int padding = 2 * fm.averageCharWidth() + 8;
-    const std::vector<ResultEntry> &entries = m_results->Entries();
+    const TRowsView entries = m_results->Entries();
     for (int c = 0; c < TResultList::colCount; ++c) {
         int width = qMax(kDesignedWidths[c], header->sectionSizeHint(c));
         std::vector<std::pair<qsizetype, size_t>> longest; // (length, row), the longest kept
         for (size_t row = 0; row < entries.size(); ++row) {
-            const qsizetype length = TResultList::ColumnText(entries[row], c).size();
+            const qsizetype length = TResultList::ColumnTextRef(entries[row], c).size();
             if (longest.size() < size_t(kMeasuredTexts) || length > longest.back().first) {
                 if (longest.size() == size_t(kMeasuredTexts))
                     longest.pop_back();

@@ -15,11 +15,13 @@
 #include "support/Globals.h"
 #include "support/PathText.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
+#include <clocale>
 #include <cstdio>
+#include <climits>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -168,11 +170,19 @@ void PrintStatus(const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
+// This program's own file, as the system names it; the window lies next to it.
+QString ProgramFilePath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 ? PathToText(QByteArrayView(buffer, qsizetype(n))) : QString();
+}
+
 // The legacy page of "ANSI" as the window's settings file chooses it, so both front ends
 // read the same files alike. The file is only read; a missing one leaves the locale's page.
 void ApplyWindowAnsiCodePage()
 {
-    const QString window = FolderOfPath(QCoreApplication::applicationFilePath()) + QStringLiteral("zolvfind");
+    const QString window = FolderOfPath(ProgramFilePath()) + QStringLiteral("zolvfind");
     const QString settings = ResolveSettingsPath(DefaultSettingsPath(window), FolderOfPath(window));
     ApplyAnsiCodePageSetting(LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
 }
@@ -212,7 +222,9 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // No application object: nothing here needs an event loop, and setting one up is a
+    // noticeable part of a short run. The locale it would have set is set here.
+    std::setlocale(LC_ALL, "");
     UseGermanWhereLocaleIsUnset();
     // The arguments as their bytes: folders and masks keep bytes that are not UTF-8.
     QStringList args;

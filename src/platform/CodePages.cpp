@@ -513,7 +513,15 @@ int SystemAnsiCodePage()
 
 int ApplyAnsiCodePageSetting(int codePage)
 {
-    int page = codePage == 0 ? LocaleLegacyCodePage() : codePage;
+    // The locale's own page needs no check here: its fallback would be itself, and whether
+    // it converts is asked only when a search text needs its form. Opening a converter
+    // costs a noticeable part of a short headless run.
+    if (codePage == 0) {
+        const int page = LocaleLegacyCodePage();
+        SetSystemAnsiCodePage(page);
+        return page;
+    }
+    int page = codePage;
     if (page != CpUtf8 && (page < 3 || !PlatformCodePageAvailable(page)))
         page = LocaleLegacyCodePage();
     SetSystemAnsiCodePage(page);

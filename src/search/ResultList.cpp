@@ -182,10 +182,10 @@ void TResultList::AppendEntries(std::vector<ResultEntry> &&entries)
         return;
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-    if (m_rows.empty()) {
-        m_rows = std::move(entries);
-    } else {
-        m_rows.insert(m_rows.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    for (ResultEntry &e : entries) {
+        if (!m_order.empty())
+            m_order.push_back(int(m_rows.size()));
+        m_rows.emplace_back(std::move(e));
     }
     endInsertRows();
 }
@@ -194,6 +194,8 @@ void TResultList::AppendEntry(ResultEntry entry)
 {
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);
+    if (!m_order.empty())
+        m_order.push_back(row);
     m_rows.push_back(std::move(entry));
     endInsertRows();
 }
@@ -201,8 +203,8 @@ void TResultList::AppendEntry(ResultEntry entry)
 void TResultList::Clear()
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows = QList<ResultEntry>();
+    m_order = {};
     m_texts.reset(); // the locale may have changed
     endResetModel();
 }
@@ -255,9 +257,11 @@ void TResultList::Sort(int column, TSortDirection direction)
             k.low = (k.low << 8) | bytes[8 + i];
         }
     };
-    std::vector<TKeyed> keyed(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const ResultEntry &e = m_rows[i];
+    // Keyed in the order shown, so that the stable sort keeps it among equal rows.
+    const TRowsView rowsBefore = Entries();
+    std::vector<TKeyed> keyed(rowsBefore.size());
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        const ResultEntry &e = rowsBefore[i];
         TKeyed &k = keyed[i];
         k = {0, 0, int(i)};
         const QString *text = column == colName ? &e.caption
@@ -281,7 +285,7 @@ void TResultList::Sort(int column, TSortDirection direction)
             return a.low < b.low;
         if (numeric)
             return false;
-        return LVFilesCompare(m_rows[size_t(l.row)], m_rows[size_t(r.row)], column, direction) < 0;
+        return LVFilesCompare(rowsBefore[size_t(l.row)], rowsBefore[size_t(r.row)], column, direction) < 0;
     };
     // A long list is sorted in two halves at once, then merged; the merge keeps the first
     // half's rows before equal ones of the second, so the result is the one stable sort.
@@ -294,17 +298,15 @@ void TResultList::Sort(int column, TSortDirection direction)
     } else {
         std::stable_sort(keyed.begin(), keyed.end(), before);
     }
-    std::vector<int> order(m_rows.size());
-    for (size_t i = 0; i < keyed.size(); ++i)
-        order[i] = keyed[i].row;
-    std::vector<ResultEntry> sorted;
-    sorted.reserve(m_rows.size());
-    std::vector<int> newRowOf(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        newRowOf[size_t(order[i])] = int(i);
-        sorted.push_back(std::move(m_rows[size_t(order[i])]));
+    const size_t n = keyed.size();
+    std::vector<int> order(n);
+    std::vector<int> newRowOf(n);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t shown = size_t(keyed[i].row);
+        order[i] = m_order.empty() ? int(shown) : m_order[shown];
+        newRowOf[shown] = int(i);
     }
-    m_rows = std::move(sorted);
+    m_order = std::move(order);
     const QModelIndexList oldIndexes = persistentIndexList();
     QModelIndexList newIndexes;
     newIndexes.reserve(oldIndexes.size());
@@ -312,6 +314,19 @@ void TResultList::Sort(int column, TSortDirection direction)
         newIndexes.append(index(newRowOf[size_t(idx.row())], idx.column()));
     changePersistentIndexList(oldIndexes, newIndexes);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+const QString &TResultList::ColumnTextRef(const ResultEntry &entry, int column)
+{
+    static const QString none;
+    switch (column) {
+    case colName: return entry.caption;
+    case colFolder: return entry.folder;
+    case colSize: return entry.sizeText;
+    case colType: return entry.typeText;
+    case colDate: return entry.timeText;
+    default: return none;
+    }
 }
 
 QString TResultList::ColumnText(const ResultEntry &entry, int column)
@@ -351,10 +366,10 @@ Qt::ItemFlags TResultList::flags(const QModelIndex &index) const
 
 QVariant TResultList::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return ColumnText(m_rows[size_t(index.row())], index.column());
+        return ColumnText(Entry(index.row()), index.column());
     if (role == Qt::TextAlignmentRole)
         return index.column() == colSize ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     return QVariant();

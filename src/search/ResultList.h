@@ -5,10 +5,12 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QLocale>
 #include <climits>
 #include <QString>
 #include <memory>
+#include <span>
 #include <vector>
 
 enum TSortDirection { sdAscending = 0, sdDescending = 1 };
@@ -28,6 +30,10 @@ struct ResultEntry {
     QString FullPath() const { return folder + caption; }
     QByteArray NativePath() const { return nativeFolder + nativeName; }
 };
+// Rows are moved in memory as they are: every member is. The list then grows by
+// reallocation, which for a million rows moves page mappings instead of copying and touching
+// hundreds of megabytes again.
+Q_DECLARE_TYPEINFO(ResultEntry, Q_RELOCATABLE_TYPE);
 
 // Makes the rows of one run: the same texts as the plain formatting (the size grouped, the
 // type name of the system's database, the date in the locale's formats), with what repeats
@@ -64,6 +70,42 @@ private:
     qint64 m_offset = 0;
 };
 
+// The rows of a list in the order they are shown: the rows as they were added, read through
+// the order of the last sort (none: as added).
+class TRowsView {
+public:
+    TRowsView() = default;
+    TRowsView(std::span<const ResultEntry> rows, std::span<const int> order = {}) : m_rows(rows), m_order(order) {}
+    TRowsView(const std::vector<ResultEntry> &rows) : m_rows(rows) {}
+
+    size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    const ResultEntry &operator[](size_t i) const { return m_order.empty() ? m_rows[i] : m_rows[size_t(m_order[i])]; }
+
+    class iterator {
+    public:
+        using value_type = ResultEntry;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const TRowsView *view, size_t i) : m_view(view), m_i(i) {}
+        const ResultEntry &operator*() const { return (*m_view)[m_i]; }
+        const ResultEntry *operator->() const { return &(*m_view)[m_i]; }
+        iterator &operator++() { ++m_i; return *this; }
+        iterator operator++(int) { iterator before = *this; ++m_i; return before; }
+        bool operator==(const iterator &other) const { return m_i == other.m_i; }
+
+    private:
+        const TRowsView *m_view = nullptr;
+        size_t m_i = 0;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+private:
+    std::span<const ResultEntry> m_rows;
+    std::span<const int> m_order;
+};
+
 class TResultList : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -88,11 +130,14 @@ public:
     static int LVFilesCompare(const ResultEntry &x, const ResultEntry &y, int column, TSortDirection direction);
 
     int Count() const { return int(m_rows.size()); }
-    const ResultEntry &Entry(int row) const { return m_rows[size_t(row)]; }
-    const std::vector<ResultEntry> &Entries() const { return m_rows; }
+    const ResultEntry &Entry(int row) const { return m_order.empty() ? m_rows[row] : m_rows[m_order[size_t(row)]]; }
+    // Every row in the order shown.
+    TRowsView Entries() const { return {{m_rows.constData(), size_t(m_rows.size())}, m_order}; }
 
     // The column texts of a row, by column index.
     static QString ColumnText(const ResultEntry &entry, int column);
+    // The same without a copy (a shared empty text for an unknown column).
+    static const QString &ColumnTextRef(const ResultEntry &entry, int column);
     static QString HeaderText(int column);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -103,6 +148,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    std::vector<ResultEntry> m_rows;
+    // The rows stay where they were added; a sort orders only their numbers. Moving a
+    // million rows of several texts each into a new order costs more than the sort itself.
+    QList<ResultEntry> m_rows;
+    std::vector<int> m_order; // shown row -> row in m_rows; empty: as added
     std::unique_ptr<TRowTexts> m_texts; // made at the first row after a Clear
 };

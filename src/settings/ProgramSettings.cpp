@@ -5,7 +5,6 @@
 #include "settings/SettingsPath.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -140,15 +139,23 @@ QString DriveKindsText(const TDriveKinds &kinds)
 
 TDriveKinds ParseDriveKinds(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d+(?:,\\d+)*)?(?:;(\\d+(?:,\\d+)*)?)?$"));
-    TDriveKinds kinds = {false, false, false, false};
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return kinds;
-    const auto indexes = [](const QString &list, TDriveKinds *into) {
+    // The stored form is "[list][;[list]]" with list = "n,n,...": the kinds before ";" are
+    // half-ticked, those after it ticked. Anything else ticks nothing. Read by hand, as the
+    // headless front end reads this on every start.
+    const TDriveKinds none = {false, false, false, false};
+    const QStringView all(text);
+    const qsizetype semi = all.indexOf(u';');
+    if (semi >= 0 && all.indexOf(u';', semi + 1) >= 0)
+        return none;
+    const auto readList = [](QStringView list, TDriveKinds *into) {
         if (list.isEmpty())
             return true;
-        for (const QString &n : list.split(QLatin1Char(','))) {
+        for (QStringView n : list.split(u',')) {
+            if (n.isEmpty())
+                return false;
+            for (QChar ch : n)
+                if (ch < u'0' || ch > u'9')
+                    return false;
             bool ok = false;
             const int k = n.toInt(&ok);
             if (!ok || k >= 4)
@@ -158,9 +165,11 @@ TDriveKinds ParseDriveKinds(const QString &text)
         }
         return true;
     };
-    TDriveKinds ticked = kinds;
-    if (!indexes(m.captured(1), nullptr) || !indexes(m.captured(2), &ticked))
-        return kinds;
+    TDriveKinds ticked = none;
+    const QStringView first = semi >= 0 ? all.left(semi) : all;
+    const QStringView second = semi >= 0 ? all.mid(semi + 1) : QStringView();
+    if (!readList(first, nullptr) || !readList(second, &ticked))
+        return none;
     return ticked;
 }
 

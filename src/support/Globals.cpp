@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMutex>
-#include <QRegularExpression>
 
 QString GetToken(const QString &text, QChar separator, int n)
 {
@@ -84,9 +83,23 @@ QString StripZone(QString fmt)
 {
     // Qt's long time format ends with the zone ("HH:mm:ss t"); the list shows local time
     // without it. Quoted literals never hold a bare 't' in the locales Qt ships.
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    fmt.replace(zone, QString());
-    return fmt.trimmed();
+    // Every run of 't' goes together with the blanks on both sides of it. Done by hand: the
+    // list's texts are set up on every run of the headless front end too.
+    QString out;
+    out.reserve(fmt.size());
+    for (qsizetype i = 0; i < fmt.size();) {
+        if (fmt[i] != u't') {
+            out += fmt[i++];
+            continue;
+        }
+        while (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+        while (i < fmt.size() && fmt[i] == u't')
+            ++i;
+        while (i < fmt.size() && fmt[i].isSpace())
+            ++i;
+    }
+    return out.trimmed();
 }
 
 QString WidenYear(QString fmt)

@@ -165,3 +165,52 @@ TEST(ResultList, SortEqualsTheStableSortByTheListComparison)
         }
     }
 }
+
+TEST(ResultList, SortsInARowAppendsAfterASortAndSelectionFollows)
+{
+    // One list sorted again and again, with rows added between the sorts: each sort keeps
+    // the order shown before it among equal rows, rows added later come after the shown ones,
+    // and a held index (the selection) stays on its row.
+    std::mt19937 rnd(5);
+    const auto row = [&](int i) {
+        ResultEntry e;
+        e.caption = QString::number(rnd() % 7);
+        e.folder = QStringLiteral("/") + QString::number(rnd() % 3) + QStringLiteral("/");
+        e.typeText = QString::number(rnd() % 2);
+        e.sizeKB = qint64(rnd() % 4);
+        e.timeKey = qint64(rnd() % 5);
+        e.nativeName = QByteArray::number(i);
+        return e;
+    };
+    TResultList list;
+    std::vector<ResultEntry> expected;
+    int next = 0;
+    for (int step = 0; step < 12; ++step) {
+        for (int k = int(rnd() % 500); k > 0; --k) {
+            expected.push_back(row(next++));
+            list.AppendEntry(expected.back());
+        }
+        const int held = int(rnd() % expected.size());
+        const QPersistentModelIndex selected = list.index(held, 0);
+        const QByteArray heldName = expected[size_t(held)].nativeName;
+        const int column = int(rnd() % TResultList::colCount);
+        const TSortDirection direction = rnd() % 2 ? sdAscending : sdDescending;
+        list.Sort(column, direction);
+        std::stable_sort(expected.begin(), expected.end(), [&](const ResultEntry &a, const ResultEntry &b) {
+            return TResultList::LVFilesCompare(a, b, column, direction) < 0;
+        });
+        ASSERT_EQ(list.Count(), int(expected.size()));
+        size_t i = 0;
+        for (const ResultEntry &e : list.Entries()) {
+            ASSERT_EQ(e.nativeName, expected[i].nativeName) << step << " " << i;
+            ASSERT_EQ(list.Entry(int(i)).nativeName, expected[i].nativeName) << step << " " << i;
+            ASSERT_EQ(list.data(list.index(int(i), TResultList::colName)).toString(), expected[i].caption);
+            ++i;
+        }
+        ASSERT_EQ(list.Entry(selected.row()).nativeName, heldName) << step;
+    }
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    list.AppendEntry(row(0));
+    EXPECT_EQ(list.Entry(0).nativeName, "0"); // a cleared list shows rows as added again
+}

@@ -3,6 +3,7 @@
 #include "support/QtPrint.h"
 #include "support/Version.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,25 @@ TEST(Globals, DateTextHasFourDigitYearNoZoneAndSortsAcrossCenturies)
     const QDateTime old(QDate(1999, 12, 31), QTime(23, 59, 59));
     EXPECT_LT(WallClockSecondsKey(DateTimeFromText(DateTimeText(old))),
               WallClockSecondsKey(DateTimeFromText(DateTimeText(QDateTime(QDate(2000, 1, 1), QTime(0, 0))))));
+}
+
+TEST(Globals, LongTimeFormatDropsTheZoneInEveryLocale)
+{
+    // The plain rule, as a regular expression, against the hand-written one for the long
+    // time format of every locale Qt ships.
+    const QLocale saved;
+    const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    int checked = 0;
+    for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry)) {
+        QLocale::setDefault(locale);
+        QString expected = locale.timeFormat(QLocale::LongFormat);
+        expected.replace(zone, QString());
+        EXPECT_EQ(LongTimeFormat(), expected.trimmed()) << locale.name().toStdString();
+        ++checked;
+    }
+    QLocale::setDefault(saved);
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(LongTimeFormat(), QStringLiteral("HH:mm:ss"));
 }
 
 TEST(Globals, FileTypeNameUsesMimeCommentOrFallback)
