@@ -45,21 +45,22 @@ void TFrmMain::RunSearch(const TSearchCriteria &criteria, bool live)
     });
     QString error;
     bool finished = false;
+    std::vector<ResultEntry> rows;
     takeFound = [&] {
         if (finished)
             return;
         // "Abbrechen" and closing set FCancel on this thread; the run hears it here.
         if (FCancel)
             run.Cancel();
-        TWindowRun::TProgress p = run.Take();
+        const TWindowRun::TProgress p = run.Take(rows);
         if (p.folderChanged)
             StatusBar->StatusPanel1->setText(QString::fromUtf8(p.folder));
         if (p.position >= 0) {
             StatusBar->Progress->setMaximum(int(qMin<qsizetype>(p.queueLength, INT_MAX)));
             StatusBar->Progress->setValue(int(qMin<qsizetype>(p.position + 1, INT_MAX)));
         }
-        if (!p.rows.empty()) {
-            FResults->AppendEntries(std::move(p.rows));
+        if (!rows.empty()) {
+            FResults->AppendEntries(std::move(rows));
             if (live)
                 StatusBar->StatusPanel0->setText(LiveCountText(FResults->Count()));
         }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -152,23 +153,28 @@ void TResultPanel::FitColumns()
     const QFontMetrics fm = LVFiles->fontMetrics();
     // Cell padding of the style and room for the header's sort arrow.
     const int padding = 2 * fm.averageCharWidth() + 8;
-    const TRowsView entries = m_results->Entries();
-    for (int c = 0; c < TResultList::colCount; ++c) {
-        int width = qMax(kDesignedWidths[c], header->sectionSizeHint(c));
-        std::vector<std::pair<qsizetype, size_t>> longest; // (length, row), the longest kept
-        for (size_t row = 0; row < entries.size(); ++row) {
+    // The longest texts of each column in one pass over the rows (in any order): only they
+    // are measured in the font.
+    const std::span<const ResultEntry> entries = m_results->EntriesAsAdded();
+    std::array<std::vector<std::pair<qsizetype, size_t>>, TResultList::colCount> longest; // (length, row)
+    for (size_t row = 0; row < entries.size(); ++row) {
+        for (int c = 0; c < TResultList::colCount; ++c) {
+            auto &kept = longest[size_t(c)];
             const qsizetype length = TResultList::ColumnTextRef(entries[row], c).size();
-            if (longest.size() < size_t(kMeasuredTexts) || length > longest.back().first) {
-                if (longest.size() == size_t(kMeasuredTexts))
-                    longest.pop_back();
-                longest.insert(std::upper_bound(longest.begin(), longest.end(), std::pair{length, row},
-                                                [](const auto &x, const auto &y) { return x.first > y.first; }),
-                               {length, row});
+            if (kept.size() < size_t(kMeasuredTexts) || length > kept.back().first) {
+                if (kept.size() == size_t(kMeasuredTexts))
+                    kept.pop_back();
+                kept.insert(std::upper_bound(kept.begin(), kept.end(), std::pair{length, row},
+                                             [](const auto &x, const auto &y) { return x.first > y.first; }),
+                            {length, row});
             }
         }
+    }
+    for (int c = 0; c < TResultList::colCount; ++c) {
+        int width = qMax(kDesignedWidths[c], header->sectionSizeHint(c));
         const int cap = (c == TResultList::colName || c == TResultList::colFolder) ? kMaxFittedWidth : INT_MAX;
-        for (const auto &[length, row] : longest)
-            width = qMax(width, qMin(cap, fm.horizontalAdvance(TResultList::ColumnText(entries[row], c)) + padding));
+        for (const auto &[length, row] : longest[size_t(c)])
+            width = qMax(width, qMin(cap, fm.horizontalAdvance(TResultList::ColumnTextRef(entries[row], c)) + padding));
         header->resizeSection(c, width);
     }
 }

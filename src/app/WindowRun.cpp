@@ -71,14 +71,19 @@ void TWindowRun::Join()
         m_thread.join();
 }
 
-TWindowRun::TProgress TWindowRun::Take()
+TWindowRun::TProgress TWindowRun::Take(std::vector<ResultEntry> &rows)
 {
     TProgress taken;
+    rows.clear();
     {
         const std::lock_guard lock(m_mutex);
+        m_cap = std::max(m_cap, 2 * m_pending.rows.size());
         taken = std::move(m_pending);
         m_pending = TProgress();
-        m_cap = std::max(m_cap, 2 * taken.rows.size());
+        // The caller's emptied list is where the run puts the next rows: no batch is made and
+        // grown anew.
+        m_pending.rows.swap(rows);
+        rows.swap(taken.rows);
     }
     m_room.notify_all();
     return taken;

@@ -18,7 +18,7 @@ class TWindowRun {
 public:
     // What came since the window last asked.
     struct TProgress {
-        std::vector<ResultEntry> rows;
+        std::vector<ResultEntry> rows; // in the run: the rows not yet taken
         bool folderChanged = false;
         QByteArray folder;          // the folder being listed (status panel 1)
         qsizetype position = -1;    // the last folder done, -1 when none since
@@ -38,8 +38,10 @@ public:
     // Sets the cancel flag every thread of the run tests (between entries and between the
     // blocks of a file).
     void Cancel();
-    // Takes the rows and the state that came since the last call (window thread).
-    TProgress Take();
+    // Takes the state and, in rows, the rows that came since the last call (window thread).
+    // What rows held is dropped and its room goes to the run for the next rows, so the two
+    // lists change places at each call instead of being made and grown anew for each batch.
+    TProgress Take(std::vector<ResultEntry> &rows);
     // Waits for the run thread (after Take reported the end).
     void Join();
 

@@ -14,6 +14,7 @@ TResultList::TResultList(QObject *parent) : QAbstractTableModel(parent) {}
 namespace {
 constexpr qint64 kSmallSizes = 4096;
 constexpr size_t kParallelSortRows = 32768;
+constexpr size_t kRecentTimes = 4096; // a power of two
 constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
 // Local times are made by hand between these (1971 to 2099); outside, the plain way.
@@ -26,6 +27,26 @@ constexpr qint64 kOffsetVaries = LLONG_MIN;
 qint64 FloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 } // namespace
 
+void TextSortKey(QStringView text, quint64 &high, quint64 &low)
+{
+    unsigned char bytes[16] = {};
+    for (qsizetype i = 0; i < 16 && i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= 0x7F) {
+            bytes[i] = 0x7F;
+            break;
+        }
+        if (c >= u'a' && c <= u'z')
+            c -= 32;
+        bytes[i] = static_cast<unsigned char>(c);
+    }
+    high = low = 0;
+    for (int i = 0; i < 8; ++i) {
+        high = (high << 8) | bytes[i];
+        low = (low << 8) | bytes[8 + i];
+    }
+}
+
 ResultEntry TRowTexts::MakePlain(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
                                  qint64 size)
 {
@@ -34,6 +55,7 @@ ResultEntry TRowTexts::MakePlain(const QByteArray &name, const QByteArray &folde
     e.nativeFolder = folder;
     e.folder = QString::fromUtf8(folder);
     e.caption = QString::fromUtf8(name);
+    TextSortKey(e.caption, e.captionKeyHigh, e.captionKeyLow);
     if (isFolder) {
         e.typeText = QStringLiteral("Dateiordner");
     } else {
@@ -64,6 +86,7 @@ ResultEntry TRowTexts::Make(const QByteArray &name, const QByteArray &folder, bo
     e.nativeFolder = m_lastFolderBytes;
     e.folder = m_lastFolderText;
     e.caption = QString::fromUtf8(name);
+    TextSortKey(e.caption, e.captionKeyHigh, e.captionKeyLow);
     if (isFolder) {
         e.typeText = QStringLiteral("Dateiordner");
     } else {
@@ -159,6 +182,13 @@ void TRowTexts::SetTime(ResultEntry &e, qint64 mtimeMs)
         e.timeText = date;
         return;
     }
+    if (m_recentTimes.empty())
+        m_recentTimes.resize(kRecentTimes);
+    TRecentTime &recent = m_recentTimes[size_t(e.timeKey) & (kRecentTimes - 1)];
+    if (recent.key == e.timeKey) {
+        e.timeText = recent.text;
+        return;
+    }
     if (m_times.empty())
         m_times.resize(size_t(kSecondsPerDay));
     QString &time = m_times[size_t(second)];
@@ -166,6 +196,8 @@ void TRowTexts::SetTime(ResultEntry &e, qint64 mtimeMs)
         time = m_locale.toString(QTime::fromMSecsSinceStartOfDay(int(second * 1000)), m_timeFormat);
     e.timeText.reserve(date.size() + 1 + time.size());
     e.timeText.append(date).append(QLatin1Char(' ')).append(time);
+    recent.key = e.timeKey;
+    recent.text = e.timeText;
 }
 
 void TResultList::AddResultEntry(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
@@ -194,6 +226,7 @@ void TResultList::AppendEntry(ResultEntry entry)
 {
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);
+    TextSortKey(entry.caption, entry.captionKeyHigh, entry.captionKeyLow);
     if (!m_order.empty())
         m_order.push_back(row);
     m_rows.push_back(std::move(entry));
@@ -237,26 +270,6 @@ void TResultList::Sort(int column, TSortDirection direction)
         quint64 low;
         int row;
     };
-    // The first sixteen code units as bytes: a-z folded to A-Z, every unit from 0x7F up as
-    // 0x7F with nothing after it (the full comparison decides there), the end as zeros.
-    const auto textKey = [](QStringView text, TKeyed &k) {
-        unsigned char bytes[16] = {};
-        for (qsizetype i = 0; i < 16 && i < text.size(); ++i) {
-            char16_t c = text[i].unicode();
-            if (c >= 0x7F) {
-                bytes[i] = 0x7F;
-                break;
-            }
-            if (c >= u'a' && c <= u'z')
-                c -= 32;
-            bytes[i] = static_cast<unsigned char>(c);
-        }
-        k.high = k.low = 0;
-        for (int i = 0; i < 8; ++i) {
-            k.high = (k.high << 8) | bytes[i];
-            k.low = (k.low << 8) | bytes[8 + i];
-        }
-    };
     // Keyed in the order shown, so that the stable sort keeps it among equal rows.
     const TRowsView rowsBefore = Entries();
     std::vector<TKeyed> keyed(rowsBefore.size());
@@ -268,8 +281,11 @@ void TResultList::Sort(int column, TSortDirection direction)
                               : column == colFolder ? &e.folder
                               : column == colType ? &e.typeText
                                                   : nullptr;
-        if (text) {
-            textKey(*text, k);
+        if (column == colName) {
+            k.high = e.captionKeyHigh;
+            k.low = e.captionKeyLow;
+        } else if (text) {
+            TextSortKey(*text, k.high, k.low);
         } else if (column == colSize || column == colDate) {
             // Signed numbers mapped to unsigned ones in the same order.
             k.high = quint64(column == colSize ? e.sizeKB : e.timeKey) ^ (quint64(1) << 63);

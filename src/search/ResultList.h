@@ -25,11 +25,20 @@ struct ResultEntry {
     QByteArray nativeName;   // exact bytes of the name
     qint64 sizeKB = 0;       // the number the size text shows
     qint64 timeKey = 0;      // the wall-clock time the date text shows, to the second
+    // The sort key of the caption (TextSortKey), made with the row where its text is at hand:
+    // the final sort of a million rows then reads no text unless two keys tie.
+    quint64 captionKeyHigh = 0;
+    quint64 captionKeyLow = 0;
 
     bool IsFolder() const { return sizeText.isEmpty(); }
     QString FullPath() const { return folder + caption; }
     QByteArray NativePath() const { return nativeFolder + nativeName; }
 };
+// The first sixteen code units of a text as a 128-bit number that orders like the list's text
+// comparison or ties: a-z folded to A-Z, every unit from 0x7F up as 0x7F with nothing after
+// it (the full comparison decides there), the end as zeros.
+void TextSortKey(QStringView text, quint64 &high, quint64 &low);
+
 // Rows are moved in memory as they are: every member is. The list then grows by
 // reallocation, which for a million rows moves page mappings instead of copying and touching
 // hundreds of megabytes again.
@@ -65,6 +74,13 @@ private:
     QHash<QByteArray, QString> m_types;    // by extension bytes (from the last dot)
     QHash<qint64, QString> m_dates;        // by local day
     std::vector<QString> m_times;          // by second of the day
+    // The whole text of recent times, by their wall-clock second: files of one copy, unpacking
+    // or installation share their time, and then their rows share one text.
+    struct TRecentTime {
+        qint64 key = LLONG_MIN;
+        QString text;
+    };
+    std::vector<TRecentTime> m_recentTimes;
     QHash<qint64, qint64> m_offsets;       // local offset by day of UTC
     qint64 m_offsetDay = LLONG_MIN;        // the day of the last lookup
     qint64 m_offset = 0;
@@ -116,9 +132,9 @@ public:
     // Appends one row. Name and folder are the entry's bytes; mtimeMs is UTC milliseconds.
     void AddResultEntry(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
                         qint64 size);
-    // Appends a row made elsewhere (tests, loading).
+    // Appends a row made elsewhere (tests, loading); its caption's sort key is made here.
     void AppendEntry(ResultEntry entry);
-    // Appends rows made elsewhere (by a run's own row maker) in one insertion.
+    // Appends rows made by a TRowTexts (with their sort keys) in one insertion.
     void AppendEntries(std::vector<ResultEntry> &&entries);
     // Removes every row in one reset, so a view repaints once.
     void Clear();
@@ -131,6 +147,8 @@ public:
 
     int Count() const { return int(m_rows.size()); }
     const ResultEntry &Entry(int row) const { return m_order.empty() ? m_rows[row] : m_rows[m_order[size_t(row)]]; }
+    // Every row in the order they were added, for what does not depend on the order.
+    std::span<const ResultEntry> EntriesAsAdded() const { return {m_rows.constData(), size_t(m_rows.size())}; }
     // Every row in the order shown.
     TRowsView Entries() const { return {{m_rows.constData(), size_t(m_rows.size())}, m_order}; }
 

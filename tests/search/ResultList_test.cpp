@@ -126,6 +126,10 @@ TEST(ResultList, RowTextsWithCachesEqualThePlainFormatting)
         ASSERT_EQ(fast.typeText, plain.typeText) << where();
         ASSERT_EQ(fast.timeText, plain.timeText) << where();
         ASSERT_EQ(fast.timeKey, plain.timeKey) << where();
+        quint64 high = 0, low = 0;
+        TextSortKey(plain.caption, high, low);
+        ASSERT_EQ(fast.captionKeyHigh, high) << where();
+        ASSERT_EQ(fast.captionKeyLow, low) << where();
         ASSERT_EQ(fast.NativePath(), plain.NativePath()) << where();
     }
 }
