@@ -13,6 +13,7 @@
 #include "support/Errors.h"
 #include "support/Globals.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -71,6 +72,9 @@ void TFrmMain::RunSearch(const TSearchCriteria &criteria, bool live)
         }
     };
     connect(&frame, &QTimer::timeout, &loop, [&takeFound] { takeFound(); });
+    // "Abbrechen" reaches the run at once, not at the next frame (its own handler, connected
+    // before, has set FCancel).
+    connect(ActCancelSearch, &QAction::triggered, &loop, [&takeFound] { takeFound(); });
     run.Start();
     frame.start();
     loop.exec();

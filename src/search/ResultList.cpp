@@ -1,5 +1,6 @@
 #include "search/ResultList.h"
 
+#include "support/BulkBuffer.h"
 #include "support/Globals.h"
 
 #include <QDateTime>
@@ -217,6 +218,7 @@ void TResultList::AppendEntries(std::vector<ResultEntry> &&entries)
     for (ResultEntry &e : entries) {
         if (!m_order.empty())
             m_order.push_back(int(m_rows.size()));
+        m_captionKeys.push_back({e.captionKeyHigh, e.captionKeyLow});
         m_rows.emplace_back(std::move(e));
     }
     endInsertRows();
@@ -229,6 +231,7 @@ void TResultList::AppendEntry(ResultEntry entry)
     TextSortKey(entry.caption, entry.captionKeyHigh, entry.captionKeyLow);
     if (!m_order.empty())
         m_order.push_back(row);
+    m_captionKeys.push_back({entry.captionKeyHigh, entry.captionKeyLow});
     m_rows.push_back(std::move(entry));
     endInsertRows();
 }
@@ -238,6 +241,7 @@ void TResultList::Clear()
     beginResetModel();
     m_rows = QList<ResultEntry>();
     m_order = {};
+    m_captionKeys = QList<TCaptionKey>();
     m_texts.reset(); // the locale may have changed
     endResetModel();
 }
@@ -264,28 +268,27 @@ void TResultList::Sort(int column, TSortDirection direction)
     // Each row gets a 128-bit key that orders like the full comparison or ties: the number
     // itself for size and date, the first sixteen code units (a-z folded) for the texts. The
     // sort runs over the keys, close together in memory, and compares the rows themselves
-    // only on a tie; it is stable, so it gives exactly the stable sort by LVFilesCompare.
+    // only on a tie. Rows that compare equal keep the order shown (the position breaks the
+    // tie), so the result is exactly the stable sort by LVFilesCompare.
     struct TKeyed {
         quint64 high;
         quint64 low;
         int row;
     };
-    // Keyed in the order shown, so that the stable sort keeps it among equal rows.
     const TRowsView rowsBefore = Entries();
-    std::vector<TKeyed> keyed(rowsBefore.size());
-    for (size_t i = 0; i < keyed.size(); ++i) {
+    const size_t n = rowsBefore.size();
+    TBulkBuffer<TKeyed> keyed(n);
+    const TCaptionKey *const captionKeys = m_captionKeys.constData();
+    for (size_t i = 0; i < n; ++i) {
         const ResultEntry &e = rowsBefore[i];
         TKeyed &k = keyed[i];
         k = {0, 0, int(i)};
-        const QString *text = column == colName ? &e.caption
-                              : column == colFolder ? &e.folder
-                              : column == colType ? &e.typeText
-                                                  : nullptr;
         if (column == colName) {
-            k.high = e.captionKeyHigh;
-            k.low = e.captionKeyLow;
-        } else if (text) {
-            TextSortKey(*text, k.high, k.low);
+            const TCaptionKey &key = captionKeys[m_order.empty() ? i : size_t(m_order[i])];
+            k.high = key.high;
+            k.low = key.low;
+        } else if (column == colFolder || column == colType) {
+            TextSortKey(column == colFolder ? e.folder : e.typeText, k.high, k.low);
         } else if (column == colSize || column == colDate) {
             // Signed numbers mapped to unsigned ones in the same order.
             k.high = quint64(column == colSize ? e.sizeKB : e.timeKey) ^ (quint64(1) << 63);
@@ -299,36 +302,46 @@ void TResultList::Sort(int column, TSortDirection direction)
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
-        if (numeric)
-            return false;
-        return LVFilesCompare(rowsBefore[size_t(l.row)], rowsBefore[size_t(r.row)], column, direction) < 0;
+        if (!numeric) {
+            const int c = LVFilesCompare(rowsBefore[size_t(l.row)], rowsBefore[size_t(r.row)], column, direction);
+            if (c != 0)
+                return c < 0;
+        }
+        return l.row < r.row;
     };
-    // A long list is sorted in two halves at once, then merged; the merge keeps the first
-    // half's rows before equal ones of the second, so the result is the one stable sort.
-    if (keyed.size() >= kParallelSortRows && std::thread::hardware_concurrency() > 1) {
-        const auto middle = keyed.begin() + std::ptrdiff_t(keyed.size() / 2);
-        std::thread firstHalf([&] { std::stable_sort(keyed.begin(), middle, before); });
-        std::stable_sort(middle, keyed.end(), before);
+    // The order is total, so a plain sort needs no room of its own. A long list is sorted in
+    // two halves at once, then merged.
+    const TKeyed *sorted = keyed.data();
+    TBulkBuffer<TKeyed> merged;
+    if (n >= kParallelSortRows && std::thread::hardware_concurrency() > 1) {
+        TKeyed *const middle = keyed.data() + n / 2;
+        std::thread firstHalf([&] { std::sort(keyed.data(), middle, before); });
+        std::sort(middle, keyed.data() + n, before);
         firstHalf.join();
-        std::inplace_merge(keyed.begin(), middle, keyed.end(), before);
+        merged.Resize(n);
+        std::merge(keyed.data(), middle, middle, keyed.data() + n, merged.data(), before);
+        sorted = merged.data();
     } else {
-        std::stable_sort(keyed.begin(), keyed.end(), before);
+        std::sort(keyed.begin(), keyed.end(), before);
     }
-    const size_t n = keyed.size();
     std::vector<int> order(n);
-    std::vector<int> newRowOf(n);
     for (size_t i = 0; i < n; ++i) {
-        const size_t shown = size_t(keyed[i].row);
+        const size_t shown = size_t(sorted[i].row);
         order[i] = m_order.empty() ? int(shown) : m_order[shown];
-        newRowOf[shown] = int(i);
+    }
+    // Held indexes (the selection) follow their rows.
+    const QModelIndexList oldIndexes = persistentIndexList();
+    if (!oldIndexes.isEmpty()) {
+        std::vector<int> newRowOf(n);
+        for (size_t i = 0; i < n; ++i)
+            newRowOf[size_t(sorted[i].row)] = int(i);
+        QModelIndexList newIndexes;
+        newIndexes.reserve(oldIndexes.size());
+        for (const QModelIndex &idx : oldIndexes)
+            newIndexes.append(index(newRowOf[size_t(idx.row())], idx.column()));
+        changePersistentIndexList(oldIndexes, newIndexes);
     }
     m_order = std::move(order);
-    const QModelIndexList oldIndexes = persistentIndexList();
-    QModelIndexList newIndexes;
-    newIndexes.reserve(oldIndexes.size());
-    for (const QModelIndex &idx : oldIndexes)
-        newIndexes.append(index(newRowOf[size_t(idx.row())], idx.column()));
-    changePersistentIndexList(oldIndexes, newIndexes);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -170,5 +170,12 @@ private:
     // million rows of several texts each into a new order costs more than the sort itself.
     QList<ResultEntry> m_rows;
     std::vector<int> m_order; // shown row -> row in m_rows; empty: as added
+    // The captions' sort keys by row in m_rows, copied while each row is at hand: the sort by
+    // name then reads them close together instead of every row anew.
+    struct TCaptionKey {
+        quint64 high;
+        quint64 low;
+    };
+    QList<TCaptionKey> m_captionKeys;
     std::unique_ptr<TRowTexts> m_texts; // made at the first row after a Clear
 };
