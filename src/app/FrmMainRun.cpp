@@ -98,7 +98,9 @@ void TFrmMain::ActStartSearchExecute()
     const TSearchCriteria criteria = CriteriaFromControls();
     // Disabling the criteria takes the focus from the field the user was in; it comes back
     // there when the run ends.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    // The window's own focus field: a search started as the window opens (from the command
+    // line) runs before the window is active, when the application has no focus widget yet.
+    const QPointer<QWidget> focused = focusWidget();
     FCancel = false;
     FLastTerm = criteria.term;
     FLastIgnoreCase = !criteria.caseSensitive;

@@ -318,8 +318,8 @@ private slots:
             // The search it starts changes no criteria.
             QTRY_VERIFY(d.Find<TStatusPanel>("StatusPanel0")->text().contains(QStringLiteral("gefunden")));
             QVERIFY(!w.Modified() && !d.Enabled("ActSaveProfile"));
-            return;
         }
+        // The name field has the focus, also once a search started from the command line ends.
         QTRY_COMPARE(QApplication::focusWidget(), d.Find<QWidget>("CbxFileName")->focusProxy()
                                                       ? d.Find<QWidget>("CbxFileName")->focusProxy()
                                                       : d.Find<QWidget>("CbxFileName"));
