@@ -100,7 +100,7 @@ public:
             else if (c == TResultList::colFolder)
                 m_line.append(e.nativeFolder);
             else
-                AppendUtf8(m_line, TResultList::ColumnText(e, c));
+                AppendUtf8(m_line, TResultList::ColumnTextRef(e, c));
         }
         m_line.append(m_options.nulTerminated ? '\0' : '\n');
         m_out.Write(m_line);

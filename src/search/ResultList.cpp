@@ -358,17 +358,7 @@ const QString &TResultList::ColumnTextRef(const ResultEntry &entry, int column)
     }
 }
 
-QString TResultList::ColumnText(const ResultEntry &entry, int column)
-{
-    switch (column) {
-    case colName: return entry.caption;
-    case colFolder: return entry.folder;
-    case colSize: return entry.sizeText;
-    case colType: return entry.typeText;
-    case colDate: return entry.timeText;
-    default: return QString();
-    }
-}
+QString TResultList::ColumnText(const ResultEntry &entry, int column) { return ColumnTextRef(entry, column); }
 
 QString TResultList::HeaderText(int column)
 {
