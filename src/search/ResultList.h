@@ -34,6 +34,7 @@ struct ResultEntry {
     QString FullPath() const { return folder + caption; }
     QByteArray NativePath() const { return nativeFolder + nativeName; }
 };
+
 // The first sixteen code units of a text as a 128-bit number that orders like the list's text
 // comparison or ties: a-z folded to A-Z, every unit from 0x7F up as 0x7F with nothing after
 // it (the full comparison decides there), the end as zeros.
