@@ -1,6 +1,7 @@
 // zolvfind-cli: the search run of the window without a window, for scripts and benchmarks.
 #include "cli/CliOptions.h"
 #include "platform/DirListing.h"
+#include "platform/Programs.h"
 #include "preview/FoundLines.h"
 #include "preview/RunPreview.h"
 #include "search/ResultList.h"
@@ -19,9 +20,7 @@
 
 #include <clocale>
 #include <cstdio>
-#include <climits>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -170,19 +169,12 @@ void PrintStatus(const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-// This program's own file, as the system names it; the window lies next to it.
-QString ProgramFilePath()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    return n > 0 ? PathToText(QByteArrayView(buffer, qsizetype(n))) : QString();
-}
-
 // The legacy page of "ANSI" as the window's settings file chooses it, so both front ends
 // read the same files alike. The file is only read; a missing one leaves the locale's page.
 void ApplyWindowAnsiCodePage()
 {
-    const QString window = FolderOfPath(ProgramFilePath()) + QStringLiteral("zolvfind");
+    // The window lies next to this program.
+    const QString window = FolderOfPath(PathToText(RunningProgramFile())) + QStringLiteral("zolvfind");
     const QString settings = ResolveSettingsPath(DefaultSettingsPath(window), FolderOfPath(window));
     ApplyAnsiCodePageSetting(LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
 }

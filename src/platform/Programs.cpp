@@ -1,6 +1,7 @@
 #include "platform/Programs.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +15,13 @@ bool IsExecutableFile(const QByteArray &path)
     struct stat st;
     return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
            ::access(path.constData(), X_OK) == 0;
+}
+
+QByteArray RunningProgramFile()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, qsizetype(n)) : QByteArray();
 }
 
 QByteArray ResolveProgram(const QByteArray &program)

@@ -12,6 +12,10 @@ bool IsExecutableFile(const QByteArray &path);
 // in PATH as a shell would. Empty when it names nothing that can be executed.
 QByteArray ResolveProgram(const QByteArray &program);
 
+// The file of the running program, as the system names it (its exact bytes); empty when the
+// system does not say.
+QByteArray RunningProgramFile();
+
 // Starts the program detached (its own session, not a child that must be waited for) with
 // the arguments after argv[0]. Returns 0 once it runs, or the errno of the failed start.
 int StartDetachedProgram(const QByteArray &program, const QList<QByteArray> &arguments);
