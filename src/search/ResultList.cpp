@@ -206,7 +206,18 @@ void TResultList::AddResultEntry(const QByteArray &name, const QByteArray &folde
 {
     if (!m_texts)
         m_texts = std::make_unique<TRowTexts>();
-    AppendEntry(m_texts->Make(name, folder, isFolder, mtimeMs, size));
+    const int row = int(m_rows.size());
+    beginInsertRows(QModelIndex(), row, row);
+    StoreRow(m_texts->Make(name, folder, isFolder, mtimeMs, size));
+    endInsertRows();
+}
+
+void TResultList::StoreRow(ResultEntry &&entry)
+{
+    if (!m_order.empty())
+        m_order.push_back(int(m_rows.size()));
+    m_captionKeys.push_back({entry.captionKeyHigh, entry.captionKeyLow});
+    m_rows.emplace_back(std::move(entry));
 }
 
 void TResultList::AppendEntries(std::vector<ResultEntry> &&entries)
@@ -215,12 +226,8 @@ void TResultList::AppendEntries(std::vector<ResultEntry> &&entries)
         return;
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-    for (ResultEntry &e : entries) {
-        if (!m_order.empty())
-            m_order.push_back(int(m_rows.size()));
-        m_captionKeys.push_back({e.captionKeyHigh, e.captionKeyLow});
-        m_rows.emplace_back(std::move(e));
-    }
+    for (ResultEntry &e : entries)
+        StoreRow(std::move(e));
     endInsertRows();
 }
 
@@ -229,10 +236,7 @@ void TResultList::AppendEntry(ResultEntry entry)
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);
     TextSortKey(entry.caption, entry.captionKeyHigh, entry.captionKeyLow);
-    if (!m_order.empty())
-        m_order.push_back(row);
-    m_captionKeys.push_back({entry.captionKeyHigh, entry.captionKeyLow});
-    m_rows.push_back(std::move(entry));
+    StoreRow(std::move(entry));
     endInsertRows();
 }
 

@@ -167,6 +167,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    // Adds a row whose caption key is made, inside an insertion the caller announces.
+    void StoreRow(ResultEntry &&entry);
+
     // The rows stay where they were added; a sort orders only their numbers. Moving a
     // million rows of several texts each into a new order costs more than the sort itself.
     QList<ResultEntry> m_rows;
