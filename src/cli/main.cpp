@@ -122,11 +122,11 @@ private:
 };
 
 // The found lines of the hits as the preview pane shows them: the header "path:" of each file
-// (the path's exact bytes), then its lines as UTF-8 text; with --count the occurrences are
-// counted as the pane counts them.
+// (the path's exact bytes), then its lines numbered "%6d: " with their text as UTF-8; with
+// --count the occurrences the pane would mark are counted.
 class TPreviewPrinter : public TPreviewSink {
 public:
-    TPreviewPrinter(TOutput &out, const QString &term, bool count) : m_out(out), m_term(term), m_count(count) {}
+    TPreviewPrinter(TOutput &out, bool count) : m_out(out), m_count(count) {}
 
     qint64 occurrences = 0;
 
@@ -137,23 +137,21 @@ public:
         return true;
     }
 
-    bool FoundLine(QByteArrayView line) override
+    bool FoundLine(const TFoundLine &line) override
     {
-        if (!m_count && ShownAsIsInUtf8(line)) {
-            m_out.Write(line.data(), line.size());
-        } else {
-            const QString text = FoundLineText(line);
-            if (m_count)
-                occurrences += CountOccurrences(text, m_term);
-            m_out.Write(text.toUtf8());
-        }
+        m_out.Write(FoundLinePrefix(line.number));
+        if (m_count)
+            occurrences += qint64(ShownFoundLine(line).occurrences.size());
+        if (ShownAsIsInUtf8(line.text))
+            m_out.Write(line.text.data(), line.text.size());
+        else
+            m_out.Write(FoundLineText(line.text).toUtf8());
         m_out.Put('\n');
         return true;
     }
 
 private:
     TOutput &m_out;
-    QString m_term;
     bool m_count;
 };
 
@@ -202,7 +200,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
         paths.reserve(sink.list.Count());
         for (const ResultEntry &e : sink.list.Entries())
             paths.append(e.NativePath());
-        TPreviewPrinter printer(out, criteria.term, options.count);
+        TPreviewPrinter printer(out, options.count);
         RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer);
         if (options.count)
             PrintStatus(GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
