@@ -129,6 +129,8 @@ bool TPreviewWriter::FoundLine(const TFoundLine &line)
     return ProcessMessages();
 }
 
+void TPreviewWriter::FileDone(const QByteArray &, bool) { Flush(); }
+
 bool TPreviewWriter::ProcessMessages()
 {
     // Between files too only when it is time: many small files must not cost a layout each.

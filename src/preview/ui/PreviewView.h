@@ -31,6 +31,8 @@ public:
 
     bool FileStarted(const QByteArray &path) override;
     bool FoundLine(const TFoundLine &line) override;
+    // A file's part of the preview shows when the file is done.
+    void FileDone(const QByteArray &path, bool readable) override;
     bool ProcessMessages() override;
 
     // The header line of a file: the shown path followed by ":".
