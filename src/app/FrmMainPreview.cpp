@@ -73,20 +73,24 @@ namespace {
 // One file's found lines as the pane shows them, from the preview loop.
 class TPaneLines : public TPreviewSink {
 public:
+    explicit TPaneLines(const TEncodingContext &encodings) : m_encodings(encodings) {}
     QStringList lines;
     bool FoundLine(QByteArrayView line) override
     {
-        lines << FoundLineText(line);
+        lines << FoundLineText(line, m_encodings);
         return true;
     }
+
+private:
+    const TEncodingContext &m_encodings;
 };
 } // namespace
 
 int TFrmMain::ShowFileOccurrences(const ResultEntry &entry)
 {
-    TPaneLines found;
-    RunPreview({entry.NativePath()}, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(), found,
-               &FCancel);
+    TPaneLines found(FEncodings);
+    RunPreview({entry.NativePath()}, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(),
+               FEncodings, found, &FCancel);
     // The header is formatted where it is written: looking it up again by its text would
     // mark an earlier line that happens to hold the same text.
     TPreviewWriter writer(PnlPreview->RichEdit);

@@ -126,7 +126,10 @@ private:
 // counted as the pane counts them.
 class TPreviewPrinter : public TPreviewSink {
 public:
-    TPreviewPrinter(TOutput &out, const QString &term, bool count) : m_out(out), m_term(term), m_count(count) {}
+    TPreviewPrinter(TOutput &out, const QString &term, bool count, const TEncodingContext &encodings)
+        : m_out(out), m_term(term), m_count(count), m_encodings(encodings)
+    {
+    }
 
     qint64 occurrences = 0;
 
@@ -139,10 +142,10 @@ public:
 
     bool FoundLine(QByteArrayView line) override
     {
-        if (!m_count && ShownAsIsInUtf8(line)) {
+        if (!m_count && ShownAsIsInUtf8(line, m_encodings)) {
             m_out.Write(line.data(), line.size());
         } else {
-            const QString text = FoundLineText(line);
+            const QString text = FoundLineText(line, m_encodings);
             if (m_count)
                 occurrences += CountOccurrences(text, m_term);
             m_out.Write(text.toUtf8());
@@ -155,6 +158,7 @@ private:
     TOutput &m_out;
     QString m_term;
     bool m_count;
+    const TEncodingContext &m_encodings;
 };
 
 // A message on standard error; a path or mask quoted in it keeps its bytes.
@@ -169,22 +173,23 @@ void PrintStatus(const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-// The legacy page of "ANSI" as the window's settings file chooses it, so both front ends
-// read the same files alike. The file is only read; a missing one leaves the locale's page.
-void ApplyWindowAnsiCodePage()
+// The pages of "ANSI" as the window's settings file chooses them, so both front ends read
+// the same files alike. The file is only read; a missing one leaves the locale's pages.
+TEncodingContext WindowEncodings()
 {
     // The window lies next to this program.
     const QString window = FolderOfPath(PathToText(RunningProgramFile())) + QStringLiteral("zolvfind");
     const QString settings = ResolveSettingsPath(DefaultSettingsPath(window), FolderOfPath(window));
-    ApplyAnsiCodePageSetting(LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
+    return TEncodingContext::FromAnsiCodePageSetting(
+        LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
 }
 
-int Run(const TCliOptions &options, const TSearchCriteria &criteria)
+int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
 {
     TOutput out;
     TCliSink sink(options, out);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, sink, nullptr, threads);
+    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads);
 
     if (options.sortColumn) {
         sink.list.Sort(*options.sortColumn, options.reverse ? sdDescending : sdAscending);
@@ -202,8 +207,9 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
         paths.reserve(sink.list.Count());
         for (const ResultEntry &e : sink.list.Entries())
             paths.append(e.NativePath());
-        TPreviewPrinter printer(out, criteria.term, options.count);
-        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer);
+        TPreviewPrinter printer(out, criteria.term, options.count, encodings);
+        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, encodings,
+                   printer);
         if (options.count)
             PrintStatus(GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
@@ -239,12 +245,12 @@ int main(int argc, char **argv)
         return kCliProfileNotFoundExit;
     }
     try {
-        ApplyWindowAnsiCodePage();
+        const TEncodingContext encodings = WindowEncodings();
         if (!options.saveProfile.isEmpty()) {
             SaveProfile(options.saveProfile, *criteria);
             return 0;
         }
-        return Run(options, *criteria);
+        return Run(options, *criteria, encodings);
     } catch (const EZolvError &e) {
         PrintError(e.Message());
         return 2;

@@ -4,6 +4,7 @@
 #include "content/Encodings.h"
 #include "platform/CodePages.h"
 #include "support/Log.h"
+#include "support/Utf8.h"
 #include "support/SystemError.h"
 
 #include <QFile>
@@ -40,9 +41,9 @@ inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c;
 // then a block can be folded in ASCII runs (eight bytes at a time) and only the runs of
 // other bytes go through FoldUtf8. Valid UTF-8 sequences never hold ASCII bytes, so folding
 // the runs apart gives exactly what folding the whole text gives.
-bool SplitUtf8FoldUsable()
+bool SplitUtf8FoldUsable(const TEncodingContext &encodings)
 {
-    if (SystemTextCodePage() != CpUtf8)
+    if (encodings.textPage != CpUtf8)
         return false;
     for (int c = 0; c < 128; ++c) {
         const char in = char(c);
@@ -185,13 +186,11 @@ public:
     TScanner(const TFoundLinesScan &scan, TFoundLineSink &sink) : m_scan(scan), m_sink(sink)
     {
         m_n = scan.context < 0 ? 0 : scan.context > 10 ? 10 : scan.context;
-        if (!m_scan.upper) {
-            m_scan.upper = UpperCaseAnsi;
-            m_splitUtf8Fold = scan.ignoreCase && SplitUtf8FoldUsable();
-        }
+        if (!m_scan.upper)
+            m_splitUtf8Fold = scan.ignoreCase && SplitUtf8FoldUsable(scan.encodings);
         m_term = scan.term;
         if (scan.ignoreCase)
-            m_term = m_scan.upper(m_term);
+            m_term = Upper(m_term);
         // A line never holds a line end, so a term with one is never found; an empty term
         // is never found either.
         m_searchable = !m_term.isEmpty() && !m_term.contains('\r') && !m_term.contains('\n');
@@ -291,7 +290,7 @@ private:
             FoldUpperUtf8(data, m_upperBuf.data(), n);
             hay = std::string_view(m_upperBuf.data(), n);
         } else if (m_scan.ignoreCase && m_searchable) {
-            m_upperBlock = m_scan.upper(QByteArrayView(data, size));
+            m_upperBlock = Upper(QByteArrayView(data, size));
             if (m_upperBlock.size() != size)
                 return SlowBlock(data, size); // an upper-casing that moved bytes: line by line
             hay = std::string_view(m_upperBlock.constData(), n);
@@ -364,7 +363,7 @@ private:
             std::string_view hay(m_lineBuf);
             QByteArray upper;
             if (m_scan.ignoreCase) {
-                upper = m_scan.upper(QByteArrayView(m_lineBuf.data(), qsizetype(m_lineBuf.size())));
+                upper = Upper(QByteArrayView(m_lineBuf.data(), qsizetype(m_lineBuf.size())));
                 hay = std::string_view(upper.constData(), size_t(upper.size()));
             }
             found = hay.find(m_termView) != std::string_view::npos;
@@ -464,6 +463,12 @@ private:
     QByteArray m_upperBlock;
     std::string m_upperBuf;
     bool m_splitUtf8Fold = false;
+
+    // The scan's upper-casing, or the one of its text page.
+    QByteArray Upper(QByteArrayView text) const
+    {
+        return m_scan.upper ? m_scan.upper(text) : UpperCaseAnsi(text, m_scan.encodings);
+    }
     TBlockSearch m_search;
     QByteArray m_legacyTerm;
     std::string_view m_legacyView;
@@ -562,15 +567,17 @@ QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &
     return sink.lines;
 }
 
-TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context, const bool *cancel)
+TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context,
+                                  const TEncodingContext &encodings, const bool *cancel)
 {
     TFoundLinesScan scan;
-    scan.term = ToAnsi(lastTerm);
+    scan.encodings = encodings;
+    scan.term = ToAnsi(lastTerm, encodings);
     const bool plainAscii =
         std::all_of(lastTerm.begin(), lastTerm.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-    if (!plainAscii && LegacyAnsiFormActive()) {
+    if (!plainAscii && encodings.LegacyFormActive()) {
         // Only a text the legacy page can write has a form in it.
-        const int page = SystemAnsiCodePage();
+        const int page = encodings.legacyPage;
         QString back;
         const QByteArray legacy = PlatformEncode(page, lastTerm);
         if (PlatformDecode(page, legacy, back) && back == lastTerm) {
@@ -584,38 +591,7 @@ TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, 
     return scan;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at s[i] (as Unicode defines it: no overlong
-// forms, no surrogates, nothing above U+10FFFF), or 0.
-qsizetype Utf8SequenceAt(const unsigned char *s, qsizetype n, qsizetype i)
-{
-    const unsigned b = s[i];
-    if (b < 0x80)
-        return 1;
-    auto cont = [&](qsizetype k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return i + k < n && s[i + k] >= lo && s[i + k] <= hi;
-    };
-    if (b >= 0xC2 && b <= 0xDF && cont(1))
-        return 2;
-    if (b == 0xE0 && cont(1, 0xA0) && cont(2))
-        return 3;
-    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(1) && cont(2))
-        return 3;
-    if (b == 0xED && cont(1, 0x80, 0x9F) && cont(2))
-        return 3;
-    if (b == 0xF0 && cont(1, 0x90) && cont(2) && cont(3))
-        return 4;
-    if (b >= 0xF1 && b <= 0xF3 && cont(1) && cont(2) && cont(3))
-        return 4;
-    if (b == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
-        return 4;
-    return 0;
-}
-
-} // namespace
-
-QString FoundLineText(QByteArrayView line)
+QString FoundLineText(QByteArrayView line, const TEncodingContext &encodings)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(line.data());
     const qsizetype n = line.size();
@@ -624,10 +600,10 @@ QString FoundLineText(QByteArrayView line)
         ++i;
     if (i == n)
         return QString::fromLatin1(line); // ASCII reads the same in every ANSI page
-    if (SystemTextCodePage() != CpUtf8)
-        return DecodeBlock(line, EncodingAnsi);
-    const bool legacy = LegacyAnsiFormActive();
-    const int page = SystemAnsiCodePage();
+    if (encodings.textPage != CpUtf8)
+        return DecodeBlock(line, EncodingAnsi, encodings);
+    const bool legacy = encodings.LegacyFormActive();
+    const int page = encodings.legacyPage;
     const std::array<char16_t, 256> *table = legacy ? SingleByteTable(page) : nullptr;
     QString out = QString::fromLatin1(line.first(i));
     out.reserve(n);
@@ -651,7 +627,7 @@ QString FoundLineText(QByteArrayView line)
         runStart = -1;
     };
     while (i < n) {
-        const qsizetype len = Utf8SequenceAt(s, n, i);
+        const qsizetype len = Utf8SequenceLength(s + i, n - i);
         if (len == 0) {
             if (runStart < 0)
                 runStart = i;
@@ -666,7 +642,7 @@ QString FoundLineText(QByteArrayView line)
     return out;
 }
 
-bool ShownAsIsInUtf8(QByteArrayView line)
+bool ShownAsIsInUtf8(QByteArrayView line, const TEncodingContext &encodings)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(line.data());
     const qsizetype n = line.size();
@@ -675,10 +651,10 @@ bool ShownAsIsInUtf8(QByteArrayView line)
         ++i;
     if (i == n)
         return true;
-    if (SystemTextCodePage() != CpUtf8)
+    if (encodings.textPage != CpUtf8)
         return false;
     while (i < n) {
-        const qsizetype len = Utf8SequenceAt(s, n, i);
+        const qsizetype len = Utf8SequenceLength(s + i, n - i);
         if (len == 0)
             return false;
         i += len;
