@@ -2,18 +2,28 @@
 
 #include "app/MainActions.h"
 #include "app/ResultPanel.h"
+#include "app/RunState.h"
 #include "app/SearchPanel.h"
+#include "app/StatusBar.h"
 #include "app/Widgets.h"
+#include "preview/FoundLines.h"
+#include "preview/RunPreview.h"
 #include "preview/ui/PreviewView.h"
+#include "search/ResultList.h"
+#include "settings/ProgramSettings.h"
+#include "support/Busy.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolBar>
@@ -131,3 +141,83 @@ void TPreviewPanel::CbxSearchPreviewExit()
 }
 
 void TPreviewPanel::EraseHistory() { EraseFieldHistory(CbxSearchPreview, 0); }
+
+void TPreviewPanel::LoadSettings(const TProgramSettings &s) { SetHistoryItems(CbxSearchPreview, 0, s.searchPreviewHistory); }
+
+void TPreviewPanel::SaveSettings(TProgramSettings &s) const { s.searchPreviewHistory = HistoryItems(CbxSearchPreview, 0); }
+
+void TPreviewPanel::Clear() { RichEdit->clear(); }
+
+int TPreviewPanel::CountSurroundingLines() const { return EdtCountSurroundingLines->value(); }
+
+void TPreviewPanel::SetCountSurroundingLines(int count) { EdtCountSurroundingLines->setValue(count); }
+
+// --- The analysis ---
+
+void TPreviewPanel::ConnectAnalysis(const TResultList &results, const QItemSelectionModel &selection, TRunState &run,
+                                    TStatusBar &status, std::function<void(bool idle)> setIdle)
+{
+    m_results = &results;
+    m_selection = &selection;
+    m_run = &run;
+    m_status = &status;
+    m_setIdle = std::move(setIdle);
+}
+
+void TPreviewPanel::AnalyzeSelectedFiles()
+{
+    if (m_run->FInProgress || m_run->FInSelecting || !m_selection->hasSelection())
+        return;
+    TPreviewWriter writer(RichEdit);
+    writer.Clear();
+    // Without the preview or a content text there is nothing to show; the selection still
+    // changes which actions apply.
+    if (!m_actions.ActShowPreview->isChecked() || m_run->FLastTerm.isEmpty()) {
+        m_setIdle(true);
+        return;
+    }
+    m_run->FCancel = false;
+    qint64 total = 0;
+    m_status->ShowAnalysing();
+    QCoreApplication::processEvents();
+    // The analysis holds no in-progress flag: a row selected while it lets messages through
+    // starts a nested analysis, which runs to its end before this one goes on.
+    const auto report = qScopeGuard([&] { m_status->SetOccurrences(total); });
+    const TBusy busy(m_setIdle);
+    // The row count is taken once; rows are looked up anew, since a nested analysis may
+    // have run in between.
+    const int count = m_results->Count();
+    for (int row = 0; row < count && row < m_results->Count(); ++row) {
+        if (m_selection->isRowSelected(row, QModelIndex()))
+            total += ShowFileOccurrences(m_results->Entry(row));
+        QCoreApplication::processEvents();
+        if (m_run->FCancel)
+            break;
+    }
+}
+
+namespace {
+// One file's found lines as the pane shows them, from the preview loop.
+class TPaneLines : public TPreviewSink {
+public:
+    QStringList lines;
+    bool FoundLine(QByteArrayView line) override
+    {
+        lines << FoundLineText(line);
+        return true;
+    }
+};
+} // namespace
+
+int TPreviewPanel::ShowFileOccurrences(const ResultEntry &entry)
+{
+    TPaneLines found;
+    RunPreview({entry.NativePath()}, m_run->FLastTerm, m_run->FLastIgnoreCase, EdtCountSurroundingLines->value(), found,
+               &m_run->FCancel);
+    // The header is formatted where it is written: looking it up again by its text would
+    // mark an earlier line that happens to hold the same text.
+    TPreviewWriter writer(RichEdit);
+    const int count = writer.AppendFile(entry.FullPath(), found.lines, m_run->FLastTerm);
+    writer.Finish();
+    return count;
+}

@@ -376,7 +376,7 @@ QWidget *TFrmInfo::CreateSettingsTab()
 
 TAppOptions TFrmInfo::Options() const
 {
-    TAppOptions o;
+    TAppOptions o = m_options;
     o.autoCheckUpdates = ChkAutoCheckUpdates->isChecked();
     o.touchMode = RadTouchMode->ItemIndex() == 1 ? 1 : 0;
     o.ribbonMode = RadRibbonMode->ItemIndex() == 1 ? 1 : 0;
@@ -387,12 +387,12 @@ TAppOptions TFrmInfo::Options() const
     o.alternativeEditor = EdtAlternativeEditor->text();
     o.openFileStd = RadOpenFileStd->isChecked();
     o.openFileAlternative = RadOpenFileAlternative->isChecked();
-    o.ansiCodePage = m_ansiCodePage;
     return o;
 }
 
 void TFrmInfo::SetOptions(const TAppOptions &o)
 {
+    m_options = o;
     ChkAutoCheckUpdates->setChecked(o.autoCheckUpdates);
     RadTouchMode->SetItemIndex(o.touchMode);
     RadRibbonMode->SetItemIndex(o.ribbonMode);
@@ -407,7 +407,6 @@ void TFrmInfo::SetOptions(const TAppOptions &o)
     RadOpenFileStd->setChecked(o.openFileStd && !o.openFileAlternative);
     RadOpenFileAlternative->setChecked(o.openFileAlternative);
     m_openFileGroup->setExclusive(true);
-    m_ansiCodePage = o.ansiCodePage;
 }
 
 void TFrmInfo::BtnHelpClick()
@@ -470,23 +469,29 @@ void TFrmInfo::OpenPath(const QString &folder)
 
 // --- The options action ---
 
-void LoadAppOptionsInto(TFrmInfo &dialog, const QString &settingsFilePath, const QByteArray &programPath)
+TAppOptions LoadAppOptionsFromFile(const QString &settingsFilePath, const QByteArray &programPath,
+                                   const TAppOptions &current)
 {
-    const TAppOptions options = LoadAppOptions(TtnlIniFile(settingsFilePath), dialog.Options());
-    dialog.SetOptions(options);
+    const TAppOptions options = LoadAppOptions(TtnlIniFile(settingsFilePath), current);
     UpdateExplorerMenu(options.explorerMenu, programPath);
+    return options;
 }
 
-bool RunOptionsDialog(TFrmInfo &dialog, const QString &settingsFilePath, const QByteArray &programPath)
+bool RunOptionsDialog(TFrmInfo &dialog, TAppOptions &options, const QString &settingsFilePath,
+                      const QByteArray &programPath)
 {
+    dialog.SetOptions(options);
     const bool ok = dialog.exec() == QDialog::Accepted;
-    if (ok) {
-        TtnlIniFile ini(settingsFilePath);
-        SaveAppOptions(ini, dialog.Options());
-        ini.UpdateFile();
-        UpdateExplorerMenu(dialog.ChkExplorerMenu->isChecked(), programPath);
-    } else {
-        LoadAppOptionsInto(dialog, settingsFilePath, programPath);
+    if (!ok) {
+        options = LoadAppOptionsFromFile(settingsFilePath, programPath, dialog.Options());
+        dialog.SetOptions(options);
+        return false;
     }
-    return ok;
+    const TAppOptions edited = dialog.Options();
+    TtnlIniFile ini(settingsFilePath);
+    SaveAppOptions(ini, edited);
+    ini.UpdateFile();
+    options = edited;
+    UpdateExplorerMenu(options.explorerMenu, programPath);
+    return true;
 }
