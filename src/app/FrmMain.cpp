@@ -22,8 +22,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -234,13 +232,7 @@ void TFrmMain::ApplyDpi(int dpi)
     FSmallIcon = high ? 24 : 16;
     FLargeIcon = high ? 48 : 32;
     // The window's own buttons only: the options dialog, a child as well, sizes its own.
-    for (QToolButton *b : centralWidget()->findChildren<QToolButton *>()) {
-        const bool isLarge = DesignedButtonStyle(b) == Qt::ToolButtonTextUnderIcon;
-        const int s = isLarge ? FLargeIcon : FSmallIcon;
-        b->setIconSize(QSize(s, s));
-    }
-    for (QToolBar *t : centralWidget()->findChildren<QToolBar *>())
-        t->setIconSize(QSize(FSmallIcon, FSmallIcon));
+    ApplyIconSizes(centralWidget(), FSmallIcon, FLargeIcon);
 }
 
 void TFrmMain::UpdateControlStates(bool idle)

@@ -18,42 +18,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
-
-namespace {
-// The list and the status bar take what the run found at most once a frame.
-constexpr int kFrameMs = 16;
-} // namespace
 
 void TFrmMain::RunSearch(const TSearchCriteria &criteria, bool live)
 {
     TDirectoryQueue queue;
     TSearchWalk::BuildStartDirectories(criteria.path, queue);
     StatusBar->SetProgress(0, qsizetype(qMin<size_t>(queue.size(), INT_MAX)));
-
-    // The engine runs on its own threads; this thread waits in an event loop, free for input
-    // (the cancel action, closing, scrolling), painting and queued calls. Once a frame it takes
-    // the rows found since and the run's state.
-    QEventLoop loop;
-    QTimer frame;
-    frame.setInterval(kFrameMs);
-    std::function<void()> takeFound;
-    TWindowRun run(criteria, DefaultSearchThreads(), [&loop, &takeFound] {
-        // From the run thread: the end is taken at once, not at the next frame.
-        QMetaObject::invokeMethod(&loop, [&takeFound] { takeFound(); }, Qt::QueuedConnection);
-    });
-    QString error;
-    bool finished = false;
-    std::vector<ResultEntry> rows;
-    takeFound = [&] {
-        if (finished)
-            return;
-        // "Abbrechen" and closing set FCancel on this thread; the run hears it here.
-        if (FCancel)
-            run.Cancel();
-        const TWindowRun::TProgress p = run.Take(rows);
+    // "Abbrechen" and closing set FCancel on this thread; the run hears it at the next frame,
+    // or at once from "Abbrechen".
+    const auto cancelled = [this] { return FCancel; };
+    const auto took = [&](const TWindowRun::TProgress &p, std::vector<ResultEntry> &rows) {
         if (p.folderChanged)
             StatusBar->SetFolder(QString::fromUtf8(p.folder));
         if (p.position >= 0)
@@ -63,21 +38,8 @@ void TFrmMain::RunSearch(const TSearchCriteria &criteria, bool live)
             if (live)
                 StatusBar->SetCount(LiveCountText(FResults->Count()));
         }
-        if (p.finished) {
-            finished = true;
-            error = p.error;
-            loop.quit();
-        }
     };
-    connect(&frame, &QTimer::timeout, &loop, [&takeFound] { takeFound(); });
-    // "Abbrechen" reaches the run at once, not at the next frame (its own handler, connected
-    // before, has set FCancel).
-    connect(ActCancelSearch, &QAction::triggered, &loop, [&takeFound] { takeFound(); });
-    run.Start();
-    frame.start();
-    loop.exec();
-    frame.stop();
-    run.Join();
+    const QString error = RunWhileResponsive(criteria, DefaultSearchThreads(), cancelled, took, ActCancelSearch);
     if (!error.isNull())
         throw EZolvError(error);
 }

@@ -9,8 +9,6 @@
 #include "platform/CodePages.h"
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/FileDialogs.h"
-#include "platform/ui/Launcher.h"
 #include "settings/ProgramSettings.h"
 #include "settings/SettingsPath.h"
 #include "settings/ui/DisplayOptions.h"
@@ -19,49 +17,16 @@
 #include "support/Errors.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QHeaderView>
-#include <QSignalBlocker>
-#include <QTableView>
-#include <QUrl>
 
 namespace {
-
 QByteArray ProgramPath() { return QFile::encodeName(QCoreApplication::applicationFilePath()); }
-
-// The file dialog's filter text for Qt name filters: "Anwendungen (*)" becomes
-// "Anwendungen (*)|*".
-QString DialogFilter(const QStringList &nameFilters)
-{
-    QStringList pairs;
-    for (const QString &f : nameFilters) {
-        const qsizetype open = f.lastIndexOf(QLatin1Char('('));
-        const QString patterns = open >= 0 && f.endsWith(QLatin1Char(')'))
-                                     ? f.mid(open + 1, f.size() - open - 2).replace(QLatin1Char(' '), QLatin1Char(';'))
-                                     : QStringLiteral("*");
-        pairs << f << patterns;
-    }
-    return pairs.join(QLatin1Char('|'));
-}
-
 } // namespace
 
 void TFrmMain::InitSettings()
 {
-    FrmInfo->onOpenFolder = [](const QString &folder) { Launcher().OpenDocument(QFile::encodeName(folder)); };
-    FrmInfo->onOpenUrl = [](const QString &url) { Launcher().OpenUrl(QUrl(url)); };
-    FrmInfo->onChooseFile = [](QWidget *parent, const QString &title, const QString &startFile,
-                               const QStringList &filters) {
-        TFileDialogRequest request;
-        request.title = title;
-        request.filter = DialogFilter(filters);
-        if (!startFile.isEmpty())
-            request.startFolder = QFile::encodeName(QFileInfo(startFile).absolutePath());
-        return QFile::decodeName(FileDialogs().OpenFileName(parent, request));
-    };
+    ConnectToDesktop(*FrmInfo);
     CreateProfileLink();
 }
 

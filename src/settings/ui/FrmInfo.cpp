@@ -1,6 +1,8 @@
 #include "settings/ui/FrmInfo.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/Launcher.h"
 #include "settings/ExplorerMenu.h"
 #include "settings/IniFile.h"
 #include "support/Constants.h"
@@ -18,6 +20,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtGlobal>
 
@@ -465,6 +468,40 @@ void TFrmInfo::OpenPath(const QString &folder)
 {
     if (onOpenFolder)
         onOpenFolder(folder);
+}
+
+// --- The dialog on the desktop ---
+
+namespace {
+// The file dialog's filter text for Qt name filters: "Anwendungen (*)" becomes
+// "Anwendungen (*)|*".
+QString DialogFilter(const QStringList &nameFilters)
+{
+    QStringList pairs;
+    for (const QString &f : nameFilters) {
+        const qsizetype open = f.lastIndexOf(QLatin1Char('('));
+        const QString patterns = open >= 0 && f.endsWith(QLatin1Char(')'))
+                                     ? f.mid(open + 1, f.size() - open - 2).replace(QLatin1Char(' '), QLatin1Char(';'))
+                                     : QStringLiteral("*");
+        pairs << f << patterns;
+    }
+    return pairs.join(QLatin1Char('|'));
+}
+} // namespace
+
+void ConnectToDesktop(TFrmInfo &dialog)
+{
+    dialog.onOpenFolder = [](const QString &folder) { Launcher().OpenDocument(QFile::encodeName(folder)); };
+    dialog.onOpenUrl = [](const QString &url) { Launcher().OpenUrl(QUrl(url)); };
+    dialog.onChooseFile = [](QWidget *parent, const QString &title, const QString &startFile,
+                             const QStringList &filters) {
+        TFileDialogRequest request;
+        request.title = title;
+        request.filter = DialogFilter(filters);
+        if (!startFile.isEmpty())
+            request.startFolder = QFile::encodeName(QFileInfo(startFile).absolutePath());
+        return QFile::decodeName(FileDialogs().OpenFileName(parent, request));
+    };
 }
 
 // --- The options action ---

@@ -146,6 +146,10 @@ private:
     TAppOptions m_options;
 };
 
+// Connects the dialog's links and its browse button to the desktop: folders and addresses
+// through the launcher, the program choice through the platform's file dialog.
+void ConnectToDesktop(TFrmInfo &dialog);
+
 // The options action: shows the dialog modally on a copy of Options. OK writes the edited
 // copy to the settings file (a refused write throws EZolvError "In ... kann nicht geschrieben
 // werden", the caller shows it, and Options stay as they were) and makes it Options;
