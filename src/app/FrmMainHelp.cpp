@@ -7,28 +7,18 @@
 #include "app/StatusBar.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Launcher.h"
-#include "settings/ui/FrmInfo.h"
 #include "settings/ui/FrmSelectDirs.h"
-#include "settings/ui/UrlLabel.h"
 #include "support/Constants.h"
 #include "support/HelpLocation.h"
 #include "support/ui/Help.h"
 #include "update/UpdateCheck.h"
 #include "update/ui/UpdateCheckUi.h"
 
-#include <QAction>
-#include <QComboBox>
 #include <QMetaObject>
 
 void TFrmMain::ConnectHelpHandlers()
 {
-    connect(ActSelectFolder, &QAction::triggered, this, &TFrmMain::ActSelectFolderExecute);
-    connect(ActSelectFolders, &QAction::triggered, this, &TFrmMain::ActSelectFoldersExecute);
-    connect(ActCheckUpdate, &QAction::triggered, this, &TFrmMain::ActCheckUpdateExecute);
-    connect(ActShowHelp, &QAction::triggered, this, &TFrmMain::ActShowHelpExecute);
-    connect(ActShowPDF, &QAction::triggered, this, &TFrmMain::ActShowPDFExecute);
-    connect(ActShowHomepage, &QAction::triggered, this, &TFrmMain::ActShowHomepageExecute);
-    connect(StatusBar->LblHomepage, &TUrlLbl::Clicked, this,
+    connect(StatusBar, &TStatusBar::HomepageClicked, this,
             [this] { LblHomepageLinkClick(MakerAddresses::HomepageUrl()); });
     // F1 here is ActShowHelp's key; the number is what the window's dialogs fall back on.
     SetHelpTopic(this, htMainWindow);
@@ -52,8 +42,8 @@ void TFrmMain::ActSelectFolderExecute()
 {
     // The field's text is where the chooser opens; an empty field leaves it at the folder
     // chosen last.
-    if (const std::optional<QString> chosen = FFolderBrowser.Execute(this, PnlMain->CbxPath->currentText()))
-        PnlMain->CbxPath->setEditText(*chosen);
+    if (const std::optional<QString> chosen = FFolderBrowser.Execute(this, PnlMain->FolderText()))
+        PnlMain->SetFolderText(*chosen);
 }
 
 void TFrmMain::ActSelectFoldersExecute()
@@ -61,9 +51,9 @@ void TFrmMain::ActSelectFoldersExecute()
     TFrmSelectDirs dialog(this);
     // F1 in the dialog opens the main window's page, which describes the folder field.
     InstallHelpKey(&dialog, [this](const QUrl &url) { OpenUrl(url); });
-    dialog.FDirList = PnlMain->CbxPath->currentText();
+    dialog.FDirList = PnlMain->FolderText();
     if (dialog.exec() == QDialog::Accepted)
-        PnlMain->CbxPath->setEditText(dialog.FDirList);
+        PnlMain->SetFolderText(dialog.FDirList);
 }
 
 void TFrmMain::ActCheckUpdateExecute()
@@ -74,7 +64,7 @@ void TFrmMain::ActCheckUpdateExecute()
 void TFrmMain::PostUpdateCheckIfDue()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (!AutoUpdateCheckDue(FAutoStart, FrmInfo->ChkAutoCheckUpdates->isChecked(), now, FDatLastUpdateCheck))
+    if (!AutoUpdateCheckDue(FAutoStart, FOptions.autoCheckUpdates, now, FDatLastUpdateCheck))
         return;
     // Stored before the check runs: a check that fails counts as done for a week, too.
     FDatLastUpdateCheck = now;

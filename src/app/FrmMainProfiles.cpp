@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
 
 // The window as the profile actions see it, and the profile actions the window forwards to.
 class TFrmMain::TProfileLink : public TProfileHost {
@@ -104,31 +103,8 @@ bool TFrmMain::CloseProfileQuery(bool askOnClose) { return FProfileLink->actions
 
 void TFrmMain::UpdateRecentProfilesMenu()
 {
-    QMenu *menu = Ribbon->MnuRecentProfiles;
-    menu->setToolTipsVisible(true); // the full path of a shortened entry
-    // The list changes from inside a click on one of its entries: the old entries go once
-    // that click is over.
-    const QList<QAction *> old = menu->actions();
-    for (QAction *a : old) {
-        menu->removeAction(a);
-        a->deleteLater();
-    }
-    const QList<TRecentProfileEntry> entries =
-        RecentProfileMenuEntries(FProfileLink->actions.RecentProfiles().Items(), menu->fontMetrics());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        QAction *a = menu->addAction(entries[i].text);
-        a->setObjectName(QStringLiteral("MnuMRU%1").arg(i));
-        a->setToolTip(entries[i].path);
-        a->setData(entries[i].path);
-        const QString path = entries[i].path;
-        connect(a, &QAction::triggered, this, [this, path] { MnuMRUClick(path); });
-    }
-    if (entries.isEmpty()) {
-        // An empty drop-down would open as a bare line.
-        QAction *none = menu->addAction(QStringLiteral("Keine zuletzt verwendeten Suchprofile"));
-        none->setObjectName(QStringLiteral("MnuMRUNone"));
-        none->setEnabled(false);
-    }
+    Ribbon->ShowRecentProfiles(FProfileLink->actions.RecentProfiles().Items(),
+                               [this](const QString &path) { MnuMRUClick(path); });
 }
 
 void TFrmMain::ProcessCommandLine()

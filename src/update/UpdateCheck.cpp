@@ -1,5 +1,6 @@
 #include "update/UpdateCheck.h"
 
+#include "support/Busy.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Version.h"
@@ -41,12 +42,6 @@ constexpr const char *kPadPaths[6] = {
 
 [[noreturn]] void Fail(const char *text) { throw EZolvError(QString::fromUtf8(text)); }
 
-struct TBusyScope {
-    TBusyScope() { BusyCursorOn(); }
-    ~TBusyScope() { BusyCursorOff(); }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-};
 } // namespace
 
 std::optional<double> VersionNumber(const QString &text)
@@ -94,7 +89,7 @@ void TtnlUpdateCheck::Load(const QString &padUrl)
 {
     std::optional<QByteArray> body;
     {
-        TBusyScope busy;
+        const TBusy busy;
         if (FEnv.fetch)
             body = FEnv.fetch(padUrl);
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Trash.h"
 #include "search/ResultList.h"
+#include "support/Busy.h"
 #include "support/Globals.h"
 
 #include <QCoreApplication>
@@ -23,30 +24,6 @@ std::vector<int> SelectedRows(const QItemSelectionModel *selection)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
-
-namespace {
-// The busy state of the run, undone however the run ends.
-class TBusyScope {
-public:
-    explicit TBusyScope(const TDeleteHooks &hooks) : m_hooks(hooks)
-    {
-        BusyCursorOn();
-        if (m_hooks.updateControlStates)
-            m_hooks.updateControlStates(false);
-    }
-    ~TBusyScope()
-    {
-        if (m_hooks.updateControlStates)
-            m_hooks.updateControlStates(true);
-        BusyCursorOff();
-    }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-
-private:
-    const TDeleteHooks &m_hooks;
-};
-} // namespace
 
 std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &list, const std::vector<int> &rows,
                                            const TDeleteHooks &hooks)
@@ -77,7 +54,7 @@ std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &l
 
     TDeletionResult result;
     {
-        TBusyScope busy(hooks);
+        const TBusy busy(hooks.updateControlStates);
         result = RunDeletion(plan, ops);
     }
     const TDeletionReport report = DeletionReport(result);

@@ -9,6 +9,7 @@
 #include "platform/ui/Printer.h"
 #include "search/ResultList.h"
 #include "support/AtomicFile.h"
+#include "support/Busy.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Log.h"
@@ -20,15 +21,6 @@
 #include <QTextEdit>
 
 namespace {
-
-// The hourglass for the length of a scope, also when an error ends it.
-class TBusyScope {
-public:
-    TBusyScope() { BusyCursorOn(); }
-    ~TBusyScope() { BusyCursorOff(); }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-};
 
 const TFileDialogRequest kSaveListDialog{QStringLiteral("Suchergebnisliste als Datei speichern"),
                                          QStringLiteral("Textdatei (*.txt)|*.txt|Alle Dateien (*.*)|*.*"),
@@ -135,14 +127,14 @@ void THitActions::LVFilesDblClick(const QModelIndex &index, bool alternativeChos
 
 void THitActions::CopySearchResult()
 {
-    TBusyScope busy;
+    const TBusy busy;
     if (m_list.Count() > 0)
         Clipboard().SetText(ListClipboardText(m_list.Entries(), ltNames));
 }
 
 void THitActions::CopySearchResultIncludingPath()
 {
-    TBusyScope busy;
+    const TBusy busy;
     if (m_list.Count() > 0)
         Clipboard().SetText(ListClipboardText(m_list.Entries(), ltPaths));
 }
@@ -161,7 +153,7 @@ void THitActions::SaveSearchResult()
     if (fileName.isEmpty())
         return;
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         SaveFileAtomically(fileName, ListText(m_list.Entries(), ltPaths));
     });
 }
@@ -181,7 +173,7 @@ void THitActions::PrintSearchResult()
     if (m_list.Count() == 0)
         return; // no empty page
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         Printer().Print(*ListPrintDocument());
     });
 }
@@ -199,7 +191,7 @@ std::unique_ptr<QTextDocument> THitActions::PreviewPrintDocument() const
 void THitActions::CopyPreview()
 {
     // Taken from the document, not through a selection: the user's selection is never moved.
-    TBusyScope busy;
+    const TBusy busy;
     const TStyledText text = PreviewText();
     Clipboard().SetFormatted(RtfFromStyledText(text), HtmlFromStyledText(text), PlainFromStyledText(text));
 }
@@ -210,7 +202,7 @@ void THitActions::SavePreview()
     if (fileName.isEmpty())
         return;
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         const TStyledText text = PreviewText();
         SaveFileAtomically(fileName, IsRtfFileName(fileName) ? RtfFromStyledText(text) : TextFileFromStyledText(text));
     });
@@ -220,7 +212,7 @@ void THitActions::PrintPreview()
 {
     // A copy with the indents is printed; the preview itself keeps its selection and layout.
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         Printer().Print(*PreviewPrintDocument());
     });
 }
