@@ -70,6 +70,9 @@ void TFrmMain::CreateParts()
     Splitter->setChildrenCollapsible(false);
     Splitter->addWidget(PnlFileList);
     Splitter->addWidget(PnlPreview);
+    // A taller window gives the list twice what it gives the preview.
+    Splitter->setStretchFactor(0, 2);
+    Splitter->setStretchFactor(1, 1);
     layout->addWidget(Splitter, 1);
     // Below the space its parts need (the minimum window size is smaller than that) the
     // window scrolls instead of drawing its controls over each other.
@@ -192,8 +195,8 @@ void TFrmMain::showEvent(QShowEvent *event)
 
 void TFrmMain::FormShow()
 {
-    // The stored placement; the result panel takes half the height it shares with the
-    // preview.
+    // The stored placement (a first start fills a good part of the screen); the result
+    // panel takes its stored share of the height it shares with the preview.
     LoadWindowPlacement(this, SettingsFilePath(), Splitter);
     PostUpdateCheckIfDue();
     // The auto start is posted, so it runs once the window is shown.
@@ -282,6 +285,8 @@ void TFrmMain::ClearResults()
 {
     PnlPreview->Clear();
     FResults->Clear(); // one reset: the list repaints once
+    // A new list starts at its first column, not where the last one was scrolled to.
+    PnlFileList->ScrollToStart();
 }
 
 void TFrmMain::ActCancelSearchExecute() { FCancel = true; }

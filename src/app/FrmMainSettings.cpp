@@ -102,7 +102,7 @@ void TFrmMain::FormClose()
         errors << e.Message();
     }
     try {
-        SaveWindowPlacement(this, SettingsFilePath());
+        SaveWindowPlacement(this, SettingsFilePath(), Splitter);
     } catch (const EZolvError &e) {
         if (!errors.contains(e.Message()))
             errors << e.Message();

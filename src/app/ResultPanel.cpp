@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,8 +26,11 @@
 namespace {
 // The designed widths of Name, Folder, Size, Type and Date.
 constexpr int kDesignedWidths[TResultList::colCount] = {150, 250, 80, 120, 120};
-// Name and folder may grow with their texts only so far; beyond that the user widens them.
-constexpr int kMaxFittedWidth = 600;
+// Name and folder may ask for so much room only; beyond that the user widens them.
+constexpr int kMaxFittedWidth = 1200;
+// Below this share of its designed width Name or Verzeichnis does not shrink to make room
+// in a narrow list; the list then scrolls sideways.
+constexpr int kShrinkPercent = 60;
 // Widest column a hand-edited file may set; beyond it a column would push the others out
 // of reach.
 constexpr int kMaxColumnWidth = 10000;
@@ -97,6 +102,11 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles);
     LVFiles->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &TResultPanel::LVFilesColumnClick);
+    // A column edge dragged by the user: the columns keep the user's widths from now on.
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_spreading)
+            m_followViewport = false;
+    });
     connect(LVFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
                 if (!selected.isEmpty())
@@ -114,6 +124,8 @@ bool TResultPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // The view's own double-click signal comes for every button; opening a hit is the left
     // button's alone, and a double click below the rows is no one's.
+    if (watched == LVFiles->viewport() && event->type() == QEvent::Resize && m_followViewport)
+        SpreadColumns();
     if (watched == LVFiles->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
@@ -168,9 +180,18 @@ void TResultPanel::LoadSettings(const TProgramSettings &s)
     SetSort(s.sortColumn, s.sortDirection == 1 ? sdDescending : sdAscending);
     for (int c = 0; c < s.columnWidths.size(); ++c) {
         const int width = s.columnWidths[c];
-        if (width >= header->minimumSectionSize() && width <= kMaxColumnWidth)
+        if (width >= header->minimumSectionSize() && width <= kMaxColumnWidth && width != header->sectionSize(c)) {
+            // Widths of an earlier run stay as they were until the next search fits them.
+            m_followViewport = false;
             header->resizeSection(c, width);
+        }
     }
+}
+
+void TResultPanel::ScrollToStart()
+{
+    LVFiles->horizontalScrollBar()->setValue(0);
+    LVFiles->verticalScrollBar()->setValue(0);
 }
 
 void TResultPanel::SaveSettings(TProgramSettings &s) const
@@ -209,8 +230,33 @@ void TResultPanel::FitColumns()
         const int cap = (c == TResultList::colName || c == TResultList::colFolder) ? kMaxFittedWidth : INT_MAX;
         for (const auto &[length, row] : longest[size_t(c)])
             width = qMax(width, qMin(cap, fm.horizontalAdvance(TResultList::ColumnTextRef(entries[row], c)) + padding));
-        header->resizeSection(c, width);
+        m_neededWidths[size_t(c)] = width;
     }
+    m_followViewport = true;
+    SpreadColumns();
+}
+
+void TResultPanel::SpreadColumns()
+{
+    const int name = TResultList::colName, folder = TResultList::colFolder;
+    int fixed = 0;
+    for (int c = 0; c < TResultList::colCount; ++c)
+        if (c != name && c != folder)
+            fixed += m_neededWidths[size_t(c)];
+    // Name and Verzeichnis share the rest by what their texts need: more room than that
+    // widens both, less narrows both, each down to its floor.
+    const int rest = LVFiles->viewport()->width() - fixed;
+    const int needName = m_neededWidths[size_t(name)], needFolder = m_neededWidths[size_t(folder)];
+    const int floorName = kDesignedWidths[name] * kShrinkPercent / 100;
+    const int floorFolder = kDesignedWidths[folder] * kShrinkPercent / 100;
+    int nameWidth = int(qint64(qMax(0, rest)) * needName / qMax(1, needName + needFolder));
+    nameWidth = qMax(floorName, nameWidth);
+    const int folderWidth = qMax(floorFolder, rest - nameWidth);
+    nameWidth = qMax(floorName, qMin(nameWidth, rest - folderWidth));
+    const QScopedValueRollback<bool> spreading(m_spreading, true);
+    QHeaderView *header = LVFiles->horizontalHeader();
+    for (int c = 0; c < TResultList::colCount; ++c)
+        header->resizeSection(c, c == name ? nameWidth : c == folder ? folderWidth : m_neededWidths[size_t(c)]);
 }
 
 // --- The actions on the hits ---

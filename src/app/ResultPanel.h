@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,8 +43,13 @@ public:
     void SetSort(int column, TSortDirection direction);
     // Sorts the list by the current column and direction (after a run).
     void SortNow();
-    // Widens the columns to their texts; the designed widths stay the minimum.
+    // Fits the columns to the list's texts and its visible width: Größe, Typ and Datum as
+    // wide as their texts (the designed widths the minimum), Name and Verzeichnis sharing
+    // what is left by what their texts need. Until the user drags a column edge, the
+    // columns follow the visible width when the window is resized.
     void FitColumns();
+    // Scrolls the list back to its first column and row.
+    void ScrollToStart();
     bool HasSelection() const;
     QItemSelectionModel *Selection() const;
     // Freezes the list's painting for a run without live results, and thaws it.
@@ -91,6 +98,8 @@ private:
     // Asks, deletes the rows' paths and reports; the rows stay in the list.
     void DeleteRows(const std::vector<int> &rows);
     void ConnectContextMenu();
+    // Lays the last fitted widths out over the visible width.
+    void SpreadColumns();
 
     TResultTableView *LVFiles;
     TResultList *m_results;
@@ -100,6 +109,11 @@ private:
     TRunState *m_run = nullptr;
     const TAppOptions *m_options = nullptr;
     std::function<void(bool)> m_setIdle;
+    // The widths the texts of the last fit need, and whether the columns still follow the
+    // visible width (a dragged column edge ends that until the next fit).
+    std::array<int, TResultList::colCount> m_neededWidths{};
+    bool m_followViewport = false;
+    bool m_spreading = false;
     int m_sortColumn = 0;
     TSortDirection m_sortDirection = sdAscending;
 };

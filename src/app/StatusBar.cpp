@@ -11,6 +11,11 @@
 
 #include <climits>
 
+namespace {
+// The designed width of the count panel, which a longer text widens.
+constexpr int kCountPanelWidth = 200;
+} // namespace
+
 TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusBar"));
@@ -18,7 +23,7 @@ TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
     m_panel0 = new TStatusPanel(Qt::ElideRight, this);
     m_panel0->setObjectName(QStringLiteral("StatusPanel0"));
     m_panel0->setAccessibleName(QStringLiteral("Suchstatus"));
-    m_panel0->setFixedWidth(200);
+    m_panel0->setFixedWidth(kCountPanelWidth);
     m_panel1 = new TStatusPanel(Qt::ElideMiddle, this);
     m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
     m_panel1->setAccessibleName(QStringLiteral("Verzeichnis und Analyse"));
@@ -46,7 +51,16 @@ TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
     connect(m_homepage, &TUrlLbl::Clicked, this, &TStatusBar::HomepageClicked);
 }
 
-void TStatusBar::SetCount(const QString &text) { m_panel0->setText(text); }
+void TStatusBar::SetCount(const QString &text)
+{
+    m_panel0->setText(text);
+    // The panel grows to its text ("752.639 Dateien gefunden (12,5s)" has to be read in
+    // full) and shrinks back to its designed width; the bar is laid out again only when the
+    // width changes, not for every count of a live run.
+    const int needed = qMax(kCountPanelWidth, m_panel0->TextWidth());
+    if (needed != m_panel0->width() || needed != m_panel0->minimumWidth())
+        m_panel0->setFixedWidth(needed);
+}
 
 void TStatusBar::SetFolder(const QString &folder) { m_panel1->setText(folder); }
 

@@ -160,6 +160,11 @@ QAccessibleInterface *StatusPanelAccessibleFactory(const QString &key, QObject *
 }
 } // namespace
 
+namespace {
+// The room left and right of a status panel's text.
+constexpr int kPanelMargin = 3;
+} // namespace
+
 TStatusPanel::TStatusPanel(Qt::TextElideMode elide, QWidget *parent) : QWidget(parent), m_elide(elide)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(StatusPanelAccessibleFactory), true);
@@ -184,12 +189,14 @@ void TStatusPanel::setText(const QString &text)
     }
 }
 
+int TStatusPanel::TextWidth() const { return fontMetrics().horizontalAdvance(m_text) + 2 * kPanelMargin + 1; }
+
 QSize TStatusPanel::sizeHint() const { return QSize(100, fontMetrics().height() + 4); }
 
 void TStatusPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QRect r = rect().adjusted(3, 0, -3, 0);
+    const QRect r = rect().adjusted(kPanelMargin, 0, -kPanelMargin, 0);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, m_elide, r.width()));
 }

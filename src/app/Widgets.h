@@ -62,6 +62,8 @@ public:
     explicit TStatusPanel(Qt::TextElideMode elide, QWidget *parent = nullptr);
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // The width that shows the whole text, with the panel's margins.
+    int TextWidth() const;
     QSize sizeHint() const override;
 
 protected:
@@ -80,3 +82,4 @@ public:
     using QValidator::QValidator;
     State validate(QString &input, int &pos) const override;
 };
+

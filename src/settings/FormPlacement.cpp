@@ -21,6 +21,36 @@ QRect PlacementLimits(const QList<TScreenGeometry> &screens)
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+namespace {
+// Room kept above a window of the first start for the title bar the window manager adds.
+constexpr int kTitleBarRoom = 40;
+constexpr int kMinListShare = 100;
+constexpr int kMaxListShare = 900;
+} // namespace
+
+QRect FirstStartBounds(const QRect &available, QSize designed)
+{
+    const int roomW = qMax(1, available.width());
+    const int roomH = qMax(1, available.height() - kTitleBarRoom);
+    const int w = qMin(roomW, qMax(designed.width(), available.width() * 3 / 4));
+    const int h = qMin(roomH, qMax(designed.height(), available.height() * 4 / 5));
+    const int left = available.x() + (available.width() - w) / 2;
+    // The title bar's room stays above the client area.
+    const int top = available.y() + qMax(kTitleBarRoom / 2, (available.height() - h) / 2 + kTitleBarRoom / 2);
+    return QRect(left, qMin(top, available.y() + available.height() - h), w, h);
+}
+
+int ReadListShare(const TtnlIniFile &ini, const QString &section)
+{
+    return qBound(kMinListShare, ini.ReadInteger(section, QStringLiteral("ListShare"), kDefaultListShare),
+                  kMaxListShare);
+}
+
+void WriteListShare(TtnlIniFile &ini, const QString &section, int share)
+{
+    ini.WriteInteger(section, QStringLiteral("ListShare"), qBound(kMinListShare, share, kMaxListShare));
+}
+
 TFormPlacement ReadFormPlacement(const TtnlIniFile &ini, const QString &section, const QList<TScreenGeometry> &screens,
                                  const QRect &current, int currentState, bool resizable)
 {
@@ -29,6 +59,15 @@ TFormPlacement ReadFormPlacement(const TtnlIniFile &ini, const QString &section,
     const int bottom = limits.y() + limits.height();
     const int w0 = current.width();
     const int h0 = current.height();
+
+    const int state = ini.ReadInteger(section, QStringLiteral("WindowState"), currentState);
+    const int windowState = state == wsNormal || state == wsMaximized ? state : currentState;
+    const bool stored = ini.ValueExists(section, QStringLiteral("Left")) ||
+                        ini.ValueExists(section, QStringLiteral("Top")) ||
+                        ini.ValueExists(section, QStringLiteral("Width")) ||
+                        ini.ValueExists(section, QStringLiteral("Height"));
+    if (!stored && resizable && !screens.isEmpty())
+        return {FirstStartBounds(screens.first().available, current.size()), windowState};
 
     int left = ini.ReadInteger(section, QStringLiteral("Left"), 0);
     int top = ini.ReadInteger(section, QStringLiteral("Top"), 0);
@@ -56,13 +95,15 @@ TFormPlacement ReadFormPlacement(const TtnlIniFile &ini, const QString &section,
             top = bottom - h0;
             height = h0;
         }
+        // Limits smaller than the designed size (a large scale factor): the window takes
+        // what there is rather than reaching beyond the screen's edge.
+        width = qMin(width, limits.width());
+        height = qMin(height, limits.height());
+        left = qBound(limits.x(), left, right - width);
+        top = qBound(limits.y(), top, bottom - height);
     }
 
-    TFormPlacement p;
-    p.bounds = QRect(left, top, width, height);
-    const int state = ini.ReadInteger(section, QStringLiteral("WindowState"), currentState);
-    p.windowState = state == wsNormal || state == wsMaximized ? state : currentState;
-    return p;
+    return {QRect(left, top, width, height), windowState};
 }
 
 void WriteFormPlacement(TtnlIniFile &ini, const QString &section, const QRect &normalBounds, int state)

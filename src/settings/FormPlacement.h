@@ -28,10 +28,24 @@ struct TFormPlacement {
 // Reads the placement: the position defaults to 0,0, the size (only for a resizable
 // window) to Current's; the bounds are pulled within the limits the monitors span (the
 // work areas of the monitors reaching furthest in each direction, each limit starting at
-// 0), the designed size coming back where the right or bottom edge had to move. A stored
-// state of 1 (minimised) or an unknown one gives CurrentState instead.
+// 0), the designed size coming back where the right or bottom edge had to move, and never
+// larger than those limits. A file that holds no bounds at all (the first start) gives
+// FirstStartBounds on the first monitor instead. A stored state of 1 (minimised) or an
+// unknown one gives CurrentState instead. All bounds are the client area's.
 TFormPlacement ReadFormPlacement(const TtnlIniFile &ini, const QString &section, const QList<TScreenGeometry> &screens,
                                  const QRect &current, int currentState, bool resizable = true);
+
+// The bounds of a first start: the results are what the window is for, so it takes a good
+// part of the monitor's work area (three quarters of its width, four fifths of its height),
+// never less than Designed and never more than the work area leaves once room for a title
+// bar is kept; centred in the work area.
+QRect FirstStartBounds(const QRect &available, QSize designed);
+
+// The result list's share of the height it shares with the preview, in thousandths: two
+// thirds when nothing is stored, kept between a tenth and nine tenths.
+constexpr int kDefaultListShare = 667;
+int ReadListShare(const TtnlIniFile &ini, const QString &section);
+void WriteListShare(TtnlIniFile &ini, const QString &section, int share);
 
 // Writes the state and, only in the normal state, the bounds: a window closed maximised
 // keeps the normal bounds of an earlier run and opens maximised over them.

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -90,7 +91,10 @@ private slots:
         QVERIFY(w.Options().liveUpdate);
         QVERIFY(w.ProfileName().isEmpty() && !d.Enabled("ActSaveProfile"));
         QVERIFY(w.RecentProfiles().isEmpty());
-        QCOMPARE(w.size(), QSize(kDesignedClientWidth, kDesignedClientHeight));
+        // A first start takes a good part of the screen, at least the designed size.
+        const QRect first = FirstStartBounds(w.screen()->availableGeometry(), QSize(kDesignedClientWidth, kDesignedClientHeight));
+        QCOMPARE(w.geometry(), first);
+        QVERIFY(w.width() >= kDesignedClientWidth && w.height() >= kDesignedClientHeight);
         // The folder entries are on by default and written at the start.
         QCOMPARE(EntriesPresent(home.DataHome()), FileManagerEntries("/x", home.DataHome()).size());
         QVERIFY(!home.ReadSettings().contains("[FrmMain]")); // nothing written before the close
@@ -131,6 +135,9 @@ private slots:
             Header(d)->resizeSection(1, 333);
             w.move(40, 30);
             w.resize(720, 480);
+            // The list at half the height it shares with the preview, not the first
+            // start's two thirds.
+            d.Find<QSplitter>("Splitter")->setSizes({300, 300});
             // The fields changed with their lists: "Nein" to saving them as a profile.
             dialogs.answers << mbNo;
             QVERIFY(w.close());
@@ -152,6 +159,8 @@ private slots:
         QCOMPARE(Header(d)->sectionSize(1), 333);
         QCOMPARE(w.pos(), QPoint(40, 30));
         QCOMPARE(w.size(), QSize(720, 480));
+        const QList<int> shares = d.Find<QSplitter>("Splitter")->sizes();
+        QVERIFY2(qAbs(shares[0] - shares[1]) <= 2, qPrintable(QStringLiteral("%1 / %2").arg(shares[0]).arg(shares[1])));
     }
 
     void maximisedWindowKeepsItsNormalBounds()

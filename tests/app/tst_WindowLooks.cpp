@@ -2,6 +2,7 @@
 // at the initial and the minimum size, the status panels readable at all times, a name for
 // every control.
 #include "app/FrmMain.h"
+#include "app/StatusBar.h"
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
 #include "support/Globals.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -67,8 +69,8 @@ private slots:
         TFrmMain w;
         TWindowDriver d(&w);
         QVERIFY(d.Show());
-        if (size == QSize(746, 543))
-            QCOMPARE(w.size(), size); // the window opens at its designed size
+        if (size == QSize(746, 543)) // the window opens at least at its designed size
+            QVERIFY(w.width() >= size.width() && w.height() >= size.height());
         QCOMPARE(w.minimumSize(), QSize(700, 200));
         w.resize(size);
         QTRY_COMPARE(w.size(), size);
@@ -108,29 +110,81 @@ private slots:
         }
     }
 
-    void resultColumnsFitTheirTexts()
+    void resultsInView()
     {
         TFakeDialogs dialogs;
         TempTree tree;
         tree.File(QStringLiteral("a.txt"), "x");
+        // A deep folder and a long name: at their full widths Größe, Typ and Datum would
+        // leave the view.
+        const QString deep = QStringLiteral("verzeichnis-mit-einem-recht-langen-namen/und-noch-einer-ebene-darunter");
+        tree.File(deep + QStringLiteral("/eine-datei-mit-einem-ungewoehnlich-langen-namen-fuer-den-test.txt"), "x");
         const QDateTime late(QDate(2026, 12, 12), QTime(23, 13, 42));
         tree.SetMTime(QStringLiteral("a.txt"), late);
         TFrmMain w;
         TWindowDriver d(&w);
         QVERIFY(d.Show());
-        QHeaderView *header = d.Find<QTableView>("LVFiles")->horizontalHeader();
-        const int designed[] = {150, 250, 80, 120, 120};
+        auto *list = d.Find<QTableView>("LVFiles");
+        QHeaderView *header = list->horizontalHeader();
+
+        // The list has the larger share of the splitter, the preview about a third.
+        const QList<int> shares = d.Find<QSplitter>("Splitter")->sizes();
+        QVERIFY2(shares[0] > shares[1] * 3 / 2 && shares[0] < shares[1] * 5 / 2,
+                 qPrintable(QStringLiteral("%1 / %2").arg(shares[0]).arg(shares[1])));
+
+        const auto allColumnsInView = [&] {
+            int right = 0;
+            for (int c = 0; c < TResultList::colCount; ++c)
+                right = qMax(right, header->sectionViewportPosition(c) + header->sectionSize(c));
+            return right <= list->viewport()->width() && list->horizontalScrollBar()->value() == 0;
+        };
         d.SetText("CbxPath", tree.Root());
         d.Trigger("ActStartSearch");
-        QCOMPARE(ResultsOf(&w)->Count(), 1);
-        const QString dateText = ResultsOf(&w)->Entry(0).timeText;
+        QCOMPARE(ResultsOf(&w)->Count(), 4);
+        QTRY_VERIFY(allColumnsInView());
+        const QString dateText = ResultsOf(&w)->Entry(RowOfCaption(*ResultsOf(&w), "a.txt")).timeText;
         QCOMPARE(dateText, DateTimeText(late));
-        const QFontMetrics fm = d.Find<QTableView>("LVFiles")->fontMetrics();
-        QVERIFY2(header->sectionSize(TResultList::colDate) > fm.horizontalAdvance(dateText),
-                 qPrintable(QString::number(header->sectionSize(TResultList::colDate))));
-        for (int c = 0; c < TResultList::colCount; ++c)
+        const QFontMetrics fm = list->fontMetrics();
+        QVERIFY(header->sectionSize(TResultList::colDate) > fm.horizontalAdvance(dateText));
+        const int designed[] = {150, 250, 80, 120, 120};
+        for (int c = TResultList::colSize; c < TResultList::colCount; ++c)
             QVERIFY(header->sectionSize(c) >= designed[c]);
-        QCOMPARE(header->sectionSize(TResultList::colName), designed[TResultList::colName]); // "a.txt" fits
+        // Name and Verzeichnis share the rest: the five fill the view.
+        int sum = 0;
+        for (int c = 0; c < TResultList::colCount; ++c)
+            sum += header->sectionSize(c);
+        QVERIFY2(qAbs(sum - list->viewport()->width()) <= 1, qPrintable(QString::number(sum)));
+
+        // The columns follow the window's width, also at the minimum width.
+        w.resize(w.minimumWidth(), w.height());
+        QTRY_VERIFY(allColumnsInView());
+        w.resize(1000, w.height());
+        QTRY_VERIFY(allColumnsInView());
+
+        // A column widened by hand scrolls the list; the next search starts at the first
+        // column again, fitted.
+        header->resizeSection(TResultList::colFolder, 3000);
+        QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        d.Trigger("ActStartSearch");
+        QTRY_VERIFY(allColumnsInView());
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
+    }
+
+    void countPanelAsWideAsItsText()
+    {
+        TFakeDialogs dialogs;
+        TFrmMain w;
+        TWindowDriver d(&w);
+        QVERIFY(d.Show());
+        auto *panel0 = d.Find<TStatusPanel>("StatusPanel0");
+        auto *bar = w.findChild<TStatusBar *>();
+        const QString count = QStringLiteral("752.639 Dateien gefunden (1.234,5s)");
+        bar->SetCount(count);
+        QTRY_VERIFY2(panel0->width() >= panel0->fontMetrics().horizontalAdvance(count) + 6,
+                     qPrintable(Describe(panel0)));
+        bar->SetCount(QStringLiteral("1 Datei gefunden (0,1s)"));
+        QTRY_COMPARE(panel0->width(), 200);
     }
 
     void hintsLeaveTheStatusPanelsInPlace()

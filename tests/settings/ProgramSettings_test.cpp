@@ -216,6 +216,8 @@ TEST_F(SettingsFixture, PlacementWithinTheScreens)
         {QRect(-1280, 0, 1280, 1024), QRect(-1280, 30, 1280, 994)},
         {QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
     };
+    // 1920x1080 at a scale factor of 2, with a panel at the bottom.
+    const QList<TScreenGeometry> half = {{QRect(0, 0, 960, 540), QRect(0, 0, 960, 514)}};
     const QRect designed(0, 0, kDesignedClientWidth, kDesignedClientHeight);
     struct Case {
         const char *name;
@@ -225,7 +227,7 @@ TEST_F(SettingsFixture, PlacementWithinTheScreens)
         int state;
     };
     const Case cases[] = {
-        {"first start: origin, designed size", "", two, QRect(0, 0, 746, 543), wsNormal},
+        {"first start: centred, a good part of the first screen", "", two, QRect(240, 124, 1440, 832), wsNormal},
         {"stored on the second screen", "Left=2000\r\nTop=100\r\nWidth=800\r\nHeight=600\r\n", two,
          QRect(2000, 100, 800, 600), wsNormal},
         {"second screen gone: pulled back, designed size",
@@ -237,7 +239,11 @@ TEST_F(SettingsFixture, PlacementWithinTheScreens)
          QRect(-1280, 0, 800, 600), wsNormal},
         {"maximised over the stored bounds", "Left=5\r\nTop=6\r\nWidth=700\r\nHeight=500\r\nWindowState=2\r\n", two,
          QRect(5, 6, 700, 500), wsMaximized},
-        {"minimised opens in the designed state", "WindowState=1\r\n", two, QRect(0, 0, 746, 543), wsNormal},
+        {"minimised opens in the state of a first start", "WindowState=1\r\n", two, QRect(240, 124, 1440, 832),
+         wsNormal},
+        {"scale factor 2 on 1920x1080: the first start fits", "", half, QRect(107, 40, 746, 474), wsNormal},
+        {"scale factor 2: a stored size beyond the screen fits", "Left=0\r\nTop=-6\r\nWidth=1492\r\nHeight=1086\r\n",
+         half, QRect(214, 0, 746, 514), wsNormal},
         {"unreadable values: defaults", "Left=x\r\nWidth=0\r\nWindowState=true\r\n", two, QRect(0, 0, 746, 543),
          wsNormal},
     };
@@ -247,6 +253,42 @@ TEST_F(SettingsFixture, PlacementWithinTheScreens)
         EXPECT_EQ(p.bounds, c.bounds) << c.name;
         EXPECT_EQ(p.windowState, c.state) << c.name;
     }
+}
+
+TEST(FirstStartBounds, UsesTheScreenAndFitsIt)
+{
+    const QSize designed(kDesignedClientWidth, kDesignedClientHeight);
+    struct Case {
+        const char *name;
+        QRect available;
+        QRect bounds;
+    } const cases[] = {
+        {"1920x1080 with a panel", QRect(0, 0, 1920, 1053), QRect(240, 125, 1440, 842)},
+        {"1366x768 with a panel", QRect(0, 27, 1366, 741), QRect(171, 121, 1024, 592)},
+        {"800x600: the designed size", QRect(0, 0, 800, 600), QRect(27, 48, 746, 543)},
+        {"smaller than designed: the work area less a title bar", QRect(0, 0, 640, 480), QRect(0, 40, 640, 440)},
+        {"second monitor", QRect(1920, 0, 1280, 1024), QRect(2080, 122, 960, 819)},
+    };
+    for (const Case &c : cases) {
+        const QRect b = FirstStartBounds(c.available, designed);
+        EXPECT_EQ(b, c.bounds) << c.name;
+        EXPECT_TRUE(c.available.contains(b)) << c.name;
+        EXPECT_GE(b.top() - c.available.top(), 20) << c.name << ": room for the title bar";
+    }
+}
+
+TEST_F(SettingsFixture, ListShareIsStoredWithinBounds)
+{
+    for (const auto &[written, read] : {std::pair{667, 667}, {10, 100}, {990, 900}, {500, 500}}) {
+        {
+            TtnlIniFile ini(path);
+            WriteListShare(ini, "FrmMain", written);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(ReadListShare(TtnlIniFile(path), "FrmMain"), read) << written;
+    }
+    Write("[FrmMain]\r\nListShare=x\r\n");
+    EXPECT_EQ(ReadListShare(TtnlIniFile(path), "FrmMain"), kDefaultListShare);
 }
 
 TEST_F(SettingsFixture, PlacementWrittenOnlyInTheNormalState)

@@ -323,7 +323,8 @@ private slots:
         QCOMPARE(window.pos(), QPoint(avail.right() + 1 - 300, 20));
         QCOMPARE(window.size(), QSize(300, 300));
         const QList<int> sizes = splitter->sizes();
-        QVERIFY2(qAbs(sizes[0] - sizes[1]) <= 1, qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
+        // Nothing stored: the list two thirds, the preview a third.
+        QVERIFY2(qAbs(sizes[0] - 2 * sizes[1]) <= 3, qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
 
         window.move(10, 15);
         window.resize(320, 240);

@@ -29,13 +29,14 @@ void LoadWindowPlacement(QWidget *window, const QString &settingsFilePath, QSpli
                          QSize designedClientSize)
 {
     const TtnlIniFile ini(settingsFilePath);
-    // The position is the frame's (what move() takes), the size the client area's.
-    const QRect current(window->pos(), designedClientSize);
+    // Position and size are both the client area's, as stored: with a window manager the
+    // frame's corner lies above and left of it, and restoring the frame's corner as the
+    // client's would move the window up by its title bar at every start.
+    const QRect current(window->geometry().topLeft(), designedClientSize);
     const int currentState = WindowStateOf(window);
     const TFormPlacement p =
         ReadFormPlacement(ini, window->objectName(), CurrentScreens(), current, currentState, true);
-    window->move(p.bounds.topLeft());
-    window->resize(p.bounds.size());
+    window->setGeometry(p.bounds);
     if (p.windowState == wsMaximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     else if (p.windowState == wsNormal)
@@ -44,19 +45,25 @@ void LoadWindowPlacement(QWidget *window, const QString &settingsFilePath, QSpli
         // The panes take their share of the new size first.
         if (window->layout())
             window->layout()->activate();
-        const QList<int> sizes = splitter->sizes();
-        const int shared = sizes[0] + sizes[1];
-        QList<int> half = sizes;
-        half[0] = shared / 2;
-        half[1] = shared - shared / 2;
-        splitter->setSizes(half);
+        // The splitter spreads the shares over the height the panes have.
+        QList<int> shares = splitter->sizes();
+        const int list = ReadListShare(ini, window->objectName());
+        shares[0] = list;
+        shares[1] = 1000 - list;
+        splitter->setSizes(shares);
     }
 }
 
-void SaveWindowPlacement(const QWidget *window, const QString &settingsFilePath)
+void SaveWindowPlacement(const QWidget *window, const QString &settingsFilePath, const QSplitter *splitter)
 {
     TtnlIniFile ini(settingsFilePath);
-    // Bounds count only in the normal state, where position and size are the window's own.
-    WriteFormPlacement(ini, window->objectName(), QRect(window->pos(), window->size()), WindowStateOf(window));
+    // Bounds count only in the normal state, where position and size are the window's own:
+    // the client area's, as LoadWindowPlacement restores them.
+    WriteFormPlacement(ini, window->objectName(), window->geometry(), WindowStateOf(window));
+    if (splitter && splitter->count() >= 2) {
+        const QList<int> sizes = splitter->sizes();
+        if (const qint64 shared = qint64(sizes[0]) + sizes[1]; shared > 0)
+            WriteListShare(ini, window->objectName(), int(sizes[0] * 1000 / shared));
+    }
     ini.UpdateFile();
 }

@@ -18,12 +18,14 @@ int WindowStateOf(const QWidget *window);
 
 // Restores the placement of Window from the section named after it (its object name) of
 // the settings file. DesignedClientSize is the size the window takes when the file holds
-// none, and the size it falls back to when its stored bounds had to be pulled back onto
-// the screens. Splitter, when given, then gives its first pane half the height it shares
-// with the second (the result list and the preview start each run with equal shares).
+// none (the first start then centres a larger window, FirstStartBounds), and the size it
+// falls back to when its stored bounds had to be pulled back onto the screens. Splitter,
+// when given, then gives its first pane its stored share of the height it shares with the
+// second (two thirds for the result list when nothing is stored).
 void LoadWindowPlacement(QWidget *window, const QString &settingsFilePath, QSplitter *splitter = nullptr,
                          QSize designedClientSize = QSize(kDesignedClientWidth, kDesignedClientHeight));
 
-// Stores it: the state, and the bounds only in the normal state. Throws EZolvError
-// "In ... kann nicht geschrieben werden" when the file cannot be written.
-void SaveWindowPlacement(const QWidget *window, const QString &settingsFilePath);
+// Stores it: the state, the bounds only in the normal state, and the splitter's share when
+// given. Throws EZolvError "In ... kann nicht geschrieben werden" when the file cannot be
+// written.
+void SaveWindowPlacement(const QWidget *window, const QString &settingsFilePath, const QSplitter *splitter = nullptr);
