@@ -46,6 +46,7 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
     setMinimumSize(700, 200);
     ResolveControlTargets();
     ConnectHandlers();
+    SwallowUnboundAltLetters(this);
     FormCreate();
 }
 

@@ -31,10 +31,19 @@ void TMainActions::CreateActions(QWidget *window)
             act->setShortcut(key);
         window->addAction(act);
     };
+    // The run's two commands name their keys in their tooltips: nothing else on the screen
+    // tells that Escape cancels.
+    auto withKey = [](QAction *act) {
+        act->setToolTip(QStringLiteral("%1 (%2)").arg(act->toolTip(), act->shortcut().toString(QKeySequence::NativeText)));
+    };
     make(ActStartSearch, "ActStartSearch", QStringLiteral("Suchen"), QStringLiteral("Suche starten"), "search",
          QKeySequence(Qt::CTRL | Qt::Key_B));
+    // Escape cancels a running search; while idle the action is disabled and the key goes on
+    // to the control that has the focus (closing an open drop-down list, for one).
     make(ActCancelSearch, "ActCancelSearch", QStringLiteral("Abbrechen"), QStringLiteral("Suche abbrechen"),
-         "cancel");
+         "cancel", QKeySequence(Qt::Key_Escape));
+    withKey(ActStartSearch);
+    withKey(ActCancelSearch);
     make(ActNewProfile, "ActNewProfile", QStringLiteral("&Neues Suchprofil"),
          QStringLiteral("Neues Suchprofil erstellen"), "profile-new", QKeySequence(Qt::CTRL | Qt::Key_N));
     make(ActOpenProfile, "ActOpenProfile", QStringLiteral("Öffnen"), QStringLiteral("Suchprofil öffnen"),

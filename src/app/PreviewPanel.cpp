@@ -86,6 +86,8 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     RichEdit->setObjectName(QStringLiteral("RichEdit"));
     RichEdit->setAccessibleName(QStringLiteral("Fundstellen in den markierten Dateien"));
     RichEdit->setReadOnly(true);
+    // Tab leaves the view, as it leaves every other control of the window.
+    RichEdit->setTabChangesFocus(true);
     RichEdit->setUndoRedoEnabled(false);
     RichEdit->setLineWrapMode(QTextEdit::NoWrap);
     RichEdit->setAcceptRichText(true);

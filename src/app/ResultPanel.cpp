@@ -93,6 +93,8 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     LVFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the preview; the arrow keys move between the rows.
+    LVFiles->setTabKeyNavigation(false);
     LVFiles->setSortingEnabled(false); // the window sorts, by LVFilesCompare's rules
     QHeaderView *header = LVFiles->horizontalHeader();
     header->setSectionsClickable(true);

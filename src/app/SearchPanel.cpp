@@ -197,10 +197,11 @@ void TSearchPanel::LayOut()
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
-    const QList<QWidget *> order = {CbxPath,     CbxFileName,      CbxTerm,          CbxEncoding, BtnSelectFolder,
-                                    BtnSelectFolders, ChkDateFrom, CbxDateFrom,      ChkDateTo,   CbxDateTo,
-                                    ChkSizeFrom, EdtSizeFrom,      ChkSizeTo,        EdtSizeTo,   ChkIncludeSubdirs,
-                                    ChkSearchFolders, ChkCaseSensitiv};
+    // Tab goes through the panel as it reads: row by row, left to right.
+    const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, ChkIncludeSubdirs, CbxFileName,
+                                    ChkSearchFolders, CbxTerm,    CbxEncoding,      ChkCaseSensitiv,   ChkDateFrom,
+                                    CbxDateFrom, ChkSizeFrom,     EdtSizeFrom,      ChkDateTo,         CbxDateTo,
+                                    ChkSizeTo,   EdtSizeTo};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

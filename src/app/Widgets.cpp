@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
@@ -217,3 +218,30 @@ QValidator::State TDigitsValidator::validate(QString &input, int &pos) const
     pos = newPos;
     return Acceptable;
 }
+
+namespace {
+class TAltLetterGuard : public QObject {
+public:
+    TAltLetterGuard(QWidget *window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+            static_cast<QWidget *>(watched)->window() != m_window)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl+Alt is AltGr on some keyboards, which types characters of its own.
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        const QString text = key->text();
+        return !text.isEmpty() && text.at(0).isPrint();
+    }
+
+private:
+    QWidget *m_window;
+};
+} // namespace
+
+void SwallowUnboundAltLetters(QWidget *window) { qApp->installEventFilter(new TAltLetterGuard(window)); }

@@ -83,3 +83,7 @@ public:
     State validate(QString &input, int &pos) const override;
 };
 
+// Alt with a letter that is no access key reaches the focused field as a typed letter on
+// X11 and Wayland; in this window it types nothing. Access keys and shortcuts are matched
+// before the key press is delivered, so they are not affected. Lives as long as Window.
+void SwallowUnboundAltLetters(QWidget *window);

@@ -282,19 +282,26 @@ private slots:
     void cancelInsideRun_data()
     {
         QTest::addColumn<bool>("byClosing");
-        QTest::newRow("Abbrechen") << false;
-        QTest::newRow("closing the window") << true;
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Abbrechen") << false << false;
+        QTest::newRow("closing the window") << true << false;
+        QTest::newRow("Escape") << false << true;
     }
 
     void cancelInsideRun()
     {
         QFETCH(bool, byClosing);
+        QFETCH(bool, byEscape);
         TFakeDialogs dialogs;
         TempTree tree;
         MakeWideTree(tree, 40); // 40 folders and 200 files
         TFrmMain w;
         TWindowDriver d(&w);
         QVERIFY(d.Show());
+        if (byEscape) { // keys reach the active window
+            w.activateWindow();
+            QTRY_VERIFY(w.isActiveWindow());
+        }
         d.Combo("CbxPath")->setEditText(tree.Root());
         // At the 7th row the user presses "Abbrechen" (or closes the window); the click is
         // handled when the run next lets pending messages through.
@@ -308,6 +315,9 @@ private slots:
                     // The typed folder changed the criteria: "Nein" to saving them.
                     dialogs.answers << mbNo;
                     w.close();
+                } else if (byEscape) {
+                    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+                    QTest::keyClick(target, Qt::Key_Escape);
                 } else {
                     d.Action("ActCancelSearch")->trigger();
                 }
@@ -416,6 +426,85 @@ private slots:
         QCOMPARE(Captions(*ResultsOf(&w)), QStringList({"a.txt"}));
         QVERIFY(!d.Find<QProgressBar>("Progress")->isVisible());
         QCOMPARE(dialogs.shown.size(), 1);
+    }
+
+    void tabRunsThroughTheWindowAsItReads()
+    {
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("a.txt"), "ein Text");
+        TFrmMain w;
+        TWindowDriver d(&w);
+        QVERIFY(d.Show());
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        // A row with found lines, so the preview's tool row is enabled.
+        d.SetText("CbxPath", tree.Root());
+        d.SetText("CbxTerm", QStringLiteral("Text"));
+        d.Trigger("ActStartSearch");
+        d.Find<QTableView>("LVFiles")->selectRow(0);
+        QTRY_VERIFY(d.Enabled("CbxSearchPreview"));
+
+        const QStringList order = {"CbxPath",   "BtnSelectFolder", "BtnSelectFolders", "ChkIncludeSubdirs",
+                                   "CbxFileName", "ChkSearchFolders", "CbxTerm",       "CbxEncoding",
+                                   "ChkCaseSensitiv", "ChkDateFrom", "CbxDateFrom",    "ChkSizeFrom",
+                                   "EdtSizeFrom", "ChkDateTo",       "CbxDateTo",        "ChkSizeTo",
+                                   "EdtSizeTo",  "LVFiles",         "ChkPreview",       "EdtCountSurroundingLines",
+                                   "CbxSearchPreview", "RichEdit"};
+        // The control that has the focus, named by itself or by the compound control whose
+        // inner field it is.
+        const auto focused = [&] {
+            for (QWidget *f = QApplication::focusWidget(); f && f != &w; f = f->parentWidget())
+                if (order.contains(f->objectName()))
+                    return f->objectName();
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() + QStringLiteral("?")
+                                               : QStringLiteral("none");
+        };
+        d.Combo("CbxPath")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focused(), order.first());
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(focused(), order[i]);
+        }
+        for (qsizetype i = order.size() - 2; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(focused(), order[i]);
+        }
+        // Moving between rows stays the arrow keys' work in the list.
+        QVERIFY(!d.Find<QTableView>("LVFiles")->tabKeyNavigation());
+    }
+
+    void escapeAndAltLetters()
+    {
+        TFakeDialogs dialogs;
+        TFrmMain w;
+        TWindowDriver d(&w);
+        QVERIFY(d.Show());
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        // The tooltips name the keys of the run's two commands.
+        QVERIFY2(d.Action("ActStartSearch")->toolTip().startsWith(QStringLiteral("Suche starten (")) &&
+                     d.Action("ActStartSearch")->toolTip().contains(QLatin1Char('B')),
+                 qPrintable(d.Action("ActStartSearch")->toolTip()));
+        QVERIFY2(d.Action("ActCancelSearch")->toolTip().startsWith(QStringLiteral("Suche abbrechen (Esc")),
+                 qPrintable(d.Action("ActCancelSearch")->toolTip()));
+
+        // Idle, Escape does nothing: the field keeps its text and the focus, nothing is asked.
+        QLineEdit *term = d.Combo("CbxTerm")->lineEdit();
+        d.Type("CbxTerm", QStringLiteral("abc"));
+        QTest::keyClick(term, Qt::Key_Escape);
+        QCOMPARE(term->text(), QStringLiteral("abc"));
+        QVERIFY(term->hasFocus());
+        // Alt with letters that are no access key types nothing; plain letters still type.
+        QTest::keyClicks(term, QStringLiteral("cguqwxyz"), Qt::AltModifier);
+        QCOMPARE(term->text(), QStringLiteral("abc"));
+        QTest::keyClicks(term, QStringLiteral("de"));
+        QCOMPARE(term->text(), QStringLiteral("abcde"));
+        // An access key still works: Alt+N goes to the name field.
+        QTest::keyClick(term, Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY(d.Combo("CbxFileName")->hasFocus());
+        QCOMPARE(term->text(), QStringLiteral("abcde"));
+        QVERIFY(dialogs.shown.isEmpty());
     }
 
     void dateFieldMayBeEmpty()
