@@ -41,13 +41,13 @@ TDeletionResult RunDeletion(const TDeletionPlan &plan, const TDeletionOps &ops)
 
 QString DeleteQuestionHeading(qsizetype total)
 {
-    return total == 1 ? QStringLiteral("Element löschen?") : QStringLiteral("Elemente löschen?");
+    return total == 1 ? QStringLiteral("Element in den Papierkorb verschieben?") : QStringLiteral("Elemente in den Papierkorb verschieben?");
 }
 
 QString DeleteQuestionText(qsizetype total)
 {
-    return total == 1 ? QStringLiteral("Soll das markierte Element gelöscht werden?")
-                      : QStringLiteral("Sollen die %1 markierten Elemente gelöscht werden?").arg(total);
+    return total == 1 ? QStringLiteral("Soll das markierte Element in den Papierkorb verschoben werden?")
+                      : QStringLiteral("Sollen die %1 markierten Elemente in den Papierkorb verschoben werden?").arg(total);
 }
 
 TDeletionReport DeletionReport(const TDeletionResult &result)
@@ -56,15 +56,15 @@ TDeletionReport DeletionReport(const TDeletionResult &result)
     const qsizetype failed = result.failures.size();
     if (failed > 0) {
         report.incomplete = true;
-        report.heading = QStringLiteral("Löschen unvollständig");
+        report.heading = QStringLiteral("Nicht alles verschoben");
         report.text = failed == 1
-            ? QStringLiteral("1 von %1 Elemente konnte nicht gelöscht werden.").arg(result.total)
-            : QStringLiteral("%1 von %2 Elemente konnten nicht gelöscht werden.").arg(failed).arg(result.total);
+            ? QStringLiteral("1 von %1 Elemente konnte nicht in den Papierkorb verschoben werden.").arg(result.total)
+            : QStringLiteral("%1 von %2 Elemente konnten nicht in den Papierkorb verschoben werden.").arg(failed).arg(result.total);
     } else {
-        report.heading = QStringLiteral("Löschen erfolgreich");
+        report.heading = QStringLiteral("In den Papierkorb verschoben");
         report.text = result.deleted == 1
-            ? QStringLiteral("Es wurde 1 Element erfolgreich gelöscht.")
-            : QStringLiteral("Es wurden %1 Elemente erfolgreich gelöscht.").arg(result.deleted);
+            ? QStringLiteral("Es wurde 1 Element in den Papierkorb verschoben.")
+            : QStringLiteral("Es wurden %1 Elemente in den Papierkorb verschoben.").arg(result.deleted);
     }
     return report;
 }

@@ -48,11 +48,14 @@ void TFrmMain::ActStartSearchExecute()
 {
     if (FInProgress)
         return;
-    // A ticked date that names no date would filter by nothing the user meant: say so and
-    // leave the text in the field for mending.
+    // A ticked date that names no date (or none at all) would filter by nothing the user
+    // meant: say so and leave the text in the field for mending.
     if (const QList<TDateEdit *> invalid = PnlMain->InvalidDateFields(); !invalid.isEmpty()) {
         invalid.first()->setFocus(Qt::OtherFocusReason);
-        Dialogs().ShowError(this, QStringLiteral("\"%1\" ist kein gültiges Datum.").arg(invalid.first()->text()));
+        const QString text = invalid.first()->text();
+        Dialogs().ShowError(this, text.isEmpty()
+                                      ? QStringLiteral("Für \"%1\" ist kein Datum angegeben.").arg(invalid.first()->accessibleName())
+                                      : QStringLiteral("\"%1\" ist kein gültiges Datum.").arg(text));
         return;
     }
     const TSearchCriteria criteria = CriteriaFromControls();
@@ -87,8 +90,10 @@ void TFrmMain::ActStartSearchExecute()
             const double seconds = double(timer.elapsed()) / 1000.0;
             PnlFileList->SortNow();
             PnlFileList->FitColumns();
-            StatusBar->SetFolder(QString());
-            StatusBar->SetCount(FinalStatusText(FResults->Count(), seconds));
+            // A folder that is not there is named; the count says when it is a part list.
+            StatusBar->SetFolder(StartFolderProblem(criteria.path));
+            StatusBar->SetCount(FCancel ? CancelledStatusText(FResults->Count(), seconds)
+                                        : FinalStatusText(FResults->Count(), seconds));
             StatusBar->HideProgress();
         } catch (const EZolvError &e) {
             error = e.Message();

@@ -3,6 +3,7 @@
 #include "app/MainActions.h"
 #include "app/Widgets.h"
 #include "settings/History.h"
+#include "search/SearchRun.h"
 #include "settings/ProgramSettings.h"
 
 #include <QAbstractItemView>
@@ -273,9 +274,9 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
 QList<TDateEdit *> TSearchPanel::InvalidDateFields() const
 {
     QList<TDateEdit *> fields;
-    if (ChkDateFrom->isChecked() && !CbxDateFrom->HasValidText())
+    if (ChkDateFrom->isChecked() && (!CbxDateFrom->HasValidText() || CbxDateFrom->text().isEmpty()))
         fields << CbxDateFrom;
-    if (ChkDateTo->isChecked() && !CbxDateTo->HasValidText())
+    if (ChkDateTo->isChecked() && (!CbxDateTo->HasValidText() || CbxDateTo->text().isEmpty()))
         fields << CbxDateTo;
     return fields;
 }
@@ -337,6 +338,9 @@ void TSearchPanel::CbxPathExit(QComboBox *sender)
 {
     // A run disables the fields and so takes the focus; that is no leaving by the user.
     if (m_inProgress())
+        return;
+    // A mistyped folder would come back from the list as often as the right one.
+    if (sender == CbxPath && !StartFolderProblem(CbxPath->currentText()).isNull())
         return;
     AddFieldToHistory(sender, sender == CbxPath ? 1 : 0);
 }

@@ -45,7 +45,7 @@ public:
     void EraseHistory();
     // Puts the drive entry of the given drives on top of the folder field's list.
     void UpdateDriveEntry(const QString &drives);
-    // The date fields whose box is ticked but whose text names no date.
+    // The date fields whose box is ticked but whose text names no date or is empty.
     QList<TDateEdit *> InvalidDateFields() const;
     // The three history lists from the settings file, and back.
     void LoadSettings(const TProgramSettings &settings);

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <sys/stat.h>
+
 void BuildStartDirectories(const QString &pathText, std::vector<QByteArray> &queue)
 {
     for (int n = 1;; ++n) {
@@ -31,4 +33,30 @@ QString FinalStatusText(qint64 count, double seconds)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return QStringLiteral("%1 (%2s)").arg(FinalCountText(count), locale.toString(seconds, 'f', 1));
+}
+
+QString CancelledStatusText(qint64 count, double seconds)
+{
+    return FinalStatusText(count, seconds) + QStringLiteral(", Suche abgebrochen");
+}
+
+QString StartFolderProblem(const QString &pathText)
+{
+    std::vector<QByteArray> folders;
+    BuildStartDirectories(pathText, folders);
+    if (folders.empty())
+        return QStringLiteral("Kein Verzeichnis angegeben.");
+    for (int n = 1; n <= int(folders.size()); ++n) {
+        struct stat st {};
+        const QByteArray &folder = folders[size_t(n - 1)];
+        if (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        QString shown = GetToken(pathText, QLatin1Char(';'), n);
+        while (shown.size() > 1 && shown.endsWith(QLatin1Char('/')))
+            shown.chop(1);
+        const bool exists = ::stat(TextToPath(shown).constData(), &st) == 0;
+        return exists ? QStringLiteral("\"%1\" ist kein Verzeichnis.").arg(shown)
+                      : QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(shown);
+    }
+    return QString();
 }

@@ -16,3 +16,13 @@ void BuildStartDirectories(const QString &pathText, std::vector<QByteArray> &que
 QString LiveCountText(qint64 count);
 QString FinalCountText(qint64 count);
 QString FinalStatusText(qint64 count, double seconds);
+
+// The final text of a run the user cancelled: the final text, and that the run was cancelled
+// ("12 Dateien gefunden (0,3s), Suche abgebrochen"), so a part list is not taken for all.
+QString CancelledStatusText(qint64 count, double seconds);
+
+// Why the folder field leaves something unsearched, for the status bar: "Kein Verzeichnis
+// angegeben." when it names no folder, else for the first element that is no folder
+// "Das Verzeichnis "/usr/shar" existiert nicht." or ""/etc/fstab" ist kein Verzeichnis."
+// (the element as typed, without a trailing "/"); null when every element is a folder.
+QString StartFolderProblem(const QString &pathText);

@@ -101,17 +101,17 @@ TEST(Deletion, StoppingCountsTheEntriesNotReachedAsNotDeleted)
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.deleted, 2);
     EXPECT_EQ(r.failures, (QByteArrayList{"/3", "/f"}));
-    EXPECT_EQ(DeletionReport(r).text, "2 von 4 Elemente konnten nicht gelöscht werden.");
+    EXPECT_EQ(DeletionReport(r).text, "2 von 4 Elemente konnten nicht in den Papierkorb verschoben werden.");
 }
 
 TEST(Deletion, QuestionAndReportTexts)
 {
-    EXPECT_EQ(DeleteQuestionHeading(1), "Element löschen?");
-    EXPECT_EQ(DeleteQuestionText(1), "Soll das markierte Element gelöscht werden?");
-    EXPECT_EQ(DeleteQuestionHeading(5), "Elemente löschen?");
-    EXPECT_EQ(DeleteQuestionText(5), "Sollen die 5 markierten Elemente gelöscht werden?");
+    EXPECT_EQ(DeleteQuestionHeading(1), "Element in den Papierkorb verschieben?");
+    EXPECT_EQ(DeleteQuestionText(1), "Soll das markierte Element in den Papierkorb verschoben werden?");
+    EXPECT_EQ(DeleteQuestionHeading(5), "Elemente in den Papierkorb verschieben?");
+    EXPECT_EQ(DeleteQuestionText(5), "Sollen die 5 markierten Elemente in den Papierkorb verschoben werden?");
     // No thousands separator: the count stands as a plain number.
-    EXPECT_EQ(DeleteQuestionText(100000), "Sollen die 100000 markierten Elemente gelöscht werden?");
+    EXPECT_EQ(DeleteQuestionText(100000), "Sollen die 100000 markierten Elemente in den Papierkorb verschoben werden?");
 
     struct Case {
         qsizetype total, deleted, failed;
@@ -119,10 +119,10 @@ TEST(Deletion, QuestionAndReportTexts)
         const char *heading, *text;
     };
     const Case cases[] = {
-        {1, 1, 0, false, "Löschen erfolgreich", "Es wurde 1 Element erfolgreich gelöscht."},
-        {2, 2, 0, false, "Löschen erfolgreich", "Es wurden 2 Elemente erfolgreich gelöscht."},
-        {5, 4, 1, true, "Löschen unvollständig", "1 von 5 Elemente konnte nicht gelöscht werden."},
-        {5, 3, 2, true, "Löschen unvollständig", "2 von 5 Elemente konnten nicht gelöscht werden."},
+        {1, 1, 0, false, "In den Papierkorb verschoben", "Es wurde 1 Element in den Papierkorb verschoben."},
+        {2, 2, 0, false, "In den Papierkorb verschoben", "Es wurden 2 Elemente in den Papierkorb verschoben."},
+        {5, 4, 1, true, "Nicht alles verschoben", "1 von 5 Elemente konnte nicht in den Papierkorb verschoben werden."},
+        {5, 3, 2, true, "Nicht alles verschoben", "2 von 5 Elemente konnten nicht in den Papierkorb verschoben werden."},
     };
     for (const Case &c : cases) {
         TDeletionResult r;
@@ -171,5 +171,5 @@ TEST(Deletion, HundredThousandEntriesCountRight)
     EXPECT_EQ(r.failures.size(), expectedFailures);
     EXPECT_EQ(r.deleted + r.failures.size(), 100000);
     EXPECT_EQ(expectedFailures, 14286); // multiples of 7 below 100000, 0 included
-    EXPECT_EQ(DeletionReport(r).text, "14286 von 100000 Elemente konnten nicht gelöscht werden.");
+    EXPECT_EQ(DeletionReport(r).text, "14286 von 100000 Elemente konnten nicht in den Papierkorb verschoben werden.");
 }

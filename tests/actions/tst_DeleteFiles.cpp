@@ -242,12 +242,12 @@ void TstDeleteFiles::oneFileAsksAndReports()
     QCOMPARE(trash.calls, (QByteArrayList{"file:/d/b.txt"}));
     QCOMPARE(dialogs.shown.size(), 2);
     QCOMPARE(dialogs.shown[0].kind, mkConfirmation);
-    QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Element löschen?"));
-    QCOMPARE(dialogs.shown[0].text, QStringLiteral("Soll das markierte Element gelöscht werden?"));
+    QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Element in den Papierkorb verschieben?"));
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("Soll das markierte Element in den Papierkorb verschoben werden?"));
     QCOMPARE(dialogs.shown[0].buttons, mbYes | mbNo);
     QCOMPARE(dialogs.shown[1].kind, mkInformation);
-    QCOMPARE(dialogs.shown[1].heading, QStringLiteral("Löschen erfolgreich"));
-    QCOMPARE(dialogs.shown[1].text, QStringLiteral("Es wurde 1 Element erfolgreich gelöscht."));
+    QCOMPARE(dialogs.shown[1].heading, QStringLiteral("In den Papierkorb verschoben"));
+    QCOMPARE(dialogs.shown[1].text, QStringLiteral("Es wurde 1 Element in den Papierkorb verschoben."));
     QCOMPARE(dialogs.shown[1].buttons, TMessageButtons(mbOK));
     QCOMPARE(states, (QList<bool>{false, true}));
     QCOMPARE(list.Count(), 2); // the rows stay
@@ -266,13 +266,13 @@ void TstDeleteFiles::fiveWithTwoUndeletable()
             trash.failing.remove("/d/f3");
         DeleteFiles(nullptr, list, AllRows(list));
         QCOMPARE(trash.calls.size(), 5);
-        QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Elemente löschen?"));
-        QCOMPARE(dialogs.shown[0].text, QStringLiteral("Sollen die 5 markierten Elemente gelöscht werden?"));
+        QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Elemente in den Papierkorb verschieben?"));
+        QCOMPARE(dialogs.shown[0].text, QStringLiteral("Sollen die 5 markierten Elemente in den Papierkorb verschoben werden?"));
         QCOMPARE(dialogs.shown[1].kind, mkError);
-        QCOMPARE(dialogs.shown[1].heading, QStringLiteral("Löschen unvollständig"));
+        QCOMPARE(dialogs.shown[1].heading, QStringLiteral("Nicht alles verschoben"));
         QCOMPARE(dialogs.shown[1].text, failing == 2
-                                            ? QStringLiteral("2 von 5 Elemente konnten nicht gelöscht werden.")
-                                            : QStringLiteral("1 von 5 Elemente konnte nicht gelöscht werden."));
+                                            ? QStringLiteral("2 von 5 Elemente konnten nicht in den Papierkorb verschoben werden.")
+                                            : QStringLiteral("1 von 5 Elemente konnte nicht in den Papierkorb verschoben werden."));
     }
 }
 
@@ -309,7 +309,7 @@ void TstDeleteFiles::fileThenItsFolderOnDisk()
     const auto r = DeleteFiles(nullptr, list, AllRows(list));
     QCOMPARE(r->deleted, 2);
     QVERIFY(!Exists(m_work + "ordner"));
-    QCOMPARE(dialogs.shown[1].text, QStringLiteral("Es wurden 2 Elemente erfolgreich gelöscht."));
+    QCOMPARE(dialogs.shown[1].text, QStringLiteral("Es wurden 2 Elemente in den Papierkorb verschoben."));
     QVERIFY(Exists(TrashDir() + "/files/einzig.txt"));
     QVERIFY(!Exists(TrashDir() + "/files/ordner")); // folders never go to the trash
 }
@@ -328,7 +328,7 @@ void TstDeleteFiles::folderWithOtherFilesIsLeft()
     QCOMPARE(r->failures, QByteArrayList{m_work + "voll"});
     QCOMPARE(ReadAll(m_work + "voll/andere.txt"), QByteArray("y"));
     QVERIFY(!Exists(m_work + "voll/gewaehlt.txt"));
-    QCOMPARE(dialogs.shown[1].text, QStringLiteral("1 von 2 Elemente konnte nicht gelöscht werden."));
+    QCOMPARE(dialogs.shown[1].text, QStringLiteral("1 von 2 Elemente konnte nicht in den Papierkorb verschoben werden."));
 }
 
 void TstDeleteFiles::folderAndSubfolderInOrder()
@@ -374,8 +374,8 @@ void TstDeleteFiles::hundredThousandEntries()
     QCOMPARE(trash.calls.size(), 100000);
     QCOMPARE(lastDone, 99999);
     QCOMPARE(r->deleted, 99900);
-    QCOMPARE(dialogs.shown[0].text, QStringLiteral("Sollen die 100000 markierten Elemente gelöscht werden?"));
-    QCOMPARE(dialogs.shown[1].text, QStringLiteral("100 von 100000 Elemente konnten nicht gelöscht werden."));
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("Sollen die 100000 markierten Elemente in den Papierkorb verschoben werden?"));
+    QCOMPARE(dialogs.shown[1].text, QStringLiteral("100 von 100000 Elemente konnten nicht in den Papierkorb verschoben werden."));
 }
 
 void TstDeleteFiles::windowKeepsPaintingDuringALongRun()

@@ -90,8 +90,8 @@ private slots:
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
                           List()->visualRect(ResultsOf(w.get())->index(row, 0)).center());
         QTest::keyClick(List(), Qt::Key_Delete);
-        QCOMPARE(Boxes(), QStringList({"Element löschen? / Soll das markierte Element gelöscht werden?",
-                                       "Löschen erfolgreich / Es wurde 1 Element erfolgreich gelöscht."}));
+        QCOMPARE(Boxes(), QStringList({"Element in den Papierkorb verschieben? / Soll das markierte Element in den Papierkorb verschoben werden?",
+                                       "In den Papierkorb verschoben / Es wurde 1 Element in den Papierkorb verschoben."}));
         QCOMPARE(dialogs->shown[0].kind, mkConfirmation);
         QCOMPARE(dialogs->shown[0].buttons, mbYes | mbNo);
         QCOMPARE(dialogs->shown[1].kind, mkInformation);
@@ -110,9 +110,9 @@ private slots:
         QTest::addColumn<QStringList>("failing");
         QTest::addColumn<QString>("report");
         QTest::newRow("two of five") << QStringList{"b.txt", "d.txt"}
-                                     << "Löschen unvollständig / 2 von 5 Elemente konnten nicht gelöscht werden.";
+                                     << "Nicht alles verschoben / 2 von 5 Elemente konnten nicht in den Papierkorb verschoben werden.";
         QTest::newRow("one of five") << QStringList{"e.txt"}
-                                     << "Löschen unvollständig / 1 von 5 Elemente konnte nicht gelöscht werden.";
+                                     << "Nicht alles verschoben / 1 von 5 Elemente konnte nicht in den Papierkorb verschoben werden.";
     }
     void failuresAreCountedAndTheWindowIsBusyMeanwhile()
     {
@@ -136,7 +136,7 @@ private slots:
         Search();
         Select(names.mid(0, 5));
         d->Trigger("ActDeleteFiles");
-        QCOMPARE(Boxes(), QStringList({"Elemente löschen? / Sollen die 5 markierten Elemente gelöscht werden?", report}));
+        QCOMPARE(Boxes(), QStringList({"Elemente in den Papierkorb verschieben? / Sollen die 5 markierten Elemente in den Papierkorb verschoben werden?", report}));
         QCOMPARE(dialogs->shown[1].kind, mkError);
         QCOMPARE(trash.calls.size(), 5);
         QVERIFY(!trash.idleSeen);
@@ -153,7 +153,7 @@ private slots:
         Select({"a.txt", "b.txt"});
         dialogs->answers = {mbNo};
         QTest::keyClick(List(), Qt::Key_Delete, Qt::ShiftModifier);
-        QCOMPARE(Boxes(), QStringList({"Elemente löschen? / Sollen die 2 markierten Elemente gelöscht werden?"}));
+        QCOMPARE(Boxes(), QStringList({"Elemente in den Papierkorb verschieben? / Sollen die 2 markierten Elemente in den Papierkorb verschoben werden?"}));
         QVERIFY(trash.calls.isEmpty());
         QCOMPARE(busyRuns, 0);
     }
@@ -180,14 +180,14 @@ private slots:
         QTest::addColumn<QString>("report");
         QTest::newRow("a file and its folder")
             << QStringList{"Ordner/nur.txt"} << QStringList{"Ordner", "nur.txt"} << QStringList{"Ordner"}
-            << QStringList{} << "Löschen erfolgreich / Es wurden 2 Elemente erfolgreich gelöscht.";
+            << QStringList{} << "In den Papierkorb verschoben / Es wurden 2 Elemente in den Papierkorb verschoben.";
         QTest::newRow("a folder with other files")
             << QStringList{"Ordner/a.txt", "Ordner/b.txt"} << QStringList{"Ordner", "a.txt"}
             << QStringList{"Ordner/a.txt"} << QStringList{"Ordner", "Ordner/b.txt"}
-            << "Löschen unvollständig / 1 von 2 Elemente konnte nicht gelöscht werden.";
+            << "Nicht alles verschoben / 1 von 2 Elemente konnte nicht in den Papierkorb verschoben werden.";
         QTest::newRow("a folder and its subfolder")
             << QStringList{"oben/unten/x.txt"} << QStringList{"oben", "unten", "x.txt"} << QStringList{"oben"}
-            << QStringList{} << "Löschen erfolgreich / Es wurden 3 Elemente erfolgreich gelöscht.";
+            << QStringList{} << "In den Papierkorb verschoben / Es wurden 3 Elemente in den Papierkorb verschoben.";
     }
     void foldersOnDisk()
     {
@@ -236,7 +236,7 @@ private slots:
         Select({"a.txt", "b.txt", "c.txt"});
         d->Trigger("ActDeleteFiles");
         QCOMPARE(trash.calls.size(), 1);
-        QCOMPARE(Boxes().value(1), QStringLiteral("Löschen unvollständig / 2 von 3 Elemente konnten nicht gelöscht werden."));
+        QCOMPARE(Boxes().value(1), QStringLiteral("Nicht alles verschoben / 2 von 3 Elemente konnten nicht in den Papierkorb verschoben werden."));
     }
 };
 

@@ -252,31 +252,78 @@ private slots:
     {
         QTest::addColumn<QString>("pathText");
         QTest::addColumn<int>("rows");
-        QTest::newRow("empty") << QString() << 0;
-        QTest::newRow("leading separator") << QStringLiteral(";%1") << 0;
-        QTest::newRow("missing folder") << QStringLiteral("%1missing") << 0;
-        QTest::newRow("a file") << QStringLiteral("%1a.txt") << 0;
-        QTest::newRow("twice, stops at empty element") << QStringLiteral("%1;%1;;%1") << 4;
+        QTest::addColumn<QString>("why");
+        QTest::newRow("empty") << QString() << 0 << QStringLiteral("Kein Verzeichnis angegeben.");
+        QTest::newRow("leading separator") << QStringLiteral(";%1") << 0 << QStringLiteral("Kein Verzeichnis angegeben.");
+        QTest::newRow("missing folder") << QStringLiteral("%1missing") << 0
+                                        << QStringLiteral("Das Verzeichnis \"%1missing\" existiert nicht.");
+        QTest::newRow("a file") << QStringLiteral("%1a.txt") << 0 << QStringLiteral("\"%1a.txt\" ist kein Verzeichnis.");
+        QTest::newRow("twice, stops at empty element") << QStringLiteral("%1;%1;;%1") << 4 << QString();
     }
 
     void emptyAndOddFolderFields()
     {
         QFETCH(QString, pathText);
         QFETCH(int, rows);
+        QFETCH(QString, why);
         TFakeDialogs dialogs;
         TempTree tree;
         tree.File(QStringLiteral("a.txt"));
         tree.File(QStringLiteral("b.txt"));
         TFrmMain w;
         TWindowDriver d(&w);
-        d.Combo("CbxPath")->setEditText(pathText.contains(QLatin1String("%1")) ? pathText.arg(tree.Root()) : pathText);
+        QVERIFY(d.Show());
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        const QString typed = pathText.contains(QLatin1String("%1")) ? pathText.arg(tree.Root()) : pathText;
+        d.Combo("CbxPath")->setFocus(Qt::OtherFocusReason);
+        d.Combo("CbxPath")->setEditText(typed);
         d.Action("ActStartSearch")->trigger();
         QCOMPARE(ResultsOf(&w)->Count(), rows);
         const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
         QVERIFY2(m.hasMatch(), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
         QCOMPARE(m.captured(1).toInt(), rows);
+        // The status bar says why (a part of) the field was not searched.
+        QCOMPARE(d.Find<TStatusPanel>("StatusPanel1")->text(), why.contains(QLatin1String("%1")) ? why.arg(tree.Root()) : why);
         QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Enabled("ActCancelSearch"));
         QVERIFY(dialogs.shown.isEmpty());
+        // Leaving the field keeps a folder that is not there out of its history.
+        d.Combo("CbxFileName")->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(d.Combo("CbxFileName")->hasFocus());
+        QStringList history;
+        for (int i = 1; i < d.Combo("CbxPath")->count(); ++i)
+            history << d.Combo("CbxPath")->itemText(i);
+        QCOMPARE(history, why.isEmpty() ? QStringList{typed} : QStringList{});
+    }
+
+    void tickedDateWithoutADate_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Datum von") << QStringLiteral("ChkDateFrom") << QStringLiteral("Für \"Datum von\" ist kein Datum angegeben.");
+        QTest::newRow("Datum bis") << QStringLiteral("ChkDateTo") << QStringLiteral("Für \"Datum bis\" ist kein Datum angegeben.");
+    }
+
+    void tickedDateWithoutADate()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("a.txt"));
+        TFrmMain w;
+        TWindowDriver d(&w);
+        QVERIFY(d.Show());
+        d.SetText("CbxPath", tree.Root());
+        d.SetChecked(qPrintable(box), true);
+        d.Trigger("ActStartSearch");
+        // Said, not run: an empty "Datum bis" would find nothing, an empty "Datum von" limit nothing.
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].text, message);
+        QVERIFY(d.Find<TStatusPanel>("StatusPanel0")->text().isEmpty());
+        d.SetChecked(qPrintable(box), false);
+        d.Trigger("ActStartSearch");
+        QCOMPARE(ResultsOf(&w)->Count(), 1);
     }
 
     void cancelInsideRun_data()
@@ -328,14 +375,18 @@ private slots:
         QVERIFY(posted);
         const int rows = ResultsOf(&w)->Count();
         QVERIFY2(rows >= 7 && rows < 240, qPrintable(QString::number(rows)));
-        // Ends like a finished run: sorted partial list, count and time, idle.
+        // Ends like a finished run (sorted partial list, count and time, idle), and says
+        // that it was cancelled.
         QStringList names = Captions(*ResultsOf(&w));
         QStringList sorted = names;
         std::sort(sorted.begin(), sorted.end(),
                   [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
         QCOMPARE(names, sorted);
-        const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
-        QVERIFY2(m.hasMatch(), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
+        QString count = d.Find<TStatusPanel>("StatusPanel0")->text();
+        QVERIFY2(count.endsWith(QStringLiteral(", Suche abgebrochen")), qPrintable(count));
+        count.chop(QStringLiteral(", Suche abgebrochen").size());
+        const QRegularExpressionMatch m = kFinalText.match(count);
+        QVERIFY2(m.hasMatch(), qPrintable(count));
         QCOMPARE(m.captured(1).toInt(), rows);
         QVERIFY(!d.Enabled("ActCancelSearch") && !d.Find<QProgressBar>("Progress")->isVisible());
         QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
@@ -344,6 +395,7 @@ private slots:
             // The next run clears the flag and walks everything.
             d.Action("ActStartSearch")->trigger();
             QCOMPARE(ResultsOf(&w)->Count(), 240);
+            QVERIFY(kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text()).hasMatch());
         }
     }
 

@@ -434,7 +434,7 @@ private slots:
             {"MnuOpenFolder", "folder " + path + " in " + folder},
             {"MnuCopyFolder", "clipboard " + folder},
             {"MnuCopyPath", "clipboard " + path},
-            {"MnuMoveToTrash", "box Element löschen? | box Löschen erfolgreich"},
+            {"MnuMoveToTrash", "box Element in den Papierkorb verschieben? | box In den Papierkorb verschoben"},
         };
         for (const auto &[entry, effect] : cases) {
             const QMap<QString, bool> entries = PickFromMenu(RowPoint(row), entry);

@@ -146,6 +146,31 @@ TEST(StatusTexts, CountAndElapsedTimeInGerman)
     EXPECT_EQ(FinalStatusText(1, 0.44), "1 Datei gefunden (0,4s)");
     EXPECT_EQ(FinalStatusText(0, 0), "0 Dateien gefunden (0,0s)");
     EXPECT_EQ(FinalStatusText(2, 1234.5), "2 Dateien gefunden (1234,5s)");
+    EXPECT_EQ(CancelledStatusText(1234, 3.5), "1.234 Dateien gefunden (3,5s), Suche abgebrochen");
+}
+
+TEST(StartFolderProblem, SaysWhyAFolderIsNotSearched)
+{
+    TempTree t;
+    t.File("a.txt");
+    t.Folder("sub");
+    const QString root = t.Root();
+    struct Case {
+        const char *name;
+        QString text;
+        QString problem;
+    } const cases[] = {
+        {"empty field", "", "Kein Verzeichnis angegeben."},
+        {"leading separator", ";" + root, "Kein Verzeichnis angegeben."},
+        {"existing folders", root + ";" + root + "/sub/", QString()},
+        {"mistyped", root + "/su", "Das Verzeichnis \"" + root + "/su\" existiert nicht."},
+        {"mistyped with a slash", root + "/su/", "Das Verzeichnis \"" + root + "/su\" existiert nicht."},
+        {"second of two", root + ";" + root + "/x", "Das Verzeichnis \"" + root + "/x\" existiert nicht."},
+        {"a file", root + "/a.txt", "\"" + root + "/a.txt\" ist kein Verzeichnis."},
+        {"the root", "/", QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StartFolderProblem(c.text), c.problem) << c.name;
 }
 
 TEST(SearchWalk, FifoAndUnreadableFolderNeitherHangNorStopTheWalk)
