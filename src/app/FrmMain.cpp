@@ -5,8 +5,10 @@
 #include "app/ResultPanel.h"
 #include "app/Ribbon.h"
 #include "app/SearchPanel.h"
+#include "app/SearchRunner.h"
 #include "app/StatusBar.h"
 #include "app/Widgets.h"
+#include "app/WindowProfiles.h"
 #include "platform/ui/Dialogs.h"
 #include "search/ResultList.h"
 #include "settings/SettingsPath.h"
@@ -59,6 +61,8 @@ void TFrmMain::CreateParts()
     layout->setSpacing(0);
     Ribbon = new TRibbon(*this, FSmallIcon, FLargeIcon, central);
     layout->addWidget(Ribbon);
+    TRunState &run = *this;
+    FProfiles = std::make_unique<TWindowProfiles>(*this, *Ribbon, run);
     const auto inProgress = [this] { return FInProgress; };
     PnlMain = new TSearchPanel(*this, inProgress, central);
     layout->addWidget(PnlMain);
@@ -84,9 +88,11 @@ void TFrmMain::CreateParts()
     setStatusBar(StatusBar);
 
     const auto setIdle = [this](bool idle) { UpdateControlStates(idle); };
-    TRunState &run = *this;
     PnlFileList->ConnectHitActions(PnlPreview->View(), run, FOptions, setIdle);
     PnlPreview->ConnectAnalysis(*FResults, *PnlFileList->Selection(), run, *StatusBar, setIdle);
+    FSearchRunner = std::make_unique<TSearchRunner>(
+        TSearchRunner::TParts{*this, *PnlMain, *FResults, *PnlFileList, *StatusBar, *ActCancelSearch}, run, FOptions,
+        [this] { return CriteriaFromControls(); }, [this] { ClearResults(); }, setIdle);
 }
 
 void TFrmMain::ConnectHandlers()
@@ -161,7 +167,7 @@ void TFrmMain::FormCreate()
     InitSettingsFilePath(QCoreApplication::applicationFilePath());
     FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
     FrmInfo->onHelp = [this](int topic) { ShowHelp(FrmInfo, topic); };
-    InitSettings();
+    ConnectToDesktop(*FrmInfo);
     UpdateCaption();
     ApplyDpi(0);
     // The defaults stand where the settings hold nothing; the arrow shows the sort.
@@ -173,7 +179,9 @@ void TFrmMain::FormCreate()
     SetModified(false);
     // The command line, then the profile it or the settings name: what the window starts
     // with counts as unmodified.
-    ProcessCommandLine();
+    const TCommandLineResult commandLine = FProfiles->ApplyCommandLine(FArguments);
+    FAutoStart = commandLine.autoStart;
+    FPathFromParameter = commandLine.pathFromParameter;
     ActOpenProfileExecute(nullptr);
     SetModified(false);
 }
@@ -243,7 +251,7 @@ void TFrmMain::UpdateControlStates(bool idle)
     state.selection = PnlFileList->HasSelection();
     state.rows = FResults->Count() > 0;
     state.preview = PnlPreview->HasPreview();
-    state.modified = FModified;
+    state.modified = FProfiles->Actions().Modified();
     state.lastTerm = !FLastTerm.isEmpty();
     const TEnabledSet enabled = EnabledTargets(state);
     for (int t = 0; t < ctCount; ++t) {
@@ -283,6 +291,8 @@ void TFrmMain::ClearResults()
     PnlPreview->Clear();
     FResults->Clear(); // one reset: the list repaints once
 }
+
+void TFrmMain::ActStartSearchExecute() { FSearchRunner->Start(); }
 
 void TFrmMain::ActCancelSearchExecute() { FCancel = true; }
 
@@ -330,3 +340,26 @@ void TFrmMain::ActDeleteFilesExecute() { PnlFileList->ActDeleteFilesExecute(); }
 void TFrmMain::ActSavePreviewExecute() { PnlFileList->ActSavePreviewExecute(); }
 void TFrmMain::ActPrintPreviewExecute() { PnlFileList->ActPrintPreviewExecute(); }
 void TFrmMain::ActCopyPreviewExecute() { PnlFileList->ActCopyPreviewExecute(); }
+
+// The profile actions are the profile part's.
+void TFrmMain::UpdateCaption() { FProfiles->Actions().UpdateCaption(); }
+const QString &TFrmMain::ProfileName() const { return FProfiles->Actions().ProfileName(); }
+void TFrmMain::SetProfileName(const QString &fileName) { FProfiles->Actions().SetProfileName(fileName); }
+QStringList TFrmMain::RecentProfiles() const { return FProfiles->Actions().RecentProfiles().Items(); }
+void TFrmMain::SetModified(bool modified) { FProfiles->Actions().SetModified(modified); }
+void TFrmMain::ActNewProfileExecute() { FProfiles->Actions().ActNewProfileExecute(); }
+void TFrmMain::MnuMRUClick(const QString &entry) { FProfiles->Actions().MnuMRUClick(entry); }
+
+void TFrmMain::ActOpenProfileExecute(QObject *sender)
+{
+    if (sender == ActOpenProfile)
+        FProfiles->Actions().ActOpenProfileExecute(psOpenAction);
+    else
+        // The start-up: the profile the command line or the settings named, if it is there.
+        FProfiles->Actions().OpenStartupProfile();
+}
+
+void TFrmMain::ActSaveProfileExecute(QObject *sender)
+{
+    FProfiles->Actions().ActSaveProfileExecute(sender == ActSaveProfileAs ? psSaveAsAction : psOther);
+}

@@ -4,7 +4,6 @@
 // the handlers of the window's commands. Every command is an action of this window; where a
 // part owns the work, its handler here forwards to it.
 #include "app/MainActions.h"
-#include "platform/EncodingContext.h"
 #include "app/RunState.h"
 #include "platform/ui/FolderDialogs.h"
 #include "search/SearchCriteria.h"
@@ -24,7 +23,9 @@ class TResultList;
 class TResultPanel;
 class TRibbon;
 class TSearchPanel;
+class TSearchRunner;
 class TStatusBar;
+class TWindowProfiles;
 
 class TFrmMain : public QMainWindow, public TMainActions, private TRunState {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     TSearchCriteria CriteriaFromControls() const;
     void CriteriaToControls(const TSearchCriteria &criteria);
 
-    // The search run (FrmMainRun.cpp) and the result list.
+    // The search run, which the search runner carries out, and the result list.
     void ActStartSearchExecute();
     void ActCancelSearchExecute();
     void ClearResults();
@@ -72,7 +73,7 @@ public:
     // The program options as the window uses them; the options dialog edits a copy.
     const TAppOptions &Options() const { return FOptions; }
 
-    // Profiles and the recent-profile menu (FrmMainProfiles.cpp). Sender ActOpenProfile
+    // Profiles and the recent-profile menu (the window's profile part). Sender ActOpenProfile
     // shows the open dialog, any other opens ProfileName (the start-up);
     // ActSaveProfileAs asks for a name, any other saves into ProfileName.
     void ActNewProfileExecute();
@@ -115,28 +116,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    class TProfileLink;
-    friend class TProfileLink;
-
     void CreateParts();
     void FormCreate();
     void FormShow();
     void ConnectHandlers();
     void ResolveControlTargets();
-    // The options dialog's links and the profile actions: the first steps of the set-up.
-    void InitSettings();
-    void ProcessCommandLine();
     bool FormCloseQuery();
     void FormClose();
-    void UpdateRecentProfilesMenu();
-    // The profile side (FrmMainProfiles.cpp), for the settings and the close.
-    void CreateProfileLink();
-    void SetRecentProfiles(const TRecentProfiles &recent);
-    void SetWorkDir(const QString &folder);
-    bool CloseProfileQuery(bool askOnClose);
-    // The walk itself, with the criteria of the run; the rest of the run is set-up and
-    // report around it.
-    void RunSearch(const TSearchCriteria &criteria, bool live);
     void ConnectHelpHandlers();
     // Posts the weekly update check when it is due (once, when the window is first shown).
     void PostUpdateCheckIfDue();
@@ -167,11 +153,12 @@ private:
     // filled a field (the focus goes to CbxFileName).
     bool FAutoStart = false;
     bool FPathFromParameter = false;
-    bool FModified = false;
     // The time of the last weekly update check.
     QDateTime FDatLastUpdateCheck;
-    // The profile in use, the work folder and the recent list live in the profile actions.
-    std::shared_ptr<TProfileLink> FProfileLink;
+    // The profile in use, the work folder, whether the criteria changed since and the recent
+    // list live in the profile actions.
+    std::unique_ptr<TWindowProfiles> FProfiles;
+    std::unique_ptr<TSearchRunner> FSearchRunner;
     QList<QByteArray> FArguments;
     // The single-folder chooser keeps the folder last chosen for the whole run.
     TFolderBrowser FFolderBrowser;
