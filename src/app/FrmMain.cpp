@@ -46,7 +46,7 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
     CreateParts();
     resize(746, 543);
     setMinimumSize(700, 200);
-    ResolveControlTargets();
+    FControlTargets.Resolve(*this);
     ConnectHandlers();
     FormCreate();
 }
@@ -136,19 +136,6 @@ void TFrmMain::ConnectHandlers()
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
     ConnectHelpHandlers();
-}
-
-void TFrmMain::ResolveControlTargets()
-{
-    FControlTargets.clear();
-    for (int t = 0; t < ctCount; ++t) {
-        const QString name = QLatin1String(ControlTargetName(TControlTarget(t)));
-        QObject *target = findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-        if (!target)
-            target = findChild<QWidget *>(name);
-        Q_ASSERT_X(target, "ResolveControlTargets", qPrintable(name));
-        FControlTargets << target;
-    }
 }
 
 bool TFrmMain::event(QEvent *event)
@@ -253,14 +240,7 @@ void TFrmMain::UpdateControlStates(bool idle)
     state.preview = PnlPreview->HasPreview();
     state.modified = FProfiles->Actions().Modified();
     state.lastTerm = !FLastTerm.isEmpty();
-    const TEnabledSet enabled = EnabledTargets(state);
-    for (int t = 0; t < ctCount; ++t) {
-        QObject *target = FControlTargets[t];
-        if (auto *action = qobject_cast<QAction *>(target))
-            action->setEnabled(enabled[size_t(t)]);
-        else
-            static_cast<QWidget *>(target)->setEnabled(enabled[size_t(t)]);
-    }
+    FControlTargets.Apply(state);
 }
 
 TSearchCriteria TFrmMain::CriteriaFromControls() const

@@ -3,9 +3,9 @@
 // preview panel and the status bar), owns the program options and the run state, and keeps
 // the handlers of the window's commands. Every command is an action of this window; where a
 // part owns the work, its handler here forwards to it.
+#include "app/ControlStates.h"
 #include "app/MainActions.h"
 #include "app/RunState.h"
-#include "platform/ui/FolderDialogs.h"
 #include "search/SearchCriteria.h"
 #include "settings/ProgramSettings.h"
 
@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QModelIndex;
@@ -100,8 +101,8 @@ public:
     void ActSavePreviewExecute();
     void ActPrintPreviewExecute();
     void ActCopyPreviewExecute();
-    // Folder selection, the update check, help, manual and the maker's web site
-    // (FrmMainHelp.cpp).
+    // Folder selection (the search panel's), the update check, help, manual and the maker's
+    // web site (FrmMainHelp.cpp).
     void ActSelectFolderExecute();
     void ActSelectFoldersExecute();
     void ActCheckUpdateExecute();
@@ -120,7 +121,6 @@ private:
     void FormCreate();
     void FormShow();
     void ConnectHandlers();
-    void ResolveControlTargets();
     bool FormCloseQuery();
     void FormClose();
     void ConnectHelpHandlers();
@@ -128,6 +128,8 @@ private:
     void PostUpdateCheckIfDue();
     // Hands an address to the desktop; says so when no program could take it.
     void OpenUrl(const QUrl &url);
+    // OpenUrl, as the help and the update check take it.
+    std::function<void(const QUrl &)> UrlOpener();
     // Opens a help topic's page; the options dialog's "Hilfe" and F1 come here as well.
     void ShowHelp(QWidget *parent, int topic);
 
@@ -143,8 +145,8 @@ private:
 
     TResultList *FResults;
     TAppOptions FOptions;
-    // The enabled-state targets, by TControlTarget; a QAction or a QWidget each.
-    QList<QObject *> FControlTargets;
+    // The actions and controls whose enabled state follows the window's state.
+    TControlTargets FControlTargets;
     bool FShownOnce = false;
     int FSmallIcon = 16;
     int FLargeIcon = 32;
@@ -160,6 +162,4 @@ private:
     std::unique_ptr<TWindowProfiles> FProfiles;
     std::unique_ptr<TSearchRunner> FSearchRunner;
     QList<QByteArray> FArguments;
-    // The single-folder chooser keeps the folder last chosen for the whole run.
-    TFolderBrowser FFolderBrowser;
 };

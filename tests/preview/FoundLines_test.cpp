@@ -15,7 +15,6 @@ namespace {
 QByteArray Utf8Upper(QByteArrayView text);
 
 // Test stand-in for the ANSI upper-casing: ASCII letters only, length kept.
-
 QByteArray AsciiUpper(QByteArrayView text)
 {
     QByteArray out = text.toByteArray();
