@@ -5,8 +5,10 @@
 #include "app/ResultPanel.h"
 #include "app/Ribbon.h"
 #include "app/SearchPanel.h"
+#include "app/SearchRunner.h"
 #include "app/StatusBar.h"
 #include "app/Widgets.h"
+#include "app/WindowProfiles.h"
 #include "platform/ui/Dialogs.h"
 #include "search/ResultList.h"
 #include "settings/SettingsPath.h"
@@ -44,7 +46,7 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
     CreateParts();
     resize(746, 543);
     setMinimumSize(700, 200);
-    ResolveControlTargets();
+    FControlTargets.Resolve(*this);
     ConnectHandlers();
     SwallowUnboundAltLetters(this);
     FormCreate();
@@ -60,6 +62,8 @@ void TFrmMain::CreateParts()
     layout->setSpacing(0);
     Ribbon = new TRibbon(*this, FSmallIcon, FLargeIcon, central);
     layout->addWidget(Ribbon);
+    TRunState &run = *this;
+    FProfiles = std::make_unique<TWindowProfiles>(*this, *Ribbon, run);
     const auto inProgress = [this] { return FInProgress; };
     PnlMain = new TSearchPanel(*this, inProgress, central);
     layout->addWidget(PnlMain);
@@ -88,9 +92,11 @@ void TFrmMain::CreateParts()
     setStatusBar(StatusBar);
 
     const auto setIdle = [this](bool idle) { UpdateControlStates(idle); };
-    TRunState &run = *this;
     PnlFileList->ConnectHitActions(PnlPreview->View(), run, FOptions, setIdle);
     PnlPreview->ConnectAnalysis(*FResults, *PnlFileList->Selection(), run, *StatusBar, setIdle);
+    FSearchRunner = std::make_unique<TSearchRunner>(
+        TSearchRunner::TParts{*this, *PnlMain, *FResults, *PnlFileList, *StatusBar, *ActCancelSearch}, run, FOptions,
+        [this] { return CriteriaFromControls(); }, [this] { ClearResults(); }, setIdle);
 }
 
 void TFrmMain::ConnectHandlers()
@@ -136,19 +142,6 @@ void TFrmMain::ConnectHandlers()
     ConnectHelpHandlers();
 }
 
-void TFrmMain::ResolveControlTargets()
-{
-    FControlTargets.clear();
-    for (int t = 0; t < ctCount; ++t) {
-        const QString name = QLatin1String(ControlTargetName(TControlTarget(t)));
-        QObject *target = findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-        if (!target)
-            target = findChild<QWidget *>(name);
-        Q_ASSERT_X(target, "ResolveControlTargets", qPrintable(name));
-        FControlTargets << target;
-    }
-}
-
 bool TFrmMain::event(QEvent *event)
 {
     // Hints are shown as tooltips; as temporary status messages they would hide the count
@@ -165,7 +158,7 @@ void TFrmMain::FormCreate()
     InitSettingsFilePath(QCoreApplication::applicationFilePath());
     FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
     FrmInfo->onHelp = [this](int topic) { ShowHelp(FrmInfo, topic); };
-    InitSettings();
+    ConnectToDesktop(*FrmInfo);
     UpdateCaption();
     ApplyDpi(0);
     // The defaults stand where the settings hold nothing; the arrow shows the sort.
@@ -177,7 +170,9 @@ void TFrmMain::FormCreate()
     SetModified(false);
     // The command line, then the profile it or the settings name: what the window starts
     // with counts as unmodified.
-    ProcessCommandLine();
+    const TCommandLineResult commandLine = FProfiles->ApplyCommandLine(FArguments);
+    FAutoStart = commandLine.autoStart;
+    FPathFromParameter = commandLine.pathFromParameter;
     ActOpenProfileExecute(nullptr);
     SetModified(false);
 }
@@ -247,16 +242,9 @@ void TFrmMain::UpdateControlStates(bool idle)
     state.selection = PnlFileList->HasSelection();
     state.rows = FResults->Count() > 0;
     state.preview = PnlPreview->HasPreview();
-    state.modified = FModified;
+    state.modified = FProfiles->Actions().Modified();
     state.lastTerm = !FLastTerm.isEmpty();
-    const TEnabledSet enabled = EnabledTargets(state);
-    for (int t = 0; t < ctCount; ++t) {
-        QObject *target = FControlTargets[t];
-        if (auto *action = qobject_cast<QAction *>(target))
-            action->setEnabled(enabled[size_t(t)]);
-        else
-            static_cast<QWidget *>(target)->setEnabled(enabled[size_t(t)]);
-    }
+    FControlTargets.Apply(state);
 }
 
 TSearchCriteria TFrmMain::CriteriaFromControls() const
@@ -289,6 +277,8 @@ void TFrmMain::ClearResults()
     // A new list starts at its first column, not where the last one was scrolled to.
     PnlFileList->ScrollToStart();
 }
+
+void TFrmMain::ActStartSearchExecute() { FSearchRunner->Start(); }
 
 void TFrmMain::ActCancelSearchExecute() { FCancel = true; }
 
@@ -336,3 +326,26 @@ void TFrmMain::ActDeleteFilesExecute() { PnlFileList->ActDeleteFilesExecute(); }
 void TFrmMain::ActSavePreviewExecute() { PnlFileList->ActSavePreviewExecute(); }
 void TFrmMain::ActPrintPreviewExecute() { PnlFileList->ActPrintPreviewExecute(); }
 void TFrmMain::ActCopyPreviewExecute() { PnlFileList->ActCopyPreviewExecute(); }
+
+// The profile actions are the profile part's.
+void TFrmMain::UpdateCaption() { FProfiles->Actions().UpdateCaption(); }
+const QString &TFrmMain::ProfileName() const { return FProfiles->Actions().ProfileName(); }
+void TFrmMain::SetProfileName(const QString &fileName) { FProfiles->Actions().SetProfileName(fileName); }
+QStringList TFrmMain::RecentProfiles() const { return FProfiles->Actions().RecentProfiles().Items(); }
+void TFrmMain::SetModified(bool modified) { FProfiles->Actions().SetModified(modified); }
+void TFrmMain::ActNewProfileExecute() { FProfiles->Actions().ActNewProfileExecute(); }
+void TFrmMain::MnuMRUClick(const QString &entry) { FProfiles->Actions().MnuMRUClick(entry); }
+
+void TFrmMain::ActOpenProfileExecute(QObject *sender)
+{
+    if (sender == ActOpenProfile)
+        FProfiles->Actions().ActOpenProfileExecute(psOpenAction);
+    else
+        // The start-up: the profile the command line or the settings named, if it is there.
+        FProfiles->Actions().OpenStartupProfile();
+}
+
+void TFrmMain::ActSaveProfileExecute(QObject *sender)
+{
+    FProfiles->Actions().ActSaveProfileExecute(sender == ActSaveProfileAs ? psSaveAsAction : psOther);
+}

@@ -3,10 +3,9 @@
 // preview panel and the status bar), owns the program options and the run state, and keeps
 // the handlers of the window's commands. Every command is an action of this window; where a
 // part owns the work, its handler here forwards to it.
+#include "app/ControlStates.h"
 #include "app/MainActions.h"
-#include "platform/EncodingContext.h"
 #include "app/RunState.h"
-#include "platform/ui/FolderDialogs.h"
 #include "search/SearchCriteria.h"
 #include "settings/ProgramSettings.h"
 
@@ -14,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QModelIndex;
@@ -24,7 +24,9 @@ class TResultList;
 class TResultPanel;
 class TRibbon;
 class TSearchPanel;
+class TSearchRunner;
 class TStatusBar;
+class TWindowProfiles;
 
 class TFrmMain : public QMainWindow, public TMainActions, private TRunState {
     Q_OBJECT
@@ -45,7 +47,7 @@ public:
     TSearchCriteria CriteriaFromControls() const;
     void CriteriaToControls(const TSearchCriteria &criteria);
 
-    // The search run (FrmMainRun.cpp) and the result list.
+    // The search run, which the search runner carries out, and the result list.
     void ActStartSearchExecute();
     void ActCancelSearchExecute();
     void ClearResults();
@@ -72,7 +74,7 @@ public:
     // The program options as the window uses them; the options dialog edits a copy.
     const TAppOptions &Options() const { return FOptions; }
 
-    // Profiles and the recent-profile menu (FrmMainProfiles.cpp). Sender ActOpenProfile
+    // Profiles and the recent-profile menu (the window's profile part). Sender ActOpenProfile
     // shows the open dialog, any other opens ProfileName (the start-up);
     // ActSaveProfileAs asks for a name, any other saves into ProfileName.
     void ActNewProfileExecute();
@@ -99,8 +101,8 @@ public:
     void ActSavePreviewExecute();
     void ActPrintPreviewExecute();
     void ActCopyPreviewExecute();
-    // Folder selection, the update check, help, manual and the maker's web site
-    // (FrmMainHelp.cpp).
+    // Folder selection (the search panel's), the update check, help, manual and the maker's
+    // web site (FrmMainHelp.cpp).
     void ActSelectFolderExecute();
     void ActSelectFoldersExecute();
     void ActCheckUpdateExecute();
@@ -115,33 +117,19 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    class TProfileLink;
-    friend class TProfileLink;
-
     void CreateParts();
     void FormCreate();
     void FormShow();
     void ConnectHandlers();
-    void ResolveControlTargets();
-    // The options dialog's links and the profile actions: the first steps of the set-up.
-    void InitSettings();
-    void ProcessCommandLine();
     bool FormCloseQuery();
     void FormClose();
-    void UpdateRecentProfilesMenu();
-    // The profile side (FrmMainProfiles.cpp), for the settings and the close.
-    void CreateProfileLink();
-    void SetRecentProfiles(const TRecentProfiles &recent);
-    void SetWorkDir(const QString &folder);
-    bool CloseProfileQuery(bool askOnClose);
-    // The walk itself, with the criteria of the run; the rest of the run is set-up and
-    // report around it.
-    void RunSearch(const TSearchCriteria &criteria, bool live);
     void ConnectHelpHandlers();
     // Posts the weekly update check when it is due (once, when the window is first shown).
     void PostUpdateCheckIfDue();
     // Hands an address to the desktop; says so when no program could take it.
     void OpenUrl(const QUrl &url);
+    // OpenUrl, as the help and the update check take it.
+    std::function<void(const QUrl &)> UrlOpener();
     // Opens a help topic's page; the options dialog's "Hilfe" and F1 come here as well.
     void ShowHelp(QWidget *parent, int topic);
 
@@ -157,8 +145,8 @@ private:
 
     TResultList *FResults;
     TAppOptions FOptions;
-    // The enabled-state targets, by TControlTarget; a QAction or a QWidget each.
-    QList<QObject *> FControlTargets;
+    // The actions and controls whose enabled state follows the window's state.
+    TControlTargets FControlTargets;
     bool FShownOnce = false;
     int FSmallIcon = 16;
     int FLargeIcon = 32;
@@ -167,12 +155,11 @@ private:
     // filled a field (the focus goes to CbxFileName).
     bool FAutoStart = false;
     bool FPathFromParameter = false;
-    bool FModified = false;
     // The time of the last weekly update check.
     QDateTime FDatLastUpdateCheck;
-    // The profile in use, the work folder and the recent list live in the profile actions.
-    std::shared_ptr<TProfileLink> FProfileLink;
+    // The profile in use, the work folder, whether the criteria changed since and the recent
+    // list live in the profile actions.
+    std::unique_ptr<TWindowProfiles> FProfiles;
+    std::unique_ptr<TSearchRunner> FSearchRunner;
     QList<QByteArray> FArguments;
-    // The single-folder chooser keeps the folder last chosen for the whole run.
-    TFolderBrowser FFolderBrowser;
 };

@@ -6,6 +6,7 @@
 #include "app/ResultPanel.h"
 #include "app/Ribbon.h"
 #include "app/SearchPanel.h"
+#include "app/WindowProfiles.h"
 #include "platform/CodePages.h"
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
@@ -24,25 +25,19 @@ namespace {
 QByteArray ProgramPath() { return QFile::encodeName(QCoreApplication::applicationFilePath()); }
 } // namespace
 
-void TFrmMain::InitSettings()
-{
-    ConnectToDesktop(*FrmInfo);
-    CreateProfileLink();
-}
-
 void TFrmMain::LoadSettings()
 {
     // What the file does not hold stays as the window shows it.
     TProgramSettings current;
     PnlFileList->SaveSettings(current);
     const TProgramSettings s = LoadProgramSettings(SettingsFilePath(), current);
-    SetRecentProfiles(s.recentProfiles);
+    FProfiles->Actions().SetRecentProfiles(s.recentProfiles);
     PnlMain->LoadSettings(s);
     PnlPreview->LoadSettings(s);
     PnlFileList->LoadSettings(s);
     if (!s.profileName.isEmpty())
         SetProfileName(s.profileName);
-    SetWorkDir(s.workDir);
+    FProfiles->Actions().SetWorkDir(s.workDir);
     FDatLastUpdateCheck = s.lastUpdateCheck;
 }
 
@@ -89,7 +84,7 @@ void TFrmMain::ApplyDisplayOptions()
 
 void TFrmMain::UpdateDriveEntry() { PnlMain->UpdateDriveEntry(DriveListOfTypes(DriveTypesOfKinds(FOptions.driveKinds))); }
 
-bool TFrmMain::FormCloseQuery() { return CloseProfileQuery(FOptions.askForSaveProfileOnClose); }
+bool TFrmMain::FormCloseQuery() { return FProfiles->Actions().CloseQuery(FOptions.askForSaveProfileOnClose); }
 
 void TFrmMain::FormClose()
 {

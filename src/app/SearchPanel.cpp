@@ -5,6 +5,8 @@
 #include "settings/History.h"
 #include "search/SearchRun.h"
 #include "settings/ProgramSettings.h"
+#include "settings/ui/FrmSelectDirs.h"
+#include "support/ui/Help.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -382,5 +384,23 @@ void TSearchPanel::SaveSettings(TProgramSettings &s) const
 QString TSearchPanel::FolderText() const { return CbxPath->currentText(); }
 
 void TSearchPanel::SetFolderText(const QString &text) { CbxPath->setEditText(text); }
+
+void TSearchPanel::ActSelectFolderExecute()
+{
+    // The field's text is where the chooser opens; an empty field leaves it at the folder
+    // chosen last.
+    if (const std::optional<QString> chosen = m_folderBrowser.Execute(window(), FolderText()))
+        SetFolderText(*chosen);
+}
+
+void TSearchPanel::ActSelectFoldersExecute(const std::function<void(const QUrl &)> &openUrl)
+{
+    TFrmSelectDirs dialog(window());
+    // F1 in the dialog opens the main window's page, which describes the folder field.
+    InstallHelpKey(&dialog, openUrl);
+    dialog.FDirList = FolderText();
+    if (dialog.exec() == QDialog::Accepted)
+        SetFolderText(dialog.FDirList);
+}
 
 void TSearchPanel::FocusFileName() { CbxFileName->setFocus(); }

@@ -1,8 +1,10 @@
 #pragma once
 // The search panel PnlMain: the criteria controls, reading them into a TSearchCriteria and
 // filling them from one, their key and leave handlers and their history lists.
+#include "platform/ui/FolderDialogs.h"
 #include "search/SearchCriteria.h"
 
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
@@ -53,6 +55,10 @@ public:
     // The text of the folder field, as the folder choosers read and set it.
     QString FolderText() const;
     void SetFolderText(const QString &text);
+    // The two folder choosers: they start from the folder field's text and write the choice
+    // back into it. OpenUrl opens the page F1 asks for in the multi-folder dialog.
+    void ActSelectFolderExecute();
+    void ActSelectFoldersExecute(const std::function<void(const QUrl &)> &openUrl);
     // The keyboard focus into the name-pattern field (a folder came from the command line).
     void FocusFileName();
 
@@ -77,4 +83,6 @@ private:
 
     const TMainActions &m_actions;
     std::function<bool()> m_inProgress;
+    // The single-folder chooser keeps the folder last chosen for the whole run.
+    TFolderBrowser m_folderBrowser;
 };

@@ -11,10 +11,10 @@
 
 namespace {
 
-// Test stand-in for the ANSI upper-casing: ASCII letters only, length kept.
 // The upper-casing of a UTF-8 text page, the scan's own when it is given none.
 QByteArray Utf8Upper(QByteArrayView text);
 
+// Test stand-in for the ANSI upper-casing: ASCII letters only, length kept.
 QByteArray AsciiUpper(QByteArrayView text)
 {
     QByteArray out = text.toByteArray();
@@ -582,4 +582,6 @@ TEST(FoundLines, TermLongerThanTheBlockIsFoundWhereverItStands)
     }
 }
 
+namespace {
 QByteArray Utf8Upper(QByteArrayView text) { return UpperCaseAnsi(text, TextPage(CpUtf8)); }
+} // namespace
