@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
@@ -321,6 +322,43 @@ private slots:
                                                       : d.Find<QWidget>("CbxFileName"));
         if (!autoStart)
             QVERIFY(!d.Find<TStatusPanel>("StatusPanel0")->text().contains(QStringLiteral("gefunden")));
+    }
+
+    void fillingSwitchesAfterTheFirstNeverAsk_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::newRow("-S -V") << QList<QByteArray>{"-S", "-V:/x"};
+        QTest::newRow("-S -D") << QList<QByteArray>{"-S", "-D:*.cpp"};
+        QTest::newRow("-S -T") << QList<QByteArray>{"-S", "-T:bar"};
+        // "LAST" stands for the stored profile's path.
+        QTest::newRow("-P -V") << QList<QByteArray>{"-P:LAST", "-V:/x"};
+        QTest::newRow("-V -P") << QList<QByteArray>{"-V:/x", "-P:LAST"};
+    }
+    void fillingSwitchesAfterTheFirstNeverAsk()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        TFreshHome home;
+        TFakeDialogs dialogs;
+        TFakeFileDialogs files;
+        const QString last = WriteProfile(home.tree, "last.zvp", "/srv/last", "*.last");
+        QFile profile(last);
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        const QByteArray before = profile.readAll();
+        profile.close();
+        home.WriteSettings(QStringLiteral("[FrmMain]\r\nProfileName=%1\r\n").arg(last).toUtf8());
+        for (QByteArray &argument : arguments)
+            argument.replace("LAST", TextToPath(last));
+        // Any question would be answered "Ja", which would write the profile.
+        dialogs.answers << mbYes << mbYes;
+        TFrmMain w(nullptr, arguments);
+        TWindowDriver d(&w);
+        QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.value(0).heading));
+        // The profile is opened over the filled fields, as its caption says, and is unchanged.
+        QCOMPARE(w.ProfileName(), last);
+        QCOMPARE(d.Combo("CbxPath")->currentText(), QStringLiteral("/srv/last"));
+        QVERIFY(!d.Enabled("ActSaveProfile"));
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        QCOMPARE(profile.readAll(), before);
     }
 
     void missingProfileOnTheCommandLine()

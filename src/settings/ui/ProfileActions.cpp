@@ -244,6 +244,9 @@ void TProfileActions::ApplyCommandLine(const TCommandLineResult &commandLine)
 
 void TProfileActions::OpenStartupProfile()
 {
+    // Fields the command line filled are no change of the user's: the start-up neither asks
+    // about them nor writes a profile, it opens the profile over them.
+    SetModified(false);
     if (ProfileFileExists(m_profileName))
         ActOpenProfileExecute(psOther);
     SetModified(false);
