@@ -184,7 +184,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
     TOutput out;
     TCliSink sink(options, out);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, sink, nullptr, threads);
+    const TSearchSummary summary = RunSearch(criteria, sink, nullptr, threads, nullptr, options.readDepth);
 
     if (options.sortColumn) {
         sink.list.Sort(*options.sortColumn, options.reverse ? sdDescending : sdAscending);

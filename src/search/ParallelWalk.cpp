@@ -54,6 +54,12 @@ public:
         : m_setup(setup), m_queue(queue), m_sink(sink),
           m_window(size_t(64 + 16 * setup.threads)), m_slots(m_window)
     {
+        if (setup.readAhead.depth > 0) {
+            TReadAheadSetup ahead = setup.readAhead;
+            ahead.workers = setup.threads;
+            m_readAhead = std::make_unique<TReadAhead>(std::move(ahead));
+            m_readAhead->Queued(queue);
+        }
     }
 
     ~TParallelRun() { StopWorkers(); }
@@ -61,7 +67,7 @@ public:
     bool Run(qint64 &hits)
     {
         for (int i = 0; i < m_setup.threads; ++i)
-            m_workers.emplace_back([this] { Work(); });
+            m_workers.emplace_back([this, i] { Work(i); });
         const bool stopped = Commit(hits);
         StopWorkers();
         return stopped;
@@ -84,13 +90,19 @@ private:
         for (std::thread &t : m_workers)
             t.join();
         m_workers.clear();
+        if (m_readAhead) {
+            m_readAhead->Stop();
+            if (m_setup.filesReadAhead)
+                *m_setup.filesReadAhead = m_readAhead->FilesRead();
+        }
     }
 
     // --- Workers ---
 
-    void Work()
+    void Work(int worker)
     {
         std::unique_ptr<TEntryTest> test = m_setup.makeTest([this] { return Stopping(); });
+        SetThreadReadWatch(m_readAhead ? m_readAhead->Watch(worker) : nullptr);
         for (;;) {
             size_t pos = 0;
             QByteArray folder;
@@ -100,12 +112,15 @@ private:
                     return m_abort || m_done || (m_dispatched < m_queue.size() && m_dispatched < m_committed + m_window);
                 });
                 if (m_abort || m_done)
-                    return;
+                    break;
                 pos = m_dispatched++;
                 folder = m_queue[pos];
+                if (m_readAhead)
+                    m_readAhead->Enter(worker, pos);
             }
             ListFolder(pos, folder, *test);
         }
+        SetThreadReadWatch(nullptr);
     }
 
     // The one-thread walk's SearchDirectory, recording instead of calling the sink.
@@ -280,6 +295,8 @@ private:
                 if (!CountTo(counted, chunk.endCount))
                     return true;
                 if (!subfolders.empty()) {
+                    if (m_readAhead)
+                        m_readAhead->Queued(subfolders);
                     {
                         const std::lock_guard lock(m_mutex);
                         for (QByteArray &s : subfolders)
@@ -293,6 +310,8 @@ private:
                 const std::lock_guard lock(m_mutex);
                 m_committed = p + 1;
             }
+            if (m_readAhead)
+                m_readAhead->Committed(p + 1);
             m_workCv.notify_all();
             if (!Go(m_sink.FolderDone(qsizetype(p), qsizetype(m_queue.size()))))
                 return true;
@@ -307,6 +326,7 @@ private:
     TSearchSink &m_sink;
     const size_t m_window;
     std::vector<TSlot> m_slots;
+    std::unique_ptr<TReadAhead> m_readAhead;
     std::vector<std::thread> m_workers;
 
     std::mutex m_mutex;

@@ -2,12 +2,16 @@
 
 #include "content/ContentTest.h"
 #include "platform/DirListing.h"
+#include "platform/Mounts.h"
 #include "search/EntryTest.h"
 #include "search/ParallelWalk.h"
 #include "search/SearchRun.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <thread>
+
+#include <unistd.h>
 
 QByteArrayView THitEntry::Name() const { return m_listing ? m_listing->Name() : m_name; }
 qint64 THitEntry::Size() const { return m_listing ? m_listing->Size() : m_size; }
@@ -80,8 +84,29 @@ private:
 
 } // namespace
 
+namespace {
+// The read-ahead of a run with a content text, as the storage of its first start folder suits.
+TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const TDirectoryQueue &queue, int readDepth)
+{
+    TReadAheadSetup setup;
+    setup.depth = 0;
+    if (criteria.term.isEmpty() || readDepth == 0 || queue.empty())
+        return setup;
+    const TStorageKind kind = StorageKindOfFolder(queue.front());
+    setup.depth = readDepth > 0 ? readDepth : ReadDepthOf(kind);
+    setup.diskOrder = kind == TStorageKind::Rotating;
+    // What is read ahead stays in memory until reached: at most an eighth of it.
+    const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    if (memory > 0)
+        setup.aheadBytes = std::min(setup.aheadBytes, memory / 8);
+    const TEntryCriteria entryCriteria = criteria.EntryCriteria();
+    setup.makeTest = [entryCriteria] { return std::make_unique<TEntryTest>(entryCriteria); };
+    return setup;
+}
+} // namespace
+
 TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TStreamSearch *searchComp, int threads,
-                         const std::atomic<bool> *cancel)
+                         const std::atomic<bool> *cancel, int readDepth)
 {
     // Every test of a run is made here: the one thread's, or one per worker.
     const auto makeTest = [&criteria](TStreamSearch *engineOf, std::function<bool()> stopped) {
@@ -101,6 +126,7 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TSt
     TDirectoryQueue queue;
     TSearchWalk::BuildStartDirectories(criteria.path, queue);
     qint64 hits = 0;
+    qint64 filesReadAhead = 0;
     bool stopped = false;
     if (!hooks.Go(sink.Started(qsizetype(queue.size())))) {
         stopped = true;
@@ -112,6 +138,8 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TSt
         setup.wantsSizeAndTime = sink.WantsSizeAndTime();
         setup.cancel = cancel;
         setup.makeTest = [&makeTest](std::function<bool()> stopped) { return makeTest(nullptr, std::move(stopped)); };
+        setup.readAhead = ReadAheadFor(criteria, queue, readDepth);
+        setup.filesReadAhead = &filesReadAhead;
         stopped = ParallelWalk(setup, queue, sink, hits);
     } else {
         std::function<bool()> cancelled;
@@ -131,6 +159,7 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TSt
     summary.seconds = double(timer.elapsed()) / 1000.0;
     summary.hits = hits;
     summary.stopped = stopped;
+    summary.filesReadAhead = filesReadAhead;
     sink.Finished(summary);
     return summary;
 }
