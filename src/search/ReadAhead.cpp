@@ -12,26 +12,21 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
-// The listing thread stays this far ahead of the reading threads and no further.
+// The listing threads stay this far ahead of the reading threads and no further.
 constexpr size_t kMaxWaitingJobs = 4096;
 constexpr size_t kMaxPlans = 512;
 constexpr size_t kPlanJobs = 512;
 // This many files in a row found in memory already: the data ahead is warm, the read-ahead
 // sleeps until a matching thread's read would wait again.
 constexpr int kWarmStreak = 64;
-constexpr qint64 kPage = 4096;
 
-// Whether the byte at position is in memory, asked without waiting for the storage.
-bool InMemory(int fd, qint64 position)
-{
-    char c;
-    struct iovec io = {&c, 1};
-    return ::preadv2(fd, &io, 1, off_t(position), RWF_NOWAIT) == 1;
-}
+// A read of bytes in memory ends within this time; one from a disk, even a fast one, does not.
+// Asking the system first (a read that must not wait) would start a small read of its own
+// when the bytes are not there: two requests for one file.
+constexpr auto kMemoryTime = std::chrono::microseconds(15);
 } // namespace
 
 // A listed folder, open for the reading threads.
@@ -105,6 +100,7 @@ void TReadAhead::Stop()
         m_stopping.store(true, std::memory_order_relaxed);
     }
     m_listCv.notify_all();
+    m_roomCv.notify_all();
     m_readCv.notify_all();
     for (std::thread &t : m_threads)
         t.join();
@@ -151,12 +147,16 @@ void TReadAhead::Wake()
         m_warmStreak = 0;
         if (!m_started) {
             m_started = true;
-            m_threads.emplace_back([this] { ListLoop(); });
+            // Folders are listed a few at once too: a cold folder is a read of its own. On a
+            // rotating disk one at a time, in walk order.
+            for (int i = m_setup.diskOrder ? 1 : std::max(1, m_setup.depth / 4); i > 0; --i)
+                m_threads.emplace_back([this] { ListLoop(); });
             for (int i = 0; i < m_setup.depth; ++i)
                 m_threads.emplace_back([this] { ReadLoop(); });
         }
     }
     m_listCv.notify_all();
+    m_roomCv.notify_all();
     m_readCv.notify_all();
 }
 
@@ -193,16 +193,10 @@ void TReadAhead::ListLoop()
         QByteArray folder;
         {
             std::unique_lock lock(m_mutex);
-            for (;;) {
-                if (m_stop)
-                    break;
-                if (!m_active.load(std::memory_order_relaxed) || m_queue.empty()) {
-                    m_listCv.wait(lock);
-                    continue;
-                }
-                break;
-            }
-            if (m_stop)
+            m_listCv.wait(lock, [&] {
+                return m_stop || m_broken || (m_active.load(std::memory_order_relaxed) && !m_queue.empty());
+            });
+            if (m_stop || m_broken)
                 break;
             pos = m_listCursor++;
             folder = std::move(m_queue.front());
@@ -228,17 +222,24 @@ bool TReadAhead::Hand(std::shared_ptr<TPlan> plan)
         // Far enough ahead: look again when the matching threads may have moved on (or,
         // asleep, when a read would wait again).
         if (m_active.load(std::memory_order_relaxed))
-            m_listCv.wait_for(lock, std::chrono::milliseconds(5));
+            m_roomCv.wait_for(lock, std::chrono::milliseconds(5));
         else
-            m_listCv.wait(lock);
+            m_roomCv.wait(lock);
         Reclaim();
     }
     if (m_stop || plan->folder->pos < m_committed)
         return false; // the walk has finished the folder already
     m_waiting += plan->jobs.size();
-    m_plans.push_back(std::move(plan));
+    // In walk order: the listing threads finish their folders in any order.
+    auto at = m_plans.end();
+    while (at != m_plans.begin() && (*(at - 1))->folder->pos > plan->folder->pos)
+        --at;
+    const size_t jobs = plan->jobs.size();
+    m_plans.insert(at, std::move(plan));
     lock.unlock();
-    m_readCv.notify_all();
+    // Each wake-up costs a switch: as many readers as there are new jobs.
+    for (size_t i = std::min(jobs, size_t(m_setup.depth)); i > 0; --i)
+        m_readCv.notify_one();
     return true;
 }
 
@@ -361,16 +362,17 @@ void TReadAhead::ReadLoop()
                     m_readCv.wait(lock);
                     continue;
                 }
-                if (m_aheadBytes < m_setup.aheadBytes && Take(plan, index))
+                if (m_aheadBytes >= m_setup.aheadBytes) {
+                    // Far enough ahead: look again when the matching threads may have moved on.
+                    m_readCv.wait_for(lock, std::chrono::milliseconds(5));
+                    Reclaim();
+                    continue;
+                }
+                if (Take(plan, index))
                     break;
-                // Far enough ahead, or every listed file taken: look again when the matching
-                // threads may have moved on (which frees the listing too).
-                m_readCv.wait_for(lock, std::chrono::milliseconds(5));
-                Reclaim();
-                m_listCv.notify_one();
+                m_readCv.wait(lock); // until the listing hands more
             }
         }
-        m_listCv.notify_one(); // room for more jobs
         qint64 bytes = 0;
         const TFound found = ReadJob(*plan, plan->jobs[index], bytes);
         if (found == TFound::Read && m_setup.onRead)
@@ -401,20 +403,22 @@ TReadAhead::TFound TReadAhead::ReadJob(const TPlan &plan, const TJob &job, qint6
         return TFound::Nothing;
     }
     const qint64 want = std::min<qint64>(st.st_size, m_setup.fileBytes);
-    if (InMemory(fd, 0) && (want <= kPage || InMemory(fd, want - 1))) {
-        ::close(fd);
-        return TFound::InMemory;
-    }
-    // The whole part is asked for at once; waiting for its last byte then waits for the
-    // reads the system made of it, so each reading thread has one file in flight.
     if (m_setup.diskOrder)
         AcquireDisk();
+    // The whole part is asked for at once; waiting for its last byte then waits for the
+    // reads the system made of it, so each reading thread has one file in flight.
+    const auto start = std::chrono::steady_clock::now();
     ::posix_fadvise(fd, 0, off_t(want), POSIX_FADV_WILLNEED);
     char c;
     while (::pread(fd, &c, 1, off_t(want - 1)) < 0 && errno == EINTR) {
     }
+    const bool inMemory = std::chrono::steady_clock::now() - start < kMemoryTime;
     if (m_setup.diskOrder)
         ReleaseDisk();
+    if (inMemory) {
+        ::close(fd);
+        return TFound::InMemory;
+    }
     ::close(fd);
     bytes = want;
     return TFound::Read;

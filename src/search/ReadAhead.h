@@ -99,7 +99,8 @@ private:
     std::atomic<qint64> m_filesRead{0};
 
     std::mutex m_mutex;
-    std::condition_variable m_listCv; // the listing thread: a folder, room for jobs, the end
+    std::condition_variable m_listCv; // the listing threads: a folder, the end
+    std::condition_variable m_roomCv; // a listing thread: room for more jobs, the end
     std::condition_variable m_readCv; // the reading threads: a job, the end
     bool m_started = false;
     bool m_stop = false;
