@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The read-ahead on a slow block device: a loop device behind dm-delay (every read waits
-# DELAY_MS), formatted ext4 and filled with part of the corpus. The kernel flags it
-# rotational (the loop file lies on a disk it calls rotational), so the search takes it for a
-# rotating disk: 2 reads in flight, in inode order. Timed cold against no read-ahead
-# (--io-depth 0) and the depth of a solid-state disk (--io-depth 16), with the reads in flight
-# the device saw (sampled from /sys/block/dm-N/inflight). A delay costs the same for every
-# read wherever it lies, so this shows how deep the search reads, not what a seek costs.
+# The read-ahead on a block device the kernel flags rotational: a loop device, behind dm-delay
+# where the kernel has device-mapper (every read then waits DELAY_MS), formatted ext4 and
+# filled with part of the corpus. The search takes it for a rotating disk: 2 reads in flight,
+# in inode order. Timed cold against no read-ahead (--io-depth 0) and the depth of a
+# solid-state disk (--io-depth 16), with the reads in flight the device saw (sampled from
+# /sys/block/DEV/inflight). Neither a delay nor a loop file costs more for a read far from the
+# last one, so this shows how deep and in which order the search reads, not what a seek costs.
 #
-#   bench/cold-delay.sh [CORPUS_DIR]     (as root; needs dmsetup, losetup, mkfs.ext4)
+#   bench/cold-delay.sh [CORPUS_DIR]     (as root; needs losetup, mkfs.ext4; dmsetup optional)
 #   env: DELAY_MS (default 4), FILES (files copied, default 3000), RUNS (default 3)
 set -euo pipefail
 if [ "$(id -u)" != 0 ]; then
@@ -27,20 +27,29 @@ name=zolv-delay-$$
 mkdir -p "$mnt"
 img=$work/disk.img
 loop=
+dev=
 cleanup() {
     mountpoint -q "$mnt" && umount "$mnt"
-    dmsetup remove "$name" 2>/dev/null || true
+    [ -e "/dev/mapper/$name" ] && dmsetup remove "$name"
     [ -n "$loop" ] && losetup -d "$loop"
     rm -f "$img"
 }
 trap cleanup EXIT
 truncate -s 2G "$img"
 loop=$(losetup -f --show "$img")
-dmsetup create "$name" --table "0 $(blockdev --getsz "$loop") delay $loop 0 $delay"
-mkfs.ext4 -q "/dev/mapper/$name"
-mount "/dev/mapper/$name" "$mnt"
-dm=$(basename "$(readlink -f "/dev/mapper/$name")")
-(cd "$corpus" && find text -type f | head -n "$files" | cpio -pdm --quiet "$mnt")
+if command -v dmsetup >/dev/null &&
+    dmsetup create "$name" --table "0 $(blockdev --getsz "$loop") delay $loop 0 $delay" 2>/dev/null; then
+    dev=/dev/mapper/$name
+else
+    echo "Kein device-mapper im Kern: das Loop-Gerät ohne Verzögerung."
+    dev=$loop
+    delay=0
+fi
+mkfs.ext4 -q "$dev"
+mount "$dev" "$mnt"
+dm=$(basename "$(readlink -f "$dev")")
+echo 1 >"/sys/block/$dm/queue/iostats" 2>/dev/null || true # a loop device counts nothing by default
+(cd "$corpus" && find text -type f | awk -v n="$files" 'NR <= n' | cpio -pdm --quiet "$mnt")
 sync
 echo "Gerät $dm (rotational $(cat "/sys/block/$dm/queue/rotational")), Verzögerung $delay ms, $(find "$mnt" -type f | wc -l) Dateien, $(du -sh "$mnt" | cut -f1)"
 
@@ -50,7 +59,7 @@ run() { # label options...: cold run, wall time and reads in flight (mean, max)
     sync
     echo 3 >/proc/sys/vm/drop_caches
     local samples=$work/inflight.txt
-    (while :; do cut -d' ' -f1 <"/sys/block/$dm/inflight" | tr -d ' '; sleep 0.01; done) >"$samples" &
+    (while :; do awk '{ print $1 }' "/sys/block/$dm/inflight"; sleep 0.01; done) >"$samples" &
     local sampler=$!
     local t0 t1
     t0=$(date +%s.%N)
