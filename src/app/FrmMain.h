@@ -3,6 +3,7 @@
 // preview panel and the status bar), holds the run state and the handlers of the window's
 // commands. Every command is an action of this window.
 #include "app/MainActions.h"
+#include "platform/EncodingContext.h"
 #include "platform/ui/FolderDialogs.h"
 #include "search/ResultList.h"
 #include "search/SearchCriteria.h"
@@ -66,9 +67,8 @@ public:
     // A row of the result list became selected (or deselected).
     void LVFilesSelectItem(bool selected);
     void EdtCountSurroundingLinesPropertiesChange();
+    // Rebuilds the preview from the selected rows: one preview loop over their files.
     void AnalyzeSelectedFiles();
-    // Appends one file's found lines to the preview; returns the occurrences marked.
-    int ShowFileOccurrences(const ResultEntry &entry);
     void ActSearchPreviewExecute();
 
     void ActEraseHistoryExecute();
@@ -124,6 +124,8 @@ public:
     bool Modified() const { return FModified; }
     const QString &LastTerm() const { return FLastTerm; }
     bool LastIgnoreCase() const { return FLastIgnoreCase; }
+    // The pages "ANSI" stands for in runs and previews, from the setting "AnsiCodePage".
+    const TEncodingContext &Encodings() const { return FEncodings; }
     int SortColumn() const;
     TSortDirection SortDirection() const;
     const QString &ProfileName() const;
@@ -216,6 +218,7 @@ private:
     bool FIdle = true;
     QString FLastTerm;
     bool FLastIgnoreCase = true;
+    TEncodingContext FEncodings = TEncodingContext::FromLocale();
     bool FModified = false;
     QDateTime FDatLastUpdateCheck;
     // The profile in use, the work folder and the recent list live in the profile actions.

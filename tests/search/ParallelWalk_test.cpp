@@ -70,7 +70,8 @@ TRunResult RunWith(const TSearchCriteria &c, int threads, TEventSink sink = TEve
     SetLogSink([&](const QString &line) { sink.events << "log " + line.toUtf8(); });
     TRunResult r;
     try {
-        r.filesReadAhead = RunSearch(c, sink, nullptr, threads, sink.cancel, readDepth).filesReadAhead;
+        r.filesReadAhead =
+            RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads, sink.cancel, readDepth).filesReadAhead;
     } catch (const EZolvError &e) {
         r.error = e.Message();
     }
@@ -281,9 +282,9 @@ TEST_P(ParallelWalk, ReadingAheadOfColdFilesGivesTheEventsOfOneThread)
         c.path = t.Root();
         c.fileNames = QString::fromLatin1(names);
         c.term = QStringLiteral("needle");
-        const TRunResult one = RunWith(c, 1);
+        const TRunResult one = RunWith(c, 1, TEventSink(), 0);
         ASSERT_GT(one.hits.size(), 3) << names;
-        for (const auto &[threads, depth] : {std::pair{2, 1}, {3, 16}, {1 + int(GetParam()), -1}}) {
+        for (const auto &[threads, depth] : {std::pair{1, 4}, {2, 1}, {3, 16}, {1 + int(GetParam()), -1}}) {
             evicted = t.DropFromMemory() || evicted;
             const TRunResult many = RunWith(c, threads, TEventSink(), depth);
             EXPECT_EQ(many.events, one.events)

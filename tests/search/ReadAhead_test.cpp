@@ -52,7 +52,8 @@ TEST(ReadAhead, RotatingDiskReadsAFoldersFilesInInodeOrder)
     c.term = QStringLiteral("needle");
     const auto makeTest = [&c](std::function<bool()> stopped) {
         auto test = std::make_unique<TEntryTest>(c.EntryCriteria());
-        test->contentTest = MakeContentTest(c.term, c.encodingIndex, true, nullptr, std::move(stopped));
+        test->contentTest =
+            MakeContentTest(c.term, c.encodingIndex, true, TEncodingContext::FromLocale(), nullptr, std::move(stopped));
         return test;
     };
     const auto walk = [&](TParallelWalkSetup setup) {
