@@ -144,6 +144,17 @@ const TOptionRule optionRules[] = {
          o.threads = n;
          return true;
      }},
+    {nullptr, "--io-depth", true,
+     [](TCliOptions &o, const QString &v, QString &error) {
+         bool ok = false;
+         const int n = v.toInt(&ok);
+         if (!ok || n < 0 || n > 256) {
+             error = QStringLiteral("Die Lesetiefe muss zwischen 0 und 256 liegen: \"%1\".").arg(v);
+             return false;
+         }
+         o.readDepth = n;
+         return true;
+     }},
     {"-C", "--context", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          bool ok = false;
@@ -293,6 +304,10 @@ QString CliHelpText()
         "Ablauf:\n"
         "  -j, --threads N          mit N Threads suchen (Standard: einer je Prozessorkern);\n"
         "                           Treffer und Reihenfolge sind bei jeder Zahl dieselben\n"
+        "      --io-depth N         so viele Dateien zugleich vorauslesen, wenn ihr Inhalt\n"
+        "                           nicht im Speicher liegt (Standard: nach dem Speicher des\n"
+        "                           ersten Ordners, 16 bei SSD, virtueller Platte und Netz,\n"
+        "                           2 in Plattenreihenfolge bei Festplatten; 0: nie)\n"
         "\n"
         "Rückgabewert: 0 Treffer gefunden (oder Profil gespeichert), 1 nichts gefunden,\n"
         "2 Fehler (auch: Profildatei nicht gefunden).\n");

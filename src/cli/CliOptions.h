@@ -35,6 +35,7 @@ struct TCliOptions {
     bool count = false;            // --count
     bool help = false;             // -h, --help
     int threads = 0;               // -j, --threads N; 0: one per core
+    int readDepth = -1;            // --io-depth N; -1: as suits the storage
 
     // Profiles of the window.
     QString profile;     // -p, --profile DATEI: the criteria to start from

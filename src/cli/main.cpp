@@ -50,7 +50,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     TCliOutput out(stdout);
     TCliSink sink(options, out);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads);
+    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads, nullptr, options.readDepth);
     sink.WriteKeptRows();
     if (options.count)
         PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
