@@ -108,52 +108,38 @@ void TJsonSink::WriteHit(const ResultEntry &e, qint64 mtimeMs)
     m_out.Write(m_line);
 }
 
-bool TJsonLinePrinter::FileStarted(const QByteArray &path)
+bool TJsonLinePrinter::FoundLine(const TFoundLine &line)
 {
-    m_path = path;
-    return ProcessMessages();
-}
-
-bool TJsonLinePrinter::FoundLine(QByteArrayView line)
-{
-    // The preview's line: the number right-aligned, ": ", the text. Its occurrences are
-    // found in the shown text as the pane marks them; a line without one is context.
-    const qsizetype colon = line.indexOf(": ");
-    const qint64 number = line.first(colon).toByteArray().trimmed().toLongLong();
-    const QString text = FoundLineText(line.sliced(colon + 2));
-    std::vector<std::pair<qsizetype, qsizetype>> ranges;
-    ForEachOccurrence(text, m_term, [&](qsizetype at) { ranges.emplace_back(at, at + m_term.size()); });
-    WriteLine(number, text, ranges, ranges.empty());
-    return true;
-}
-
-void TJsonLinePrinter::WriteLine(qint64 number, const QString &text,
-                                 const std::vector<std::pair<qsizetype, qsizetype>> &ranges, bool context)
-{
+    const TShownLine shown = ShownFoundLine(line);
     ++lines;
-    occurrences += qint64(ranges.size());
-    const QByteArray utf8 = text.toUtf8();
+    occurrences += qint64(shown.occurrences.size());
     m_line = "{\"type\":\"line\",";
-    AppendJsonBytesField(m_line, "path", m_path);
-    m_line.append(",\"line_number\":").append(QByteArray::number(number)).append(",\"text\":");
-    AppendJsonString(m_line, utf8);
-    m_line.append(",\"context\":").append(context ? "true" : "false").append(",\"ranges\":[");
-    // UTF-16 positions become byte offsets into the UTF-8 of the text, counted as the text
-    // is walked once.
+    AppendJsonBytesField(m_line, "path", line.path);
+    m_line.append(",\"line_number\":").append(QByteArray::number(line.number)).append(",\"text\":");
+    AppendJsonString(m_line, shown.text.toUtf8());
+    m_line.append(",\"context\":").append(line.context ? "true" : "false");
+    if (shown.shortened)
+        m_line.append(",\"shortened\":true");
+    m_line.append(",\"ranges\":[");
+    // The shown text's UTF-16 positions become byte offsets into its UTF-8, counted as the
+    // text is walked once from range to range.
     qsizetype unit = 0, byte = 0;
     const auto advance = [&](qsizetype to) {
-        byte += QStringView(text).mid(unit, to - unit).toUtf8().size();
+        byte += QStringView(shown.text).mid(unit, to - unit).toUtf8().size();
         unit = to;
     };
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        advance(ranges[i].first);
+    bool first = true;
+    for (const TTextRange &r : shown.occurrences) {
+        advance(r.begin);
         const qsizetype from = byte;
-        advance(ranges[i].second);
-        m_line.append(i ? ",[" : "[").append(QByteArray::number(from)).append(',').append(QByteArray::number(byte)).append(']');
+        advance(r.end);
+        m_line.append(first ? "[" : ",[").append(QByteArray::number(from)).append(',');
+        m_line.append(QByteArray::number(byte)).append(']');
+        first = false;
     }
-    Q_ASSERT(byte <= utf8.size());
     m_line.append("]}\n");
     m_out.Write(m_line);
+    return true;
 }
 
 bool TJsonLinePrinter::ProcessMessages() { return !(m_cancel && m_cancel->load(std::memory_order_relaxed)); }

@@ -7,8 +7,10 @@
 //                       folder), T the modification time in ISO 8601 with the UTC offset,
 //                       X the list's type text, K "file" or "folder"
 //   {"type":"line","path":P,"line_number":L,"text":S,"context":C,"ranges":[[from,to],...]}
-//                       with -C, per found line (C false) and context line (C true); the
-//                       ranges are the occurrences as byte offsets into the UTF-8 of S
+//                       with -C, per found line (C false) and context line (C true); S the
+//                       line as the preview shows it, the ranges its occurrences as byte
+//                       offsets into the UTF-8 of S; a line longer than the preview keeps
+//                       has "shortened":true and S is its beginning
 //   {"type":"summary","hits":H,"lines":L,"occurrences":O,"seconds":S,"cancelled":C}
 // Texts are UTF-8. A path, name or folder that is not valid UTF-8 is given as readable text
 // (each stray byte as U+FFFD) and beside it as its exact bytes: "path_base64" and so on.
@@ -59,27 +61,19 @@ private:
 // The line records of -C, from the preview loop; cancel (may be null) stops it between files.
 class TJsonLinePrinter : public TPreviewSink {
 public:
-    TJsonLinePrinter(TCliOutput &out, const QString &term, const std::atomic<bool> *cancel = nullptr)
-        : m_out(out), m_term(term), m_cancel(cancel)
+    explicit TJsonLinePrinter(TCliOutput &out, const std::atomic<bool> *cancel = nullptr) : m_out(out), m_cancel(cancel)
     {
     }
 
     qint64 lines = 0;
     qint64 occurrences = 0;
 
-    bool FileStarted(const QByteArray &path) override;
-    bool FoundLine(QByteArrayView line) override;
+    bool FoundLine(const TFoundLine &line) override;
     bool ProcessMessages() override;
-
-    // One line record: the shown text and its occurrences as ranges of UTF-16 units of it.
-    void WriteLine(qint64 number, const QString &text, const std::vector<std::pair<qsizetype, qsizetype>> &ranges,
-                   bool context);
 
 private:
     TCliOutput &m_out;
-    QString m_term;
     const std::atomic<bool> *m_cancel;
-    QByteArray m_path;
     QByteArray m_line;
 };
 

@@ -69,7 +69,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
     // The preview of every hit in list order; like the pane it stays empty without a
     // content text.
     if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
-        TPreviewPrinter printer(out, criteria.term, options.count);
+        TPreviewPrinter printer(out, options.count);
         RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
@@ -105,7 +105,7 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria)
     sink.WriteKeptRows();
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
-        TJsonLinePrinter printer(out, criteria.term, &g_cancelled);
+        TJsonLinePrinter printer(out, &g_cancelled);
         RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
                    printer);
         summary.lines = printer.lines;

@@ -1,5 +1,6 @@
 // The headless front end as a user calls it: the built zolvfind-cli on a temporary tree.
 #include "cli/CliOptions.h"
+#include "preview/FoundLines.h"
 #include "settings/Profile.h"
 #include "support/SpawnProgram.h"
 #include "support/TempTree.h"
@@ -448,12 +449,14 @@ TEST(CliJson, FoundLinesCarryTheirNumbersAndTheByteRangesOfEachOccurrence)
     TempTree t;
     t.File("a.txt", "eins\nGrüße zolv und ZOLV\ndrei\nvier\nzolv\n");
     t.File("b\"c.txt", "nichts\n");
+    // A line longer than the preview keeps: its beginning, marked as shortened.
+    t.File("lang.txt", "zolv " + QByteArray(maxFoundLineBytes, 'x') + " zolv\n");
     const CliResult r = RunCli({"--json", "-t", "zolv", "-C", "1", "-s", "name", t.Root()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QList<QJsonObject> records = JsonRecords(r.out);
     QList<QJsonObject> lines;
     for (const QJsonObject &o : records)
-        if (o.value("type").toString() == "line")
+        if (o.value("type").toString() == "line" && o.value("path").toString() == t.Path("a.txt"))
             lines << o;
     // Lines 1 to 5: 1 and 3 before and after the found line 2, 4 before the found line 5.
     ASSERT_EQ(lines.size(), 5);
@@ -474,12 +477,21 @@ TEST(CliJson, FoundLinesCarryTheirNumbersAndTheByteRangesOfEachOccurrence)
         EXPECT_EQ(text.mid(from, to - from).toLower(), "zolv");
     }
     EXPECT_TRUE(lines[0].value("ranges").toArray().isEmpty());
+    EXPECT_FALSE(lines[1].contains("shortened"));
+
+    const QJsonObject longLine = records[records.size() - 2];
+    EXPECT_EQ(longLine.value("path").toString(), t.Path("lang.txt"));
+    EXPECT_TRUE(longLine.value("shortened").toBool());
+    EXPECT_EQ(longLine.value("text").toString().size(), maxFoundLineBytes);
+    EXPECT_EQ(longLine.value("ranges").toArray(), (QJsonArray{QJsonArray{0, 4}}));
+
     const QJsonObject summary = records.last();
-    EXPECT_EQ(summary.value("lines").toInteger(), 5);
-    EXPECT_EQ(summary.value("occurrences").toInteger(), 3);
-    // The hit comes first, before its lines; the file without the text is no hit.
+    EXPECT_EQ(summary.value("lines").toInteger(), 6);
+    EXPECT_EQ(summary.value("occurrences").toInteger(), 4);
+    // The hits come first, before any line; the file without the text is no hit.
     EXPECT_EQ(records[1].value("type").toString(), "hit");
     EXPECT_EQ(records[1].value("name").toString(), "a.txt");
-    EXPECT_EQ(records[2].value("type").toString(), "line");
-    EXPECT_EQ(summary.value("hits").toInteger(), 1);
+    EXPECT_EQ(records[2].value("name").toString(), "lang.txt");
+    EXPECT_EQ(records[3].value("type").toString(), "line");
+    EXPECT_EQ(summary.value("hits").toInteger(), 2);
 }
