@@ -110,7 +110,7 @@ void TJsonSink::WriteHit(const ResultEntry &e, qint64 mtimeMs)
 
 bool TJsonLinePrinter::FoundLine(const TFoundLine &line)
 {
-    const TShownLine shown = ShownFoundLine(line);
+    const TShownLine shown = ShownFoundLine(line, m_encodings);
     ++lines;
     occurrences += qint64(shown.occurrences.size());
     m_line = "{\"type\":\"line\",";

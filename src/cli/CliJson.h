@@ -61,7 +61,8 @@ private:
 // The line records of -C, from the preview loop; cancel (may be null) stops it between files.
 class TJsonLinePrinter : public TPreviewSink {
 public:
-    explicit TJsonLinePrinter(TCliOutput &out, const std::atomic<bool> *cancel = nullptr) : m_out(out), m_cancel(cancel)
+    TJsonLinePrinter(TCliOutput &out, const TEncodingContext &encodings, const std::atomic<bool> *cancel = nullptr)
+        : m_out(out), m_encodings(encodings), m_cancel(cancel)
     {
     }
 
@@ -73,6 +74,7 @@ public:
 
 private:
     TCliOutput &m_out;
+    TEncodingContext m_encodings; // the pages the lines are read in, to show them
     const std::atomic<bool> *m_cancel;
     QByteArray m_line;
 };

@@ -37,12 +37,13 @@ void PrintStatus(TCliOutput &out, const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-// The legacy page of "ANSI" as the window's settings file chooses it, so both front ends
-// read the same files alike. The file is only read; a missing one leaves the locale's page.
-void ApplyWindowAnsiCodePage()
+// The pages of "ANSI" as the window's settings file chooses them, so both front ends read
+// the same files alike. The file is only read; a missing one leaves the locale's pages.
+TEncodingContext WindowEncodings()
 {
     const QString settings = WindowSettingsFilePath(PathToText(RunningProgramFile()));
-    ApplyAnsiCodePageSetting(LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
+    return TEncodingContext::FromAnsiCodePageSetting(
+        LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
 }
 
 // The paths of the listed hits, in list order, for their found lines.
@@ -55,22 +56,23 @@ QList<QByteArray> ListedPaths(const TResultList &list)
     return paths;
 }
 
-int Run(const TCliOptions &options, const TSearchCriteria &criteria)
+int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
 {
     // Hits are written as they are found, through one large buffer.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     TCliOutput out(stdout);
     TCliSink sink(options, out);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, sink, nullptr, threads);
+    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads);
     sink.WriteKeptRows();
     if (options.count)
         PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
     // The preview of every hit in list order; like the pane it stays empty without a
     // content text.
     if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
-        TPreviewPrinter printer(out, options.count);
-        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer);
+        TPreviewPrinter printer(out, options.count, encodings);
+        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
+                   encodings, printer);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
@@ -91,23 +93,23 @@ void StopOnSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-int RunJson(const TCliOptions &options, const TSearchCriteria &criteria)
+int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
 {
     StopOnSignals();
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     TCliOutput out(stdout);
     TJsonSink sink(options, out);
-    TDirectoryQueue starts;
-    TSearchWalk::BuildStartDirectories(criteria.path, starts);
+    std::vector<QByteArray> starts;
+    BuildStartDirectories(criteria.path, starts);
     sink.Begin(starts);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary run = RunSearch(criteria, sink, nullptr, threads, &g_cancelled);
+    const TSearchSummary run = RunSearch(criteria, encodings, sink, nullptr, threads, &g_cancelled);
     sink.WriteKeptRows();
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
-        TJsonLinePrinter printer(out, &g_cancelled);
+        TJsonLinePrinter printer(out, encodings, &g_cancelled);
         RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   printer);
+                   encodings, printer);
         summary.lines = printer.lines;
         summary.occurrences = printer.occurrences;
     }
@@ -147,12 +149,12 @@ int main(int argc, char **argv)
         return kCliExitError;
     }
     try {
-        ApplyWindowAnsiCodePage();
+        const TEncodingContext encodings = WindowEncodings();
         if (!options.saveProfile.isEmpty()) {
             SaveProfile(options.saveProfile, *criteria);
             return kCliExitSuccess;
         }
-        return options.json ? RunJson(options, *criteria) : Run(options, *criteria);
+        return options.json ? RunJson(options, *criteria, encodings) : Run(options, *criteria, encodings);
     } catch (const EZolvError &e) {
         PrintError(e.Message());
         return kCliExitError;

@@ -55,7 +55,8 @@ TEST(CliJson, BytesThatAreNotUtf8AreReadableAndExact)
         else
             EXPECT_EQ(text, c.text) << c.bytes.toHex().constData();
         EXPECT_EQ(o.contains("path_base64"), c.base64) << c.bytes.toHex().constData();
-        if (c.base64)
+        if (c.base64) {
             EXPECT_EQ(QByteArray::fromBase64(o.value("path_base64").toString().toLatin1()), c.bytes);
+        }
     }
 }
