@@ -71,6 +71,9 @@ TEST(CliOptions, Table)
          [](O o) { return o.saveProfile == "neu.zvp" && o.given == TCriteriaFields(cfIncludeSubdirs); }},
         {"a profile and two folders", {"-p", "p.zvp", "/a", "/b"}, nullptr, "Nur ein ORDNER-Argument"},
         {"profile without its file", {"/a", "-p"}, nullptr, "braucht einen Wert"},
+        {"json", {"--json", "-s", "size", "-C", "1", "/a"}, [](O o) { return o.json && o.PrintsFoundLines(); }},
+        {"json with list columns", {"--json", "-l", "/a"}, nullptr, "nicht mit -l oder -0"},
+        {"json with NUL ends", {"-0", "--json", "/a"}, nullptr, "nicht mit -l oder -0"},
     };
     for (const TOptionCase &c : cases) {
         TCliOptions o;
