@@ -7,7 +7,10 @@
 #include "support/Constants.h"
 #include "update/ui/UpdateCheckUi.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -197,6 +200,45 @@ private slots:
                 QCOMPARE(dialogs.shown[0].buttons, TMessageButtons(mbYes | mbNo));
         }
         QVERIFY(m_opened.isEmpty()); // Nein, or nothing asked
+    }
+
+    void hostileNameIsShownAsWritten()
+    {
+        // A name full of markup, through the real message box: a heading, a link to a local
+        // file, a huge image and 3,000 nested tables all stay literal text.
+        const QByteArray name = "<h1 style='color:red'>Gratis</h1><a href='file:///etc/passwd'>hier</a>"
+                                "<img src='x' width=30000 height=30000>" +
+                                QByteArray("<table><tr><td>").repeated(3000);
+        QByteArray pad = Pad("9.0");
+        pad.replace("Tarnel Zolvane", QString::fromUtf8(name).toHtmlEscaped().toUtf8());
+        TPadServer server;
+        server.Reply("/pad/zolvane.xml", Response("200 OK", pad));
+        QStringList texts;
+        QList<Qt::TextFormat> formats;
+        // The box comes after the transfer: looked for until it is there.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            look.stop();
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                if (!label->text().isEmpty()) {
+                    texts << label->text();
+                    formats << label->textFormat();
+                }
+            }
+            box->reject();
+        });
+        look.start(10);
+        Run(server.Url("/pad/zolvane.xml"), false);
+        QVERIFY(!texts.isEmpty());
+        for (Qt::TextFormat f : formats)
+            QCOMPARE(f, Qt::PlainText);
+        const QString shown = texts.join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(QStringLiteral("Sie verwenden derzeit <h1 style='color:red'>Gratis</h1><a href=")),
+                 qPrintable(shown.left(400)));
+        QVERIFY(m_opened.isEmpty()); // Escape is Nein
     }
 
     void yesOpensAMailToSupport()
