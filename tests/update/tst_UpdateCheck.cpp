@@ -175,6 +175,10 @@ private slots:
                       char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";\">";
         laughs += "]><XML_DIZ_INFO><Program_Info><Program_Name>&k;</Program_Name></Program_Info></XML_DIZ_INFO>";
         QTest::newRow("billion laughs") << Response(ok, laughs) << true << int(mkError) << QString() << QString::fromUtf8(kLoadFailed);
+        // 340,000 levels under the 1 MiB limit: read at once and refused, not hours of work.
+        QTest::newRow("nested 340,000 deep")
+            << Response(ok, "<XML_DIZ_INFO><Program_Info>" + QByteArray("<a>").repeated(340000)) << true
+            << int(mkError) << QString() << QStringLiteral("Die Versionsinformationen konnten nicht gelesen werden.");
     }
     void outcomes()
     {
