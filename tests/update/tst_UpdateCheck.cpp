@@ -56,6 +56,17 @@ public:
             }
         });
     }
+    // The sockets go first, with their handlers cut: a socket closed by the server's own
+    // destruction reports "disconnected", and its handler must not reach a half-destroyed
+    // server.
+    ~TPadServer() override
+    {
+        close();
+        for (QTcpSocket *socket : findChildren<QTcpSocket *>()) {
+            QObject::disconnect(socket, nullptr, nullptr, nullptr);
+            delete socket;
+        }
+    }
     QString Url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)); }
 
     void Reply(const char *path, const QByteArray &response)
