@@ -170,13 +170,18 @@ void PrintStatus(const QString &text)
 }
 
 // The legacy page of "ANSI" as the window's settings file chooses it, so both front ends
-// read the same files alike. The file is only read; a missing one leaves the locale's page.
+// read the same files alike. The file is only read; a missing one leaves the locale's page,
+// one too large to read is an error.
 void ApplyWindowAnsiCodePage()
 {
     // The window lies next to this program.
     const QString window = FolderOfPath(PathToText(RunningProgramFile())) + QStringLiteral("zolvfind");
     const QString settings = ResolveSettingsPath(DefaultSettingsPath(window), FolderOfPath(window));
-    ApplyAnsiCodePageSetting(LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
+    const TtnlIniFile ini(settings);
+    // Read as empty, it would search with another page than the window without a word.
+    if (ini.TooLarge())
+        throw EZolvError(IniFileTooLargeText(settings));
+    ApplyAnsiCodePageSetting(LoadAppOptions(ini, TAppOptions()).ansiCodePage);
 }
 
 int Run(const TCliOptions &options, const TSearchCriteria &criteria)

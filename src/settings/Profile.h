@@ -31,8 +31,8 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &criteria);
 void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &criteria);
 
 // Path is a text of PathToText (bytes that are not UTF-8 kept as escapes). A missing or
-// unreadable file, or one without the section, gives the cleared criteria. Reading never
-// changes the file.
+// unreadable file, or one without the section, gives the cleared criteria; a file too large
+// to be a profile throws EZolvError with IniFileTooLargeText. Reading never changes the file.
 TSearchCriteria LoadProfile(const QString &path);
 // Throws EZolvError "In <path> kann nicht geschrieben werden" when the file cannot be written;
 // the old file is then left as it was.
@@ -49,7 +49,8 @@ QDate ProfileDateFromText(const QString &text);
 bool IsProfileSizeText(const QString &text);
 
 // The headless front end's -p: the profile's criteria, or nothing when the file is missing
-// or cannot be read, with Error set to "Die Profildatei \"<path>\" wurde nicht gefunden.".
+// or cannot be read, with Error set to "Die Profildatei \"<path>\" wurde nicht gefunden.",
+// or is too large, with Error set to IniFileTooLargeText.
 // The caller applies its other options on top and ends with kCliProfileNotFoundExit on error.
 std::optional<TSearchCriteria> LoadProfileForCli(const QString &path, QString &error);
 constexpr int kCliProfileNotFoundExit = 2;
