@@ -2,6 +2,7 @@
 
 #include "settings/IniFile.h"
 #include "support/Errors.h"
+#include "support/Numbers.h"
 #include "support/PathText.h"
 
 #include <fcntl.h>
@@ -104,17 +105,7 @@ QDate ProfileDateFromText(const QString &text)
     return date.isValid() ? date : QDate();
 }
 
-bool IsProfileSizeText(const QString &text)
-{
-    if (text.isEmpty())
-        return true;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    bool ok = false;
-    text.toLongLong(&ok, 10);
-    return ok;
-}
+bool IsProfileSizeText(const QString &text) { return text.isEmpty() || CheckSizeText(text) == stcValid; }
 
 void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
 {

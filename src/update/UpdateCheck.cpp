@@ -1,5 +1,6 @@
 #include "update/UpdateCheck.h"
 
+#include "support/Busy.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Version.h"
@@ -64,12 +65,6 @@ bool PathMatches(const char *path, const QString *names, int depth)
 
 [[noreturn]] void Fail(const char *text) { throw EZolvError(QString::fromUtf8(text)); }
 
-struct TBusyScope {
-    TBusyScope() { BusyCursorOn(); }
-    ~TBusyScope() { BusyCursorOff(); }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-};
 } // namespace
 
 std::optional<double> VersionNumber(const QString &text)
@@ -117,7 +112,7 @@ void TtnlUpdateCheck::Load(const QString &padUrl)
 {
     std::optional<QByteArray> body;
     {
-        TBusyScope busy;
+        const TBusy busy;
         if (FEnv.fetch)
             body = FEnv.fetch(padUrl);
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Trash.h"
 #include "search/ResultList.h"
+#include "support/Busy.h"
 #include "support/Globals.h"
 
 #include <QCoreApplication>
@@ -24,30 +25,6 @@ std::vector<int> SelectedRows(const QItemSelectionModel *selection)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
-
-namespace {
-// The busy state of the run, undone however the run ends.
-class TBusyScope {
-public:
-    explicit TBusyScope(const TDeleteHooks &hooks) : m_hooks(hooks)
-    {
-        BusyCursorOn();
-        if (m_hooks.updateControlStates)
-            m_hooks.updateControlStates(false);
-    }
-    ~TBusyScope()
-    {
-        if (m_hooks.updateControlStates)
-            m_hooks.updateControlStates(true);
-        BusyCursorOff();
-    }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-
-private:
-    const TDeleteHooks &m_hooks;
-};
-} // namespace
 
 std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &list, const std::vector<int> &rows,
                                            const TDeleteHooks &hooks)
@@ -86,13 +63,13 @@ std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &l
 
     TDeletionResult result;
     {
-        TBusyScope busy(hooks);
+        const TBusy busy(hooks.updateControlStates);
         result = RunDeletion(plan, ops);
     }
     if (!result.noTrash.isEmpty() &&
         Dialogs().MessageBox(parent, mkConfirmation, PermanentDeleteHeading(), PermanentDeleteText(result.noTrash.size()),
                              mbYes | mbNo, mbNo) == mbYes) {
-        TBusyScope busy(hooks);
+        const TBusy busy(hooks.updateControlStates);
         DeleteNoTrashPermanently(result, [&trash](const QByteArray &path) { return trash.DeletePermanently(path); });
     }
     const TDeletionReport report = DeletionReport(result);
