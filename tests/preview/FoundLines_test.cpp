@@ -11,10 +11,10 @@
 
 namespace {
 
-// The upper-casing of a UTF-8 text page, the scan's own when it is given none.
-QByteArray Utf8Upper(QByteArrayView text);
-
 // Test stand-in for the ANSI upper-casing: ASCII letters only, length kept.
+// The upper-casing of a UTF-8 text page, the scan's own when it is given none.
+QByteArray Utf8Upper(QByteArrayView text) { return UpperCaseAnsi(text, TextPage(CpUtf8)); }
+
 QByteArray AsciiUpper(QByteArrayView text)
 {
     QByteArray out = text.toByteArray();
@@ -581,7 +581,3 @@ TEST(FoundLines, TermLongerThanTheBlockIsFoundWhereverItStands)
         EXPECT_EQ(Numbers(out), (QList<int>{1, 2})) << at;
     }
 }
-
-namespace {
-QByteArray Utf8Upper(QByteArrayView text) { return UpperCaseAnsi(text, TextPage(CpUtf8)); }
-} // namespace

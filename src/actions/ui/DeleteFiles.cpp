@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <algorithm>
+#include <sys/stat.h>
 
 std::vector<int> SelectedRows(const QItemSelectionModel *selection)
 {
@@ -39,7 +40,15 @@ std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &l
     TTrash &trash = Trash();
     TDeletionOps ops;
     ops.trashFile = [&trash](const QByteArray &path) { return trash.TrashFile(path); };
-    ops.removeFolder = [&trash](const QByteArray &path) { return trash.RemoveFolder(path); };
+    ops.failedForNoTrash = [&trash](const QByteArray &) { return trash.LastFailure() == tfNoTrash; };
+    // A folder hit that is a link to a folder is the link: it goes to the trash as one, and
+    // what it points to is never touched (removing it as a folder would only fail).
+    ops.removeFolder = [&trash](const QByteArray &path) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return trash.TrashFile(path);
+        return trash.RemoveFolder(path);
+    };
     // A long run keeps the window painted, a few times a second, but lets no key or click
     // through that could start other work on the rows being deleted.
     QElapsedTimer sincePaint;
@@ -56,6 +65,12 @@ std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &l
     {
         const TBusy busy(hooks.updateControlStates);
         result = RunDeletion(plan, ops);
+    }
+    if (!result.noTrash.isEmpty() &&
+        Dialogs().MessageBox(parent, mkConfirmation, PermanentDeleteHeading(), PermanentDeleteText(result.noTrash.size()),
+                             mbYes | mbNo, mbNo) == mbYes) {
+        const TBusy busy(hooks.updateControlStates);
+        DeleteNoTrashPermanently(result, [&trash](const QByteArray &path) { return trash.DeletePermanently(path); });
     }
     const TDeletionReport report = DeletionReport(result);
     Dialogs().MessageBox(parent, report.incomplete ? mkError : mkInformation, report.heading, report.text, mbOK);
