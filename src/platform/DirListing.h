@@ -7,6 +7,12 @@
 struct dirent;
 struct __dirstream;
 
+// The two names every folder lists besides its entries: "." and "..".
+inline bool IsDotOrDotDot(QByteArrayView name)
+{
+    return (name.size() == 1 && name[0] == '.') || (name.size() == 2 && name[0] == '.' && name[1] == '.');
+}
+
 class TDirListing {
 public:
     TDirListing() = default;
@@ -35,6 +41,10 @@ public:
     // current entry; a link reports its target, a broken link itself. Fetched on first use.
     qint64 Size();
     qint64 MTimeMs();
+
+    // The inode number the listing reports for the current entry (its place among the files
+    // of the file system; no look at the file itself).
+    quint64 Inode() const;
 
     int DirFd() const { return m_fd; }
 

@@ -22,11 +22,11 @@ private:
 } // namespace
 
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                TPreviewSink &sink, const bool *cancel)
+                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel)
 {
     if (term.isEmpty())
         return true;
-    const TFoundLinesScan scan = FoundLinesScanFor(term, ignoreCase, surroundingLines, cancel);
+    const TFoundLinesScan scan = FoundLinesScanFor(term, ignoreCase, surroundingLines, encodings, cancel);
     TLineRelay relay(sink);
     for (const QByteArray &path : paths) {
         if (cancel && *cancel)

@@ -31,7 +31,8 @@ public:
 };
 
 const TFileDialogRequest kSaveListDialog{QStringLiteral("Suchergebnisliste als Datei speichern"),
-                                         QStringLiteral("Textdatei (*.txt)|*.txt|Alle Dateien (*.*)|*.*"),
+                                         QStringLiteral("Textdatei (*.txt)|*.txt|CSV-Datei (*.csv)|*.csv|"
+                                                        "Alle Dateien (*.*)|*.*"),
                                          QStringLiteral("txt"), QByteArray()};
 const TFileDialogRequest kSavePreviewDialog{
     QStringLiteral("Fundstellen als Datei speichern"),
@@ -162,7 +163,10 @@ void THitActions::SaveSearchResult()
         return;
     Guarded([&] {
         TBusyScope busy;
-        SaveFileAtomically(fileName, ListText(m_list.Entries(), ltPaths));
+        // A name ending with ".csv" (the CSV filter adds it to a bare name) gets the columns
+        // for a spreadsheet, any other the plain list of paths.
+        SaveFileAtomically(fileName, IsCsvFileName(fileName) ? ListCsv(m_list.Entries())
+                                                             : ListText(m_list.Entries(), ltPaths));
     });
 }
 

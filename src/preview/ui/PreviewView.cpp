@@ -45,8 +45,10 @@ QHash<const QTextEdit *, TPreviewWriter *> &ActiveWriters()
 }
 } // namespace
 
-TPreviewWriter::TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages)
-    : m_view(view), m_processMessages(std::move(processMessages)), m_blank(std::make_unique<QTextDocument>())
+TPreviewWriter::TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages,
+                               const TEncodingContext &encodings)
+    : m_view(view), m_processMessages(std::move(processMessages)), m_encodings(encodings),
+      m_blank(std::make_unique<QTextDocument>())
 {
     if (TPreviewWriter *earlier = ActiveWriters().value(m_view)) {
         earlier->Flush();
@@ -214,7 +216,7 @@ bool TPreviewWriter::FoundLine(const TFoundLine &line)
 {
     if (m_superseded)
         return false;
-    AppendLine(line.number, ShownFoundLine(line));
+    AppendLine(line.number, ShownFoundLine(line, m_encodings));
     if (++m_pending % kLinesPerCheck != 0 || !m_processMessages || m_sinceMessages.elapsed() < kMessagesEveryMs)
         return true;
     return ProcessMessages();

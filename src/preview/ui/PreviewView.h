@@ -37,8 +37,10 @@ class TPreviewWriter : public TPreviewSink {
 public:
     // processMessages (may be empty) is called about every 50 ms while lines come in; false
     // from it stops the preview loop. A writer made for a view that another one still fills
-    // takes over: the earlier one shows what it wrote and then writes nothing more.
-    explicit TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages = {});
+    // takes over: the earlier one shows what it wrote and then writes nothing more. The
+    // lines' bytes are read in the pages of encodings, those of the run that found them.
+    explicit TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages = {},
+                            const TEncodingContext &encodings = TEncodingContext::FromLocale());
     ~TPreviewWriter() override;
     TPreviewWriter(const TPreviewWriter &) = delete;
     TPreviewWriter &operator=(const TPreviewWriter &) = delete;
@@ -79,6 +81,7 @@ private:
 
     QTextEdit *m_view;
     std::function<bool()> m_processMessages;
+    TEncodingContext m_encodings;
     // The preview's document, written while the view shows m_blank in its place.
     QTextDocument *m_doc;
     std::unique_ptr<QTextDocument> m_blank;
