@@ -17,6 +17,16 @@
 #include <QTextEdit>
 
 #include <cstdio>
+#include <ctime>
+
+namespace {
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -40,11 +50,14 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = CpuSeconds();
     list->selectAll();
     QApplication::processEvents();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%d Zeilen, %s, %.2f s\n",
+    // The processor time as well: on a machine busy with other work it is the steadier figure.
+    std::printf("%d Zeilen, %s, %.2f s (Prozessorzeit %.2f s)\n",
                 w.findChild<QTextEdit *>(QStringLiteral("RichEdit"))->document()->blockCount(),
-                qPrintable(w.findChild<TStatusPanel *>(QStringLiteral("StatusPanel1"))->text()), seconds);
+                qPrintable(w.findChild<TStatusPanel *>(QStringLiteral("StatusPanel1"))->text()), seconds,
+                CpuSeconds() - cpuBefore);
     return 0;
 }

@@ -24,6 +24,7 @@ struct TStyledText {
 
 inline constexpr quint32 kNumberRgb = 0x0000FF;     // line numbers: bold blue
 inline constexpr quint32 kOccurrenceRgb = 0xFF0000; // occurrences: bold red
+inline constexpr quint32 kNoteRgb = 0x808080;       // the note of a shortened line: grey
 
 // Rich Text Format: one font, a colour table that starts with blue and red, every character
 // outside printable ASCII as a \uN escape with "?" (written \'3f) for readers without Unicode,

@@ -13,7 +13,9 @@ QString FileTypeFallback(const QString &path)
     const QLocale locale;
     if (!ext.trimmed().isEmpty())
         return QStringLiteral("%1-Datei").arg(locale.toUpper(ext.mid(1)));
-    return QStringLiteral("%1-Datei").arg(locale.toUpper(path));
+    // A name without extension has no type to look up: it is a file of the generic type, as
+    // the desktop's file managers show it (the path in capitals made the column unreadable).
+    return QStringLiteral("Datei");
 }
 
 QString FileTypeName(const QString &path)

@@ -1,12 +1,16 @@
-// The system launcher's ways out: the desktop's URL handling (caught here by a handler for
-// the scheme) and the file manager's ShowItems on the session bus (a private bus with a
-// stand-in file manager).
+// The system launcher's ways out: the desktop's default application through GIO (a private
+// application registry whose one entry records the argument it was started with), the
+// desktop's URL handling (caught here by a handler for the scheme) and the file manager's
+// ShowItems on the session bus (a private bus with a stand-in file manager).
 #include "platform/ui/Launcher.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TUrlCatcher : public QObject {
@@ -34,6 +38,37 @@ class TestLauncher : public QObject {
     Q_OBJECT
     QProcess m_bus;
     TUrlCatcher m_catcher;
+    QTemporaryDir m_dir;
+
+    static bool Write(const QString &path, const QByteArray &text)
+    {
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    }
+    QString Recorded() const { return m_dir.filePath(QStringLiteral("argument")); }
+
+    // The desktop's registry holds one application, the default for plain text, which writes
+    // its argument into a file; the MIME database is the system's. No real program can start.
+    bool MakeRegistry()
+    {
+        const QString root = m_dir.path();
+        const QString recorder = root + QStringLiteral("/recorder.sh");
+        if (!Write(recorder, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" " + QFile::encodeName(Recorded()) + "\n"))
+            return false;
+        QFile::setPermissions(recorder, QFile::permissions(recorder) | QFile::ExeOwner);
+        const bool ok = Write(root + QStringLiteral("/data/applications/zolvrecorder.desktop"),
+                              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + QFile::encodeName(recorder) +
+                                  " %f\nMimeType=text/plain;\n")
+                        && Write(root + QStringLiteral("/config/mimeapps.list"),
+                                 "[Default Applications]\ntext/plain=zolvrecorder.desktop\n")
+                        && QFile::link(QStringLiteral("/usr/share/mime"), root + QStringLiteral("/data/mime"));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(root + QStringLiteral("/data")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/home-data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(root + QStringLiteral("/config-dirs")));
+        return ok;
+    }
 
 private slots:
     void initTestCase()
@@ -46,6 +81,8 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
         QVERIFY(QDBusConnection::sessionBus().isConnected());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "Open");
+        QVERIFY(m_dir.isValid());
+        QVERIFY(MakeRegistry());
     }
     void cleanupTestCase()
     {
@@ -55,11 +92,29 @@ private slots:
     }
     void init() { m_catcher.urls.clear(); }
 
-    void documentOpensByItsExactFileUrl()
+    void documentOpensInTheDefaultAppWithItsExactBytes()
     {
-        QVERIFY(TSystemLauncher().OpenDocument("/d/caf\xe9 #1.txt"));
+        // A name that is not UTF-8: the type still comes from its extension and first bytes,
+        // and the application gets the very bytes.
+        const QByteArray path = QFile::encodeName(m_dir.path()) + "/caf\xe9 #1.txt";
+        QFile f(QFile::decodeName(path));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Nur Text.\n");
+        f.close();
+        QFile::remove(Recorded());
+        QVERIFY(TSystemLauncher().OpenDocument(path));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Recorded()), 10000);
+        QFile recorded(Recorded());
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        QCOMPARE(recorded.readAll(), path);
+        QVERIFY(m_catcher.urls.isEmpty());
+    }
+
+    void documentOfATypeWithoutAppOpensByItsExactFileUrl()
+    {
+        QVERIFY(TSystemLauncher().OpenDocument("/d/caf\xe9 #1.zzqqx"));
         QCOMPARE(m_catcher.urls.size(), 1);
-        QCOMPARE(m_catcher.urls[0].toEncoded(), QByteArray("file:///d/caf%E9%20%231.txt"));
+        QCOMPARE(m_catcher.urls[0].toEncoded(), QByteArray("file:///d/caf%E9%20%231.zzqqx"));
     }
 
     void withoutFileManagerTheFolderOpens()

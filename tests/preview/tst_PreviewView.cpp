@@ -1,6 +1,11 @@
+#include "actions/ui/StyledDocument.h"
 #include "preview/ui/PreviewView.h"
+#include "support/ThemePalettes.h"
+#include "support/ui/ThemeColors.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -18,12 +23,24 @@ class TestPreviewView : public QObject {
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         return c.charFormat();
     }
-    static bool IsBlueBold(const QTextCharFormat &f) { return f.foreground().color() == QColor(0, 0, 255) && f.fontWeight() == QFont::Bold; }
-    static bool IsRedBold(const QTextCharFormat &f) { return f.foreground().color() == QColor(255, 0, 0) && f.fontWeight() == QFont::Bold; }
+    // Numbers in the theme's link colour, occurrences in red, both bold (pure blue and a dark
+    // red in the light theme the tests run with).
+    static bool IsBlueBold(const QTextCharFormat &f)
+    {
+        return f.foreground().color() == ThemeInks(QApplication::palette()).number && f.fontWeight() == QFont::Bold;
+    }
+    static bool IsRedBold(const QTextCharFormat &f)
+    {
+        return f.foreground().color() == ThemeInks(QApplication::palette()).occurrence && f.fontWeight() == QFont::Bold;
+    }
     static bool IsPlain(const QTextCharFormat &f) { return f.fontWeight() != QFont::Bold; }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QApplication::setPalette(LightPalette());
+    }
 
     // A shown line with its occurrences.
     static TShownLine Line(const QString &text, std::vector<TTextRange> marks = {})
@@ -79,6 +96,7 @@ private slots:
         w.AppendLine(1, Line("1 und 1", {{0, 1}, {6, 7}}));
         w.AppendLine(2, Line("aaaa", {{0, 2}, {2, 4}}));
         QCOMPARE(w.Occurrences(), 4);
+        w.Flush();
         const QTextDocument *doc = view.document();
         const int first = doc->findBlockByNumber(1).position();
         QVERIFY(IsBlueBold(FormatAt(view, first + 5)));
@@ -165,6 +183,85 @@ private slots:
         QCOMPARE(w.Occurrences(), 20000);
         QCOMPARE(view.document()->blockCount(), 20001);
         QCOMPARE(view.document()->lastBlock().text(), QString("%1: ").arg(20000, 6) + last);
+    }
+
+    // The lines are written while the view shows something else, and the view gets them when
+    // a file is done; a preview that grows keeps the place the user scrolled to.
+    void linesShowWhenTheFileIsDoneAndTheScrollPlaceStays()
+    {
+        QTextEdit view;
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        TPreviewWriter w(&view);
+        w.Clear();
+        w.FileStarted("/d/a.txt");
+        for (int i = 1; i <= 300; ++i)
+            w.AppendLine(i, Line(QString("Zeile %1 mit Treffer").arg(i), {{10, 17}}));
+        QVERIFY(view.document()->isEmpty());
+        w.FileDone("/d/a.txt", true);
+        QCOMPARE(view.document()->blockCount(), 301);
+        QTRY_VERIFY(view.verticalScrollBar()->maximum() > 1000);
+        view.verticalScrollBar()->setValue(1000);
+        const QString topLine = view.cursorForPosition(QPoint(0, 0)).block().text();
+        w.FileStarted("/d/b.txt");
+        w.AppendLine(1, Line("noch ein Treffer", {{9, 16}}));
+        w.FileDone("/d/b.txt", true);
+        w.Flush(); // files done in quick succession show together
+        QCOMPARE(view.document()->blockCount(), 303);
+        QCOMPARE(view.verticalScrollBar()->value(), 1000);
+        QCOMPARE(view.cursorForPosition(QPoint(0, 0)).block().text(), topLine);
+        // A new preview starts empty; a search in it finds what it holds.
+        w.Clear();
+        w.FileStarted("/d/c.txt");
+        w.AppendLine(7, Line("Fund", {{0, 4}}));
+        w.Finish();
+        QCOMPARE(view.toPlainText(), QString("/d/c.txt:\n     7: Fund"));
+        QString last;
+        QVERIFY(SearchPreviewStep(&view, "fund", last));
+    }
+
+    // Numbers, occurrences and the note of a shortened line stand out from the view's
+    // background in a light and a dark theme; copies for paper keep the light colours.
+    void marksAreReadableInEveryThemeAndPaperKeepsItsColours_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << LightPalette();
+        QTest::newRow("dark") << DarkPalette();
+        QTest::newRow("dark with a light theme's blue") << DarkPalette(QColor(0, 0, 255));
+    }
+    void marksAreReadableInEveryThemeAndPaperKeepsItsColours()
+    {
+        QFETCH(QPalette, palette);
+        QTextEdit view;
+        view.setPalette(palette);
+        TPreviewWriter w(&view);
+        w.AppendHeader("/d/a.txt");
+        TShownLine line = Line("ein Fehler", {{4, 10}});
+        line.shortened = true;
+        line.length = 9000;
+        w.AppendLine(12, line);
+        w.Finish();
+        const QColor base = palette.color(QPalette::Base);
+        const int at = view.document()->findBlockByNumber(1).position();
+        const QColor number = FormatAt(view, at).foreground().color();
+        const QColor found = FormatAt(view, at + 12).foreground().color();
+        const QColor note = FormatAt(view, at + 20).foreground().color();
+        QCOMPARE(FormatAt(view, at + 20).fontWeight(), int(QFont::Normal));
+        for (const QColor &c : {number, found, note, palette.color(QPalette::Text)})
+            QVERIFY2(ContrastRatio(c, base) >= 4.5, qPrintable(c.name() + " on " + base.name()));
+        QVERIFY(number != found);
+
+        const TStyledText paper = StyledTextFromDocument(*view.document(), palette.color(QPalette::Text));
+        QCOMPARE(paper.lines.size(), size_t(2));
+        const TStyledLine &runs = paper.lines[1];
+        QCOMPARE(runs.size(), size_t(4));
+        QCOMPARE(runs[0].text, QString("    12:"));
+        QCOMPARE(runs[0].rgb, std::optional<quint32>(kNumberRgb));
+        QCOMPARE(runs[1].rgb, std::nullopt);
+        QCOMPARE(runs[2].text, QString("Fehler"));
+        QCOMPARE(runs[2].rgb, std::optional<quint32>(kOccurrenceRgb));
+        QCOMPARE(runs[3].rgb, std::optional<quint32>(kNoteRgb));
     }
 };
 

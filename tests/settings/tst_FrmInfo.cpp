@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -85,14 +88,49 @@ private slots:
         QVERIFY(dlg.BtnOK->isDefault());
         QCOMPARE(dlg.BtnCancel->text(), QStringLiteral("Abbrechen"));
         QCOMPARE(dlg.BtnHelp->text(), QStringLiteral("Hilfe"));
-        // Every control a user reaches carries a name for screen readers.
-        const auto controls = dlg.findChildren<QWidget *>();
-        for (QWidget *w : controls) {
-            const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
-                                 qobject_cast<QGroupBox *>(w) || qobject_cast<TFolderLinkLbl *>(w);
-            if (control && !qobject_cast<QTabBar *>(w->parentWidget()))
-                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName() + w->metaObject()->className()));
+    }
+
+    // A control with visible text is announced by that text ("Version 5.0", the address, the
+    // compiler), never by a name that replaces it; controls without text carry a name. A
+    // folder link shortened to fit is announced with its whole path.
+    void controlsAreAnnouncedByTheirText()
+    {
+        TFrmInfo dlg("/p/", "/ein/sehr/langer/Pfad/zu/den/Daten/des/Programms/der/nicht/in/die/Zeile/passt/");
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        int withText = 0;
+        for (QWidget *w : dlg.findChildren<QWidget *>()) {
+            if (qobject_cast<QTabBar *>(w->parentWidget()))
+                continue;
+            QString text;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                text = label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())
+                           ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                           : label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                text = QString(button->text()).remove(QLatin1Char('&'));
+            else if (auto *box = qobject_cast<QGroupBox *>(w))
+                text = box->title();
+            const QString what = w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+            // "..." on a button is a sign, not a text; such a button is named.
+            if (text.contains(QRegularExpression(QStringLiteral("\\w")))) {
+                ++withText;
+                if (auto *link = qobject_cast<TFolderLinkLbl *>(w); link && link->text() != link->Path()) {
+                    QCOMPARE(w->accessibleName(), link->Path());
+                    continue;
+                }
+                QVERIFY2(w->accessibleName().isEmpty() || w->accessibleName() == text,
+                         qPrintable(what + ": " + w->accessibleName() + " / " + text));
+            } else if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                       (qobject_cast<QLabel *>(w) && w->focusPolicy() != Qt::NoFocus)) {
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(what));
+            }
         }
+        QVERIFY(withText > 20);
+        QVERIFY(dlg.LblVersion->accessibleName().isEmpty());
+        QVERIFY(dlg.LblToolChain->accessibleName().isEmpty());
+        QVERIFY(dlg.LblDataPath->text() != dlg.LblDataPath->Path()); // the long path was shortened
+        QVERIFY(dlg.LblProgramPath->accessibleName().isEmpty());
     }
 
     void optionsRoundTripThroughTheControls()

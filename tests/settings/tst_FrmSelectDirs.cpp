@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(Entries(d), (QStringList{" /a ", "/gibt/es/nicht"}));
     }
 
-    void choosingReplacesTheSelectedEntry()
+    void enterInTheFieldAddsTheFolder()
     {
         TFrmSelectDirs d(nullptr);
         d.FDirList = QStringLiteral("/eins;/zwei");
@@ -91,11 +91,47 @@ private slots:
         ClickEntry(d, 1);
         QCOMPARE(d.CbxDir->Text(), QStringLiteral("/zwei"));
         ChooseInBox(d, QStringLiteral("/drei"));
-        QCOMPARE(Entries(d), (QStringList{"/eins", "/drei"}));
+        QCOMPARE(Entries(d), (QStringList{"/eins", "/zwei", "/drei"}));
+        QCOMPARE(d.LbxDirs->currentRow(), 2);
         QVERIFY(d.isVisible()); // Enter in the box chose a folder, it did not close the dialog
+        // A folder already listed is selected, not listed twice.
+        ChooseInBox(d, QStringLiteral("/eins"));
+        QCOMPARE(Entries(d), (QStringList{"/eins", "/zwei", "/drei"}));
+        QCOMPARE(d.LbxDirs->currentRow(), 0);
         QTest::mouseClick(d.BtnOK, Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(d.FDirList, QStringLiteral("/eins;/drei"));
+        QCOMPARE(d.FDirList, QStringLiteral("/eins;/zwei;/drei"));
+    }
+
+    void foldersThatDoNotExistAreMarked()
+    {
+        QTemporaryDir dir;
+        TFrmSelectDirs d(nullptr);
+        d.FDirList = dir.path() + QStringLiteral(";/gibt/es/nicht");
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        // The mark is an icon and a tip, never a colour of its own, and the screen reader
+        // hears it as the entry's description.
+        const QStringList missing{"Symbol", "Verzeichnis existiert nicht", "Verzeichnis existiert nicht"};
+        const QStringList present{"", "", ""};
+        const auto mark = [&](int row) {
+            const QListWidgetItem *item = d.LbxDirs->item(row);
+            if (item->data(Qt::ForegroundRole).isValid())
+                return QStringList{"eigene Farbe"};
+            return QStringList{item->icon().isNull() ? "" : "Symbol", item->toolTip(),
+                               item->data(Qt::AccessibleDescriptionRole).toString()};
+        };
+        QCOMPARE(mark(0), present);
+        QCOMPARE(mark(1), missing);
+        // Chosen or added entries are checked as well; a folder made since counts once it is
+        // chosen again.
+        ChooseInBox(d, dir.path() + QStringLiteral("/neu"));
+        QCOMPARE(mark(2), missing);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("neu")));
+        QTest::mouseClick(d.BtnAdd, Qt::LeftButton);
+        ChooseInBox(d, dir.path() + QStringLiteral("/neu"));
+        QCOMPARE(d.LbxDirs->count(), 4);
+        QCOMPARE(mark(3), present);
     }
 
     void addThenChooseAppendsTheFolder()
@@ -129,8 +165,10 @@ private slots:
         QCOMPARE(Entries(d), (QStringList{"/a", "/b", "/c"}));
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(int(dialogs.shown[0].kind), int(mkConfirmation));
-        QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Eintrag löschen"));
-        QCOMPARE(dialogs.shown[0].text, QStringLiteral("Soll der Eintrag \"/c\" wirklich gelöscht werden?"));
+        // The question is about the list, not about deleting the folder.
+        QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Eintrag entfernen"));
+        QCOMPARE(dialogs.shown[0].text,
+                 QStringLiteral("Soll der Eintrag \"/c\" aus der Liste entfernt werden? Das Verzeichnis selbst bleibt erhalten."));
         QCOMPARE(dialogs.shown[0].buttons, TMessageButtons(mbYes | mbNo));
 
         dialogs.answers = {mbYes};
@@ -146,7 +184,7 @@ private slots:
         QCOMPARE(Entries(d), QStringList{"/b"});
         QCOMPARE(d.LbxDirs->currentRow(), 0);
 
-        // The only entry gone: the list is empty, Löschen has nothing to work on, and the
+        // The only entry gone: the list is empty, Entfernen has nothing to work on, and the
         // next folder chosen becomes the first entry.
         dialogs.answers = {mbYes};
         QTest::mouseClick(d.BtnDel, Qt::LeftButton);
@@ -205,7 +243,7 @@ private slots:
         }
         QCOMPARE(d.BtnOK->isDefault(), true);
         QCOMPARE(d.BtnAdd->text(), QStringLiteral("&Hinzufügen"));
-        QCOMPARE(d.BtnDel->text(), QStringLiteral("&Löschen"));
+        QCOMPARE(d.BtnDel->text(), QStringLiteral("&Entfernen"));
         QCOMPARE(d.BtnCancel->text(), QStringLiteral("Abbrechen"));
     }
 

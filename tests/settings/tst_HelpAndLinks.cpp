@@ -2,9 +2,12 @@
 #include "platform/FakeDialogs.h"
 #include "settings/ui/UrlLabel.h"
 #include "support/HelpLocation.h"
+#include "support/ThemePalettes.h"
 #include "support/ui/Help.h"
+#include "support/ui/ThemeColors.h"
 #include "support/Constants.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -123,18 +126,45 @@ private slots:
                                         QUrl::fromLocalFile(OwnHelpDir() + QStringLiteral("info.html"))}));
     }
 
+    // In a light and a dark theme every colour of the link stands out from the window.
+    void urlLabelIsReadableInEveryTheme_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << LightPalette();
+        QTest::newRow("dark") << DarkPalette();
+        QTest::newRow("dark with a light theme's blue") << DarkPalette(QColor(0, 0, 255));
+    }
+    void urlLabelIsReadableInEveryTheme()
+    {
+        QFETCH(QPalette, palette);
+        QWidget window;
+        window.setPalette(palette);
+        TUrlLbl label(QStringLiteral("http://www.tarnel.example/"), &window);
+        const QColor background = palette.color(QPalette::Window);
+        for (const QColor &c : {label.FontColor(), label.FontColorMouseMove(), label.FontColorMouseDown(),
+                                label.FontColorActiveLbl()})
+            QVERIFY2(ContrastRatio(c, background) >= 4.5, qPrintable(c.name() + " on " + background.name()));
+    }
+
     void urlLabelColours()
     {
+        QApplication::setPalette(LightPalette());
         TUrlLbl label(QStringLiteral("http://www.tarnel.example/"));
         label.resize(200, 20);
         label.show();
         QSignalSpy clicks(&label, &TUrlLbl::Clicked);
-        const QColor blue(0, 0, 255), red(255, 0, 0), white(Qt::white), purple(128, 0, 128);
+        // The colours come from the theme (the light one here): its link blue at rest, a red
+        // under the mouse, a purple for the active link, the highlight while pressed.
+        const TThemeInks inks = ThemeInks(QApplication::palette());
+        const QColor blue = inks.link, red = inks.linkHover, purple = inks.linkActive;
+        const QColor white = label.FontColorMouseDown();
+        QCOMPARE(blue, QColor(0, 0, 255));
+        QVERIFY(red.red() > 150 && red.green() < 30 && red.blue() < 30);
+        QVERIFY(purple.red() > 80 && purple.green() < 30 && purple.blue() > 80);
         QVERIFY(label.font().underline());
         QCOMPARE(label.cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(label.FontColor(), blue);
         QCOMPARE(label.FontColorActiveLbl(), purple);
-        QCOMPARE(label.FontColorMouseDown(), white);
         QCOMPARE(label.FontColorMouseMove(), red);
         QVERIFY(!label.ActiveLbl());
 

@@ -102,11 +102,24 @@ TEST(Globals, LongTimeFormatDropsTheZoneInEveryLocale)
 
 TEST(Globals, FileTypeNameUsesMimeCommentOrFallback)
 {
-    EXPECT_EQ(FileTypeName("/daten/README"), "/DATEN/README-Datei");
-    EXPECT_EQ(FileTypeName("/daten/x.zzqqx"), "ZZQQX-Datei");
-    EXPECT_EQ(FileTypeFallback("/da.ten/README"), "/DA.TEN/README-Datei"); // the dot is in a folder
-    EXPECT_EQ(FileTypeFallback("/daten/a. "), " -Datei"); // an extension of a blank is still one
-    EXPECT_EQ(FileTypeFallback("/daten/a."), "-Datei");
+    // Names the MIME database cannot name: the extension in capitals, or the generic type
+    // for a name without extension.
+    const struct {
+        const char *path, *type;
+    } cases[] = {
+        {"/daten/README", "Datei"},
+        {"/usr/share/doc/lsof/00LSOF-L", "Datei"},
+        {"/da.ten/README", "Datei"}, // the dot is in a folder
+        {"README", "Datei"},
+        {"/daten/x.zzqqx", "ZZQQX-Datei"},
+        {"/daten/x.äqqz", "ÄQQZ-Datei"},
+        {"/daten/a. ", " -Datei"}, // an extension of a blank is still one
+        {"/daten/a.", "-Datei"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FileTypeName(QString::fromUtf8(c.path)), QString::fromUtf8(c.type)) << c.path;
+        EXPECT_EQ(FileTypeFallback(QString::fromUtf8(c.path)), QString::fromUtf8(c.type)) << c.path;
+    }
     // Known extensions come from the MIME database; the last extension decides.
     EXPECT_EQ(FileTypeName("/d/Archiv.tar.gz"), FileTypeName("/d/other.gz"));
     EXPECT_NE(FileTypeName("/d/brief.txt"), "TXT-Datei");

@@ -1,4 +1,5 @@
 #include "actions/ui/StyledDocument.h"
+#include "preview/ui/PreviewView.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -47,7 +48,10 @@ TStyledText StyledTextFromDocument(const QTextDocument &document, const QColor &
             const QTextCharFormat format = fragment.charFormat();
             const bool bold = format.fontWeight() >= QFont::Bold;
             std::optional<quint32> rgb;
-            if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush) {
+            if (const int ink = format.intProperty(kPreviewInkProperty); ink != 0) {
+                // The preview's marks in the colours of paper, whatever the screen theme.
+                rgb = ink == piNumber ? kNumberRgb : ink == piOccurrence ? kOccurrenceRgb : kNoteRgb;
+            } else if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush) {
                 const QColor c = format.foreground().color();
                 if (c.rgb() != plainColor.rgb())
                     rgb = quint32(c.rgb()) & 0xFFFFFF;

@@ -52,7 +52,35 @@ QString IconNameOf(GAppInfo *app)
     }
     return QString();
 }
+
+// The program receives exactly the path's bytes (or the URI made of them) as one argument,
+// never through a shell: the file goes as a GFile made from those bytes.
+bool LaunchWithFile(GAppInfo *app, const QByteArray &path)
+{
+    GFile *file = g_file_new_for_path(path.constData());
+    GList *files = g_list_append(nullptr, file);
+    GError *error = nullptr;
+    const bool ok = g_app_info_launch(app, files, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    g_list_free(files);
+    g_object_unref(file);
+    return ok;
+}
 } // namespace
+
+bool LaunchDefaultApp(const QByteArray &path)
+{
+    const QByteArray type = ContentTypeOf(path);
+    if (type.isEmpty())
+        return false;
+    GAppInfo *app = g_app_info_get_default_for_type(type.constData(), FALSE);
+    if (!app)
+        return false;
+    const bool ok = LaunchWithFile(app, path);
+    g_object_unref(app);
+    return ok;
+}
 
 TAppChooser &AppChooser() { return g_appChooser.Get(); }
 
@@ -93,16 +121,7 @@ bool TSystemAppChooser::Launch(const QString &appId, const QByteArray &path)
     g_list_free_full(list, g_object_unref);
     if (!chosen)
         return false;
-    // The file goes as a GFile made from the path's bytes, so the program receives exactly
-    // that path (or its URI) as one argument, never through a shell.
-    GFile *file = g_file_new_for_path(path.constData());
-    GList *files = g_list_append(nullptr, file);
-    GError *error = nullptr;
-    const bool ok = g_app_info_launch(chosen, files, nullptr, &error);
-    if (error)
-        g_error_free(error);
-    g_list_free(files);
-    g_object_unref(file);
+    const bool ok = LaunchWithFile(chosen, path);
     g_object_unref(chosen);
     return ok;
 }

@@ -25,6 +25,11 @@ TAppChooser &AppChooser();
 // Installs a replacement (not owned); nullptr restores the system chooser.
 void SetAppChooser(TAppChooser *chooser);
 
+// Starts the desktop's default application for the file's type (as a file manager decides
+// the type: from the name and the first bytes) with the file made from the path's exact bytes.
+// False when no application is registered for the type or the start failed.
+bool LaunchDefaultApp(const QByteArray &path);
+
 // The desktop's application registry, through GIO.
 class TSystemAppChooser : public TAppChooser {
 public:

@@ -1,6 +1,7 @@
 #include "platform/ui/Launcher.h"
 
 #include "platform/Programs.h"
+#include "platform/ui/AppChooser.h"
 #include "platform/ui/Installed.h"
 
 #include <QDBusConnection>
@@ -42,7 +43,15 @@ TLauncher &Launcher() { return g_launcher.Get(); }
 
 void SetLauncher(TLauncher *launcher) { g_launcher.Install(launcher); }
 
-bool TSystemLauncher::OpenDocument(const QByteArray &path) { return QDesktopServices::openUrl(FileUrlFromPath(path)); }
+bool TSystemLauncher::OpenDocument(const QByteArray &path)
+{
+    // GIO decides the type from the exact bytes of the name; xdg-open's lookup fails on a
+    // name that is not UTF-8 and falls back to a terminal viewer. The URL way stays for a
+    // desktop whose registry knows no application for the type.
+    if (LaunchDefaultApp(path))
+        return true;
+    return QDesktopServices::openUrl(FileUrlFromPath(path));
+}
 
 int TSystemLauncher::StartProgram(const QByteArray &program, const QByteArray &path)
 {

@@ -2,7 +2,12 @@
 #include "preview/FoundLines.h"
 #include "support/Globals.h"
 #include "support/PathText.h"
+#include "support/ui/ThemeColors.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QHash>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -12,11 +17,13 @@
 #include <algorithm>
 
 namespace {
-QTextCharFormat MakeFormat(const QColor &color, bool bold)
+QTextCharFormat MakeFormat(const QColor &color, bool bold, int ink = 0)
 {
     QTextCharFormat f;
     f.setForeground(color);
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    if (ink != 0)
+        f.setProperty(kPreviewInkProperty, ink);
     return f;
 }
 
@@ -24,72 +31,153 @@ QTextCharFormat MakeFormat(const QColor &color, bool bold)
 constexpr int kLinesPerCheck = 256;
 // How long the window may wait for its messages while lines are written.
 constexpr qint64 kMessagesEveryMs = 50;
+// Showing the document lays all of it out again; between two showings lie at least this
+// long and four times what the last showing took, so a long preview spends most of its time
+// writing.
+constexpr qint64 kShowEveryMs = 250;
+
+// The writer that fills a view now. A row selected while the window processes its messages
+// starts a new preview over one still being written; the earlier writer then steps aside.
+QHash<const QTextEdit *, TPreviewWriter *> &ActiveWriters()
+{
+    static QHash<const QTextEdit *, TPreviewWriter *> writers;
+    return writers;
+}
 } // namespace
 
 TPreviewWriter::TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages,
                                const TEncodingContext &encodings)
-    : m_view(view), m_processMessages(std::move(processMessages)), m_encodings(encodings)
+    : m_view(view), m_processMessages(std::move(processMessages)), m_encodings(encodings),
+      m_blank(std::make_unique<QTextDocument>())
 {
+    if (TPreviewWriter *earlier = ActiveWriters().value(m_view)) {
+        earlier->Flush();
+        earlier->m_superseded = true;
+    }
+    ActiveWriters().insert(m_view, this);
+    m_doc = m_view->document();
+    // The view's own document becomes one the writer may replace and delete: the view would
+    // delete a document of its own as soon as another one takes its place.
+    if (m_doc->parent() != m_view)
+        m_doc->setParent(m_view);
+    m_doc->setUndoRedoEnabled(false);
+    m_blank->setUndoRedoEnabled(false);
     const QColor text = m_view->palette().color(QPalette::Text);
+    const TThemeInks inks = ThemeInks(m_view->palette());
     m_plain = MakeFormat(text, false);
     m_header = MakeFormat(text, true);
-    m_number = MakeFormat(QColor(0, 0, 255), true);
-    m_found = MakeFormat(QColor(255, 0, 0), true);
-    m_shortened = MakeFormat(QColor(128, 128, 128), false);
+    m_number = MakeFormat(inks.number, true, piNumber);
+    m_found = MakeFormat(inks.occurrence, true, piOccurrence);
+    m_shortened = MakeFormat(inks.note, false, piNote);
     m_sinceMessages.start();
+    m_sinceShown.start();
 }
 
-TPreviewWriter::~TPreviewWriter() { Flush(); }
+TPreviewWriter::~TPreviewWriter()
+{
+    Flush();
+    if (ActiveWriters().value(m_view) == this)
+        ActiveWriters().remove(m_view);
+}
+
+QTextDocument *TPreviewWriter::NewDocument() const
+{
+    auto *doc = new QTextDocument(m_view);
+    doc->setUndoRedoEnabled(false); // undo would keep a copy of everything; the preview is read-only
+    doc->setDefaultFont(m_doc->defaultFont());
+    doc->setDefaultTextOption(m_doc->defaultTextOption());
+    doc->setDocumentMargin(m_doc->documentMargin());
+    return doc;
+}
 
 void TPreviewWriter::Clear()
 {
+    if (m_superseded)
+        return;
     Flush();
-    m_view->clear();
+    m_cursor = QTextCursor();
+    QTextDocument *old = m_doc;
+    m_doc = NewDocument();
+    m_view->setDocument(m_doc);
+    delete old;
+    m_showEveryMs = 0; // the first lines of a new preview show as soon as their file is done
 }
 
+// Takes the document from the view to write into it. The view keeps showing what it showed
+// (its updates are off) until the document comes back.
 void TPreviewWriter::Begin()
 {
     if (m_open)
         return;
-    QTextDocument *doc = m_view->document();
-    // Undo history would keep a copy of everything inserted; the preview is read-only.
-    m_undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    m_cursor = QTextCursor(doc);
-    m_cursor.beginEditBlock();
+    if (m_view->document() == m_doc) {
+        // Where the user scrolled to, to come back there when the document is shown again.
+        m_scrolled = m_view->verticalScrollBar()->value();
+        m_view->setUpdatesEnabled(false);
+        m_view->setDocument(m_blank.get());
+        // A document without a page size is not laid out while it is written.
+        m_doc->setPageSize(QSizeF(0, 0));
+    }
+    m_cursor = QTextCursor(m_doc);
     m_cursor.movePosition(QTextCursor::End);
+    m_cursor.beginEditBlock();
     m_open = true;
 }
 
-// Ends the edit block: the view lays out and shows what was inserted.
 void TPreviewWriter::Flush()
 {
-    if (!m_open)
+    if (m_superseded)
         return;
-    m_cursor.setCharFormat(m_plain);
-    m_cursor.endEditBlock();
-    m_view->document()->setUndoRedoEnabled(m_undo);
-    m_open = false;
+    if (m_open) {
+        m_cursor.setCharFormat(m_plain);
+        m_cursor.endEditBlock();
+        m_open = false;
+    }
     m_pending = 0;
+    if (m_view->document() == m_doc)
+        return;
+    QElapsedTimer cost;
+    cost.start();
+    m_view->setDocument(m_doc);
+    if (m_scrolled > 0) {
+        // Laid out at least down to where the user scrolled (a line is never less than half
+        // the font's line spacing high), so that the scroll bar reaches that place again.
+        const int line = std::max(1, QFontMetrics(m_doc->defaultFont()).lineSpacing() / 2);
+        const int block = std::min(m_doc->blockCount() - 1, (m_scrolled + m_view->viewport()->height()) / line);
+        m_doc->documentLayout()->blockBoundingRect(m_doc->findBlockByNumber(block));
+        m_view->verticalScrollBar()->setValue(m_scrolled);
+        m_scrolled = 0;
+    }
+    m_view->setUpdatesEnabled(true);
+    m_showEveryMs = std::max(kShowEveryMs, 4 * cost.elapsed());
+    m_sinceShown.restart();
+}
+
+void TPreviewWriter::ShowWhenDue()
+{
+    if (m_sinceShown.elapsed() >= m_showEveryMs)
+        Flush();
 }
 
 void TPreviewWriter::NewLine()
 {
     Begin();
     // The first line of an empty preview goes into its empty first block.
-    const QTextDocument *doc = m_view->document();
-    if (!(doc->characterCount() <= 1 && m_cursor.position() == 0))
+    if (!(m_doc->characterCount() <= 1 && m_cursor.position() == 0))
         m_cursor.insertBlock(QTextBlockFormat(), m_plain);
 }
 
 void TPreviewWriter::AppendHeader(const QString &path)
 {
+    if (m_superseded)
+        return;
     NewLine();
     m_cursor.insertText(path + QLatin1Char(':'), m_header);
 }
 
 void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line)
 {
+    if (m_superseded)
+        return;
     NewLine();
     // The first seven characters are bold blue: "%6d:" up to six digits, the digits alone
     // from seven on.
@@ -118,26 +206,32 @@ void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line)
 
 bool TPreviewWriter::FileStarted(const QByteArray &path)
 {
+    if (m_superseded)
+        return false;
     AppendHeader(PathToText(path));
     return true;
 }
 
 bool TPreviewWriter::FoundLine(const TFoundLine &line)
 {
+    if (m_superseded)
+        return false;
     AppendLine(line.number, ShownFoundLine(line, m_encodings));
     if (++m_pending % kLinesPerCheck != 0 || !m_processMessages || m_sinceMessages.elapsed() < kMessagesEveryMs)
         return true;
     return ProcessMessages();
 }
 
-void TPreviewWriter::FileDone(const QByteArray &, bool) { Flush(); }
+void TPreviewWriter::FileDone(const QByteArray &, bool) { ShowWhenDue(); }
 
 bool TPreviewWriter::ProcessMessages()
 {
-    // Between files too only when it is time: many small files must not cost a layout each.
+    if (m_superseded)
+        return false;
+    // Between files too only when it is time: many small files must not cost a look each.
     if (m_sinceMessages.elapsed() < kMessagesEveryMs)
         return true;
-    Flush();
+    ShowWhenDue();
     m_sinceMessages.restart();
     return !m_processMessages || m_processMessages();
 }
@@ -145,7 +239,9 @@ bool TPreviewWriter::ProcessMessages()
 void TPreviewWriter::Finish()
 {
     Flush();
-    QTextCursor c(m_view->document());
+    if (m_superseded)
+        return;
+    QTextCursor c(m_doc);
     c.movePosition(QTextCursor::Start);
     m_view->setTextCursor(c);
 }

@@ -7,21 +7,38 @@
 #include <QStringList>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextFormat>
 
 #include <functional>
+#include <memory>
 
+class QTextDocument;
 class QTextEdit;
 
+// What a run of the preview stands for, kept in its character format (property
+// kPreviewInkProperty) so that copies for paper or a word processor can use colours of their
+// own instead of the screen theme's.
+enum TPreviewInk : int { piNumber = 1, piOccurrence = 2, piNote = 3 };
+inline constexpr int kPreviewInkProperty = QTextFormat::UserProperty + 1;
+
 // The preview view as a sink of the preview loop: each file's header line (the path and
-// ":") bold, the number prefix "%6d: " of every line bold blue and the occurrences the scan
-// found bold red. It only styles what it is handed: the number, the text and the ranges of
-// the occurrences come with each line. Lines are inserted in edit blocks of many lines, and
-// the window gets to process its messages between them.
+// ":") bold, the number prefix "%6d: " of every line bold in the theme's link colour and the
+// occurrences the scan found bold red (both made readable on the view's background). It only
+// styles what it is handed: the number, the text and the ranges of the occurrences come with
+// each line.
+//
+// Lines are written into the preview's document while the view does not show it (the view
+// keeps its last picture meanwhile, the window stays responsive): text inserted into a shown
+// document is laid out piece by piece, many times slower than a document the view takes
+// whole. The view gets the document back when a file is done or the window processes its
+// messages, at most every 250 ms and never more often than four times what laying it out
+// took, and at the end.
 class TPreviewWriter : public TPreviewSink {
 public:
-    // processMessages (may be empty) is called about every 50 ms while lines come in, with
-    // what was written so far shown; false from it stops the preview loop. The lines' bytes
-    // are read in the pages of encodings, those of the run that found them.
+    // processMessages (may be empty) is called about every 50 ms while lines come in; false
+    // from it stops the preview loop. A writer made for a view that another one still fills
+    // takes over: the earlier one shows what it wrote and then writes nothing more. The
+    // lines' bytes are read in the pages of encodings, those of the run that found them.
     explicit TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages = {},
                             const TEncodingContext &encodings = TEncodingContext::FromLocale());
     ~TPreviewWriter() override;
@@ -33,7 +50,7 @@ public:
 
     bool FileStarted(const QByteArray &path) override;
     bool FoundLine(const TFoundLine &line) override;
-    // A file's part of the preview shows when the file is done.
+    // A file's part of the preview shows when the file is done (when it is time to show).
     void FileDone(const QByteArray &path, bool readable) override;
     bool ProcessMessages() override;
 
@@ -51,23 +68,32 @@ public:
     // The occurrences of the lines appended so far.
     qint64 Occurrences() const { return m_occurrences; }
 
-    // Ends the writing: collapses the selection to the start of the preview.
+    // Shows what was written so far.
+    void Flush();
+    // Ends the writing: shows everything and collapses the selection to the start.
     void Finish();
 
 private:
     void Begin();
-    void Flush();
+    void ShowWhenDue();
     void NewLine();
+    QTextDocument *NewDocument() const;
 
     QTextEdit *m_view;
     std::function<bool()> m_processMessages;
     TEncodingContext m_encodings;
+    // The preview's document, written while the view shows m_blank in its place.
+    QTextDocument *m_doc;
+    std::unique_ptr<QTextDocument> m_blank;
     QTextCursor m_cursor;
+    int m_scrolled = 0;
     bool m_open = false;
     int m_pending = 0;
-    QElapsedTimer m_sinceMessages;
+    QElapsedTimer m_sinceMessages, m_sinceShown;
+    qint64 m_showEveryMs = 0;
+    // A later writer took over the view; this one no longer touches it.
+    bool m_superseded = false;
     qint64 m_occurrences = 0;
-    bool m_undo = false;
     QTextCharFormat m_plain, m_header, m_number, m_found, m_shortened;
 };
 

@@ -33,12 +33,10 @@ TRadioGroup::TRadioGroup(const QString &caption, const QStringList &items, QWidg
     auto *group = new QButtonGroup(this);
     for (const QString &text : items) {
         auto *b = new QRadioButton(text, this);
-        b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
         group->addButton(b, int(m_items.size()));
         layout->addWidget(b);
         m_items.append(b);
     }
-    setAccessibleName(caption);
 }
 
 int TRadioGroup::ItemIndex() const
@@ -72,12 +70,10 @@ TDriveKindGroup::TDriveKindGroup(const QString &caption, QWidget *parent)
     for (int k = 0; k < 4; ++k) {
         auto *box = new QCheckBox(DriveKindCaption(k), this);
         box->setObjectName(QStringLiteral("ChkDriveType%1").arg(k));
-        box->setAccessibleName(DriveKindCaption(k));
         box->setProperty("tag", DriveKindType(k));
         grid->addWidget(box, k / 2, k % 2);
         m_items.append(box);
     }
-    setAccessibleName(caption);
 }
 
 TDriveKinds TDriveKindGroup::Kinds() const
@@ -149,6 +145,8 @@ void TFolderLinkLbl::Shorten()
     const QFontMetrics metrics(font());
     const int available = contentsRect().width();
     setText(ShortenPathFront(m_path, [&](const QString &t) { return metrics.horizontalAdvance(t) <= available; }));
+    // A shortened path is announced whole; one shown whole is announced by its text.
+    setAccessibleName(text() == m_path ? QString() : m_path);
 }
 
 void TFolderLinkLbl::resizeEvent(QResizeEvent *event)
@@ -173,16 +171,19 @@ QString ToolChainText()
 
 namespace {
 
-template <class T> T *Named(T *w, const char *name, const QString &accessible)
+// A control with visible text is announced by that text; only controls without one (an
+// icon, a field, the page control) get an accessible name of their own.
+template <class T> T *Named(T *w, const char *name, const QString &accessible = QString())
 {
     w->setObjectName(QLatin1String(name));
-    w->setAccessibleName(accessible);
+    if (!accessible.isEmpty())
+        w->setAccessibleName(accessible);
     return w;
 }
 
 QCheckBox *Check(QWidget *parent, const char *name, const QString &caption)
 {
-    return Named(new QCheckBox(caption, parent), name, caption);
+    return Named(new QCheckBox(caption, parent), name);
 }
 
 } // namespace
@@ -203,9 +204,9 @@ TFrmInfo::TFrmInfo(const QString &programFolder, const QString &dataFolder, QWid
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    BtnOK = Named(new QPushButton(QStringLiteral("OK"), this), "BtnOK", QStringLiteral("OK"));
-    BtnCancel = Named(new QPushButton(QStringLiteral("Abbrechen"), this), "BtnCancel", QStringLiteral("Abbrechen"));
-    BtnHelp = Named(new QPushButton(QStringLiteral("Hilfe"), this), "BtnHelp", QStringLiteral("Hilfe"));
+    BtnOK = Named(new QPushButton(QStringLiteral("OK"), this), "BtnOK");
+    BtnCancel = Named(new QPushButton(QStringLiteral("Abbrechen"), this), "BtnCancel");
+    BtnHelp = Named(new QPushButton(QStringLiteral("Hilfe"), this), "BtnHelp");
     BtnOK->setDefault(true);
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
@@ -232,34 +233,33 @@ QWidget *TFrmInfo::CreateInfoTab(const QString &programFolder, const QString &da
     grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
 
     const QString product = ReadVersionValue(QStringLiteral("ProductName"));
-    auto *name = Named(new QLabel(product, page), "LblProductName", product);
+    auto *name = Named(new QLabel(product, page), "LblProductName");
     QFont big = name->font();
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     name->setFont(big);
     grid->addWidget(name, 0, 1, 1, 2);
 
-    LblVersion = Named(new QLabel(page), "LblVersion", QStringLiteral("Version"));
+    LblVersion = Named(new QLabel(page), "LblVersion");
     LblVersion->setText(QStringLiteral("Version %1").arg(ReadVersionValue(QStringLiteral("ProductVersion"))));
     grid->addWidget(LblVersion, 1, 1, 1, 2);
 
-    auto *notice = Named(new QLabel(page), "LblNotice", QStringLiteral("Hinweis"));
+    auto *notice = Named(new QLabel(page), "LblNotice");
     notice->setText(ReadVersionValue(QStringLiteral("LegalCopyright")) +
                     QStringLiteral(". Dieses Programm wird ohne Gewähr für Fehlerfreiheit bereitgestellt."));
     notice->setWordWrap(true);
     grid->addWidget(notice, 2, 1, 1, 2);
 
-    LblEMail = Named(new QLabel(page), "LblEMail", QStringLiteral("Support-E-Mail"));
+    LblEMail = Named(new QLabel(page), "LblEMail");
     LblEMail->setText(QStringLiteral("<a href=\"mailto\">%1</a>").arg(QStringLiteral(ZOLV_SUPPORT_EMAIL).toHtmlEscaped()));
     LblEMail->setTextFormat(Qt::RichText);
     LblEMail->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(LblEMail, &QLabel::linkActivated, this, [this] { LblEMailLinkClick(); });
     grid->addWidget(LblEMail, 3, 1, 1, 2);
 
-    auto *more = Named(new QLabel(QStringLiteral("Aktuelle Version und weitere Infos bei"), page), "LblMoreInfo",
-                       QStringLiteral("Aktuelle Version und weitere Infos bei"));
+    auto *more = Named(new QLabel(QStringLiteral("Aktuelle Version und weitere Infos bei"), page), "LblMoreInfo");
     grid->addWidget(more, 4, 1, 1, 2);
-    BtnLogo = Named(new QToolButton(page), "BtnLogo", QStringLiteral("Homepage"));
+    BtnLogo = Named(new QToolButton(page), "BtnLogo");
     BtnLogo->setIcon(QIcon(QStringLiteral(":/icons/homepage.svg")));
     BtnLogo->setIconSize(QSize(32, 32));
     BtnLogo->setText(QStringLiteral(ZOLV_HOMEPAGE_URL).remove(QStringLiteral("https://")));
@@ -272,8 +272,10 @@ QWidget *TFrmInfo::CreateInfoTab(const QString &programFolder, const QString &da
 
     const auto pathRow = [&](int row, const char *captionName, const QString &caption, const char *name,
                              const QString &folder) {
-        grid->addWidget(Named(new QLabel(caption, page), captionName, caption), row, 1);
-        auto *link = Named(new TFolderLinkLbl(page), name, caption.chopped(1) + QStringLiteral("-Verzeichnis"));
+        auto *label = Named(new QLabel(caption, page), captionName);
+        grid->addWidget(label, row, 1);
+        auto *link = Named(new TFolderLinkLbl(page), name);
+        label->setBuddy(link);
         link->SetPath(folder);
         connect(link, &TFolderLinkLbl::FolderClicked, this, &TFrmInfo::OpenPath);
         grid->addWidget(link, row, 2);
@@ -283,10 +285,8 @@ QWidget *TFrmInfo::CreateInfoTab(const QString &programFolder, const QString &da
     LblDataPath = pathRow(7, "LblDataCaption", QStringLiteral("Daten:"), "LblDataPath", dataFolder);
     LblProgramPath->setMinimumWidth(320);
 
-    grid->addWidget(Named(new QLabel(QStringLiteral("Compiler, Qt:"), page), "LblToolChainCaption",
-                          QStringLiteral("Compiler, Qt:")),
-                    8, 1);
-    LblToolChain = Named(new QLabel(ToolChainText(), page), "LblToolChain", QStringLiteral("Compiler und Qt-Version"));
+    grid->addWidget(Named(new QLabel(QStringLiteral("Compiler, Qt:"), page), "LblToolChainCaption"), 8, 1);
+    LblToolChain = Named(new QLabel(ToolChainText(), page), "LblToolChain");
     grid->addWidget(LblToolChain, 8, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(9, 1);
@@ -326,18 +326,10 @@ QWidget *TFrmInfo::CreateSettingsTab()
     page->setObjectName(QStringLiteral("TabSettings"));
     auto *layout = new QVBoxLayout(page);
 
+    // One caption in two lines: a screen reader hears the whole of it as the box's text.
     ChkAskForSaveProfileOnClose = Check(page, "ChkAskForSaveProfileOnClose",
-                                        QStringLiteral("Sicherheitsabfrage bei nicht gespeichertem Suchprofil am"));
-    ChkAskForSaveProfileOnClose->setAccessibleName(
-        QStringLiteral("Sicherheitsabfrage bei nicht gespeichertem Suchprofil am Programmende"));
+                                        QStringLiteral("Sicherheitsabfrage bei nicht gespeichertem Suchprofil am\nProgrammende"));
     layout->addWidget(ChkAskForSaveProfileOnClose);
-    auto *secondLine = Named(new QLabel(QStringLiteral("Programmende"), page), "LblAskForSaveProfileOnClose",
-                             QStringLiteral("Programmende"));
-    // The second line of the check box's caption, aligned under its text.
-    secondLine->setIndent(ChkAskForSaveProfileOnClose->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
-                          ChkAskForSaveProfileOnClose->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
-    secondLine->setBuddy(ChkAskForSaveProfileOnClose);
-    layout->addWidget(secondLine);
 
     ChkLiveUpdate = Check(page, "ChkLiveUpdate", QStringLiteral("Suchergebnisse in Echtzeit anzeigen"));
     layout->addWidget(ChkLiveUpdate);
@@ -347,7 +339,7 @@ QWidget *TFrmInfo::CreateSettingsTab()
     layout->addWidget(ChkDriveTypes);
 
     auto *editorLabel = Named(new QLabel(QStringLiteral("Alternative Anwendung zur Dateianzeige"), page),
-                              "LblAlternativeEditor", QStringLiteral("Alternative Anwendung zur Dateianzeige"));
+                              "LblAlternativeEditor");
     layout->addWidget(editorLabel);
     auto *editorRow = new QHBoxLayout;
     EdtAlternativeEditor = Named(new QLineEdit(page), "EdtAlternativeEditor",
@@ -363,11 +355,11 @@ QWidget *TFrmInfo::CreateSettingsTab()
     layout->addLayout(editorRow);
 
     layout->addWidget(Named(new QLabel(QStringLiteral("Beim Doppelklicken einer Datei in der Suchergebnisliste"), page),
-                            "LblDoubleClick", QStringLiteral("Beim Doppelklicken einer Datei in der Suchergebnisliste")));
+                            "LblDoubleClick"));
     RadOpenFileStd = Named(new QRadioButton(QStringLiteral("Datei mit zugeordneter Anwendung öffnen"), page),
-                           "RadOpenFileStd", QStringLiteral("Datei mit zugeordneter Anwendung öffnen"));
+                           "RadOpenFileStd");
     RadOpenFileAlternative = Named(new QRadioButton(QStringLiteral("Datei mit alternativer Anwendung öffnen"), page),
-                                   "RadOpenFileAlternative", QStringLiteral("Datei mit alternativer Anwendung öffnen"));
+                                   "RadOpenFileAlternative");
     m_openFileGroup = new QButtonGroup(page);
     m_openFileGroup->addButton(RadOpenFileStd);
     m_openFileGroup->addButton(RadOpenFileAlternative);

@@ -4,6 +4,7 @@
 #include "settings/ui/FolderBox.h"
 #include "support/Globals.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TFrmSelectDirs::TFrmSelectDirs(QWidget *owner) : QDialog(owner)
@@ -40,7 +42,8 @@ TFrmSelectDirs::TFrmSelectDirs(QWidget *owner) : QDialog(owner)
         return b;
     };
     BtnAdd = makeButton("BtnAdd", "&Hinzufügen");
-    BtnDel = makeButton("BtnDel", "&Löschen");
+    // The entry leaves the list, the folder stays: "Entfernen", not "Löschen".
+    BtnDel = makeButton("BtnDel", "&Entfernen");
     BtnOK = makeButton("BtnOK", "OK");
     BtnCancel = makeButton("BtnCancel", "Abbrechen");
     BtnOK->setDefault(true);
@@ -91,12 +94,13 @@ void TFrmSelectDirs::showEvent(QShowEvent *event)
 void TFrmSelectDirs::FormShow()
 {
     LbxDirs->clear();
+    FFreshEntry = nullptr;
     // Tokens are taken as they are; an empty one ends the list, so ";;" drops what follows.
     for (int n = 1;; ++n) {
         const QString token = GetToken(FDirList, QLatin1Char(';'), n);
         if (token.isEmpty())
             break;
-        LbxDirs->addItem(token);
+        AddEntry(token);
     }
     if (LbxDirs->count() > 0) {
         LbxDirs->setCurrentRow(0);
@@ -115,24 +119,27 @@ void TFrmSelectDirs::CbxDirPropertiesChange(const QString &path)
 {
     if (path.isEmpty())
         return;
-    if (LbxDirs->count() == 0) {
-        LbxDirs->addItem(path);
-        LbxDirs->setCurrentRow(0);
-    } else if (QListWidgetItem *item = LbxDirs->currentItem()) {
-        item->setText(path);
+    // The entry "Hinzufügen" just made waits for its folder; otherwise a chosen folder (Enter
+    // in the field, a pick in the tree) is added, as typing a folder and pressing Enter means
+    // "add this one". A folder already listed is selected rather than listed twice.
+    QListWidgetItem *fresh = LbxDirs->currentItem();
+    if (fresh && fresh == FFreshEntry) {
+        SetEntry(fresh, path);
+    } else if (const QList<QListWidgetItem *> same = LbxDirs->findItems(path, Qt::MatchExactly); !same.isEmpty()) {
+        LbxDirs->setCurrentItem(same.first());
     } else {
-        // Entries but none selected (not reachable by the user): the folder still lands
-        // somewhere visible rather than being dropped.
-        LbxDirs->addItem(path);
+        AddEntry(path);
         LbxDirs->setCurrentRow(LbxDirs->count() - 1);
     }
+    FFreshEntry = nullptr;
     UpdateButtons();
 }
 
 void TFrmSelectDirs::BtnAddClick()
 {
-    LbxDirs->addItem(CbxDir->Text());
+    AddEntry(CbxDir->Text());
     LbxDirs->setCurrentRow(LbxDirs->count() - 1);
+    FFreshEntry = LbxDirs->currentItem();
     CbxDir->setFocus();
     UpdateButtons();
 }
@@ -143,14 +150,37 @@ void TFrmSelectDirs::BtnDelClick()
     if (row < 0)
         return; // nothing selected: the button is disabled then
     const QString entry = LbxDirs->item(row)->text();
-    if (Dialogs().MessageBox(this, mkConfirmation, QStringLiteral("Eintrag löschen"),
-                             QStringLiteral("Soll der Eintrag \"%1\" wirklich gelöscht werden?").arg(entry),
+    // The entry leaves the list; the folder itself is not touched, and the question says so.
+    if (Dialogs().MessageBox(this, mkConfirmation, QStringLiteral("Eintrag entfernen"),
+                             QStringLiteral("Soll der Eintrag \"%1\" aus der Liste entfernt werden? Das Verzeichnis selbst bleibt erhalten.")
+                                 .arg(entry),
                              mbYes | mbNo) != mbYes)
         return;
-    delete LbxDirs->takeItem(row);
+    QListWidgetItem *item = LbxDirs->takeItem(row);
+    if (item == FFreshEntry)
+        FFreshEntry = nullptr;
+    delete item;
     if (LbxDirs->count() > 0)
         LbxDirs->setCurrentRow(qMin(row, LbxDirs->count() - 1));
     UpdateButtons();
+}
+
+void TFrmSelectDirs::AddEntry(const QString &path)
+{
+    auto *item = new QListWidgetItem(LbxDirs);
+    SetEntry(item, path);
+}
+
+void TFrmSelectDirs::SetEntry(QListWidgetItem *item, const QString &path)
+{
+    item->setText(path);
+    // A folder that does not exist is marked by the theme's warning icon and a tool tip (no
+    // colour of our own, which a dark theme could make unreadable); the search would skip it.
+    const bool missing = !QFileInfo(path).isDir();
+    item->setIcon(missing ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    const QString note = missing ? QStringLiteral("Verzeichnis existiert nicht") : QString();
+    item->setToolTip(note);
+    item->setData(Qt::AccessibleDescriptionRole, note);
 }
 
 void TFrmSelectDirs::BtnOKClick()

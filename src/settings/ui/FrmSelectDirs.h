@@ -1,10 +1,13 @@
 #pragma once
-// The dialog that builds a list of start folders ("Verzeichnisse auswählen"). The folder box
-// edits the selected entry of the list; the list goes to the caller joined by ";".
+// The dialog that builds a list of start folders ("Verzeichnisse auswählen"). A folder chosen
+// in the folder box (Enter in its field, a pick in its tree) is added to the list, or fills
+// the entry "Hinzufügen" made; entries that are no existing folder are marked. The list goes
+// to the caller joined by ";".
 #include <QDialog>
 #include <optional>
 
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class TFolderBox;
 
@@ -35,6 +38,11 @@ protected:
 
 private:
     void UpdateButtons();
+    void AddEntry(const QString &path);
+    void SetEntry(QListWidgetItem *item, const QString &path);
+
+    // The entry "Hinzufügen" made, until a folder is chosen for it.
+    QListWidgetItem *FFreshEntry = nullptr;
 };
 
 // The multi-folder pick of the folder field: opens the dialog on the field's text and gives

@@ -1,4 +1,5 @@
 #include "settings/ui/UrlLabel.h"
+#include "support/ui/ThemeColors.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,7 +14,13 @@ TUrlLbl::TUrlLbl(const QString &text, QWidget *parent) : QLabel(text, parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus); // reachable by keyboard like any link
     setTextFormat(Qt::PlainText);
-    SetFontColor(QColor(0, 0, 255));
+    // The link colours come from the theme, each readable on the window's background: the
+    // classic pure blue and red are unreadable on a dark theme.
+    const TThemeInks inks = ThemeInks(palette());
+    FFontColorActiveLbl = inks.linkActive;
+    FFontColorMouseMove = inks.linkHover;
+    FFontColorMouseDown = ReadableOn(palette().color(QPalette::Highlight), palette().color(QPalette::Window));
+    SetFontColor(inks.link);
     // The resting colour is the one given at creation; a later font of the form keeps it.
     FOldColor = FontColor();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A label that looks and behaves like a hyperlink: underlined and blue at rest, red under the
-// mouse, white while the button is held, purple while it is the active link.
+// A label that looks and behaves like a hyperlink: underlined and in the theme's link colour
+// at rest, red under the mouse, in the theme's highlight colour while the button is held,
+// purple while it is the active link; each colour made readable on the window's background.
 #include <QColor>
 #include <QLabel>
 
@@ -42,9 +43,9 @@ private:
     void SetFontColor(const QColor &color);
 
     bool FActiveLbl = false;
-    QColor FFontColorActiveLbl{128, 0, 128};
-    QColor FFontColorMouseDown{Qt::white};
-    QColor FFontColorMouseMove{255, 0, 0};
+    QColor FFontColorActiveLbl;
+    QColor FFontColorMouseDown;
+    QColor FFontColorMouseMove;
     QColor FOldColor;
     bool FMouseEnter = false;
     bool FPressed = false;
