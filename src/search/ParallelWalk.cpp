@@ -134,6 +134,19 @@ private:
                     const QByteArrayView name = listing.Name();
                     if (IsDotOrDotDot(name))
                         continue;
+                    bool excluded = false;
+                    try {
+                        excluded = test.Excluded(name);
+                    } catch (...) {
+                        TRecord r;
+                        r.kind = TRecord::rkError;
+                        r.count = count;
+                        r.error = std::current_exception();
+                        chunk.records.push_back(std::move(r));
+                        break; // the walk ends here, as at an invalid name mask
+                    }
+                    if (excluded)
+                        continue; // neither listed nor entered
                     if (!listing.IsLink()) {
                         TRecord r;
                         r.kind = TRecord::rkSubfolder;

@@ -43,6 +43,8 @@ void TSearchWalk::SearchDirectory(const QByteArray &folder, TDirectoryQueue &que
             const QByteArrayView name = listing.Name();
             if (IsDotOrDotDot(name))
                 continue;
+            if (m_test.Excluded(name))
+                continue; // neither listed nor entered
             // A link to a folder is listed like a folder but never walked into: following
             // it would walk a link to an ancestor forever.
             if (!listing.IsLink()) {
