@@ -25,6 +25,7 @@
 #include <vector>
 
 class TStreamSearch;
+class TSearchStream;
 
 struct TRegexOptions {
     bool caseSensitive = false; // ChkCaseSensitiv
@@ -144,3 +145,13 @@ private:
 // The line ends of a block: the next line's start after the line that begins at lineStart,
 // with lineEnd set to where its end characters begin (the block's size when it has none).
 qsizetype NextLineStart(QByteArrayView block, qsizetype lineStart, int charSize, qsizetype &lineEnd);
+
+// Whether a stream holds a line with a match, read from its start in blocks of whole lines (a
+// line longer than a block is matched in pieces). A byte-order mark at the start is no text of
+// the first line. With autoDetect the decoding is the one the first bytes tell
+// (DetectEncoding); else decoding. cancelled, when given, is asked between blocks; true ends
+// the search without a match. A line on which PCRE2 hits its limits is written to the log
+// once for the stream (name is the file's name for that line). Throws EZolvError when the
+// stream cannot be read.
+bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLineDecoding &decoding, bool autoDetect,
+                      const QString &name, const std::function<bool()> &cancelled = {});

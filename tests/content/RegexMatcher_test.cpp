@@ -3,7 +3,9 @@
 // limits of a pattern that backtracks without end.
 #include "content/RegexMatcher.h"
 #include "platform/CodePages.h"
+#include "content/StreamSearch.h"
 #include "support/Errors.h"
+#include "support/Log.h"
 #include "support/QtPrint.h"
 
 #include "content/AnsiPageScope.h"
@@ -322,4 +324,39 @@ TEST(RegexLiterals, TextsEveryMatchHolds)
     }
     EXPECT_LT(RegexLiteralsOf(QStringLiteral("[0-9]{4}-[0-9]{2}"), false).score, kWeakLiteralScore);
     EXPECT_GE(RegexLiteralsOf(QStringLiteral("Zolv[a-z]+needle"), false).score, kWeakLiteralScore);
+}
+
+// A stream from its start: the mark of the first line, the encoding a file tells, lines
+// across the blocks it is read in, and one log line for a file whose lines are too costly.
+TEST(StreamHoldsMatch, ReadsWholeLinesOfTheToldEncoding)
+{
+    LegacyPageScope pages(CpWindows1252);
+    const TLineDecoding ansi = LineDecodingOf(EncodingAnsi);
+    auto holds = [&](const QByteArray &bytes, const char *pattern, bool autoDetect) {
+        TMemoryStream stream(bytes);
+        TRegexMatcher m = Matcher(QString::fromUtf8(pattern), true);
+        return StreamHoldsMatch(stream, m, ansi, autoDetect, QStringLiteral("f"));
+    };
+    const QByteArray le = "\xFF\xFE" + Encode(QStringLiteral("Straße\nx"), QStringLiteral("le"));
+    EXPECT_TRUE(holds(le, "^Straße$", true));
+    EXPECT_FALSE(holds(le, "^Straße$", false));
+    EXPECT_TRUE(holds(Encode(QStringLiteral("Straße\r\n"), QStringLiteral("be")), "^Straße$", true));
+    EXPECT_TRUE(holds("\xEF\xBB\xBF" "abc", "^abc", false));
+    EXPECT_TRUE(holds("Gr\xFC\xDF" "e", "^Grüße$", true));
+
+    // A CR LF split between two reads makes no empty line; a line after a long one is found.
+    const qsizetype block = 256 * 1024;
+    QByteArray crlf = QByteArray(block - 1, 'a');
+    crlf[block / 2] = '\n';
+    crlf += "\r\nb\r\n";
+    EXPECT_FALSE(holds(crlf, "^$", false));
+    EXPECT_TRUE(holds(crlf, "^b$", false));
+    EXPECT_TRUE(holds(QByteArray(3 * block, 'a') + "\nneedle\n", "^needle", false));
+
+    QStringList log;
+    SetLogSink([&](const QString &line) { log << line; });
+    EXPECT_FALSE(holds(QByteArray(40, 'a') + "b\n" + QByteArray(40, 'a') + "b\n", "(a|aa)+$", false));
+    SetLogSink({});
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("zu aufwendig"))) << log[0].toStdString();
 }
