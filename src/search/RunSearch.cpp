@@ -1,6 +1,7 @@
 #include "search/RunSearch.h"
 
 #include "content/ContentTest.h"
+#include "content/RegexContentTest.h"
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
 #include "search/ParallelWalk.h"
@@ -80,13 +81,27 @@ private:
 
 } // namespace
 
+std::shared_ptr<const TRegex> CompiledPattern(const TSearchCriteria &criteria)
+{
+    if (!criteria.regex || criteria.term.isEmpty())
+        return nullptr;
+    return std::make_shared<const TRegex>(criteria.term, TRegexOptions{criteria.caseSensitive, false});
+}
+
 TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TStreamSearch *searchComp, int threads,
                          const std::atomic<bool> *cancel)
 {
+    // A pattern that does not compile ends the run before it begins (EZolvError); compiled
+    // once, it serves every worker.
+    const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
     // Every test of a run is made here: the one thread's, or one per worker.
-    const auto makeTest = [&criteria](TStreamSearch *engineOf, std::function<bool()> stopped) {
+    const auto makeTest = [&criteria, &regex](TStreamSearch *engineOf, std::function<bool()> stopped) {
         auto test = std::make_unique<TEntryTest>(criteria.EntryCriteria());
-        if (!criteria.term.isEmpty()) {
+        if (regex) {
+            test->contentTest = MakeRegexContentTest(regex, LineDecodingOf(EncodingOfItemIndex(criteria.encodingIndex)),
+                                                     criteria.encodingIndex == kAutomaticEncodingIndex,
+                                                     std::move(stopped));
+        } else if (!criteria.term.isEmpty()) {
             // The caller's engine is borrowed, never released here.
             std::shared_ptr<TStreamSearch> engine =
                 engineOf ? std::shared_ptr<TStreamSearch>(std::shared_ptr<void>(), engineOf) : nullptr;

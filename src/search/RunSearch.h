@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <atomic>
+#include <memory>
 
 class TDirListing;
 class TStreamSearch;
+class TRegex;
 
 // The entry of a hit: Name() (exact bytes), Size() (0 for folders) and MTimeMs() (UTC
 // milliseconds). On one thread they are read from the listing positioned on the hit, size
@@ -101,6 +103,11 @@ public:
 // a false return of the sink (the hits committed before are a prefix of the full result).
 TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TStreamSearch *searchComp = nullptr,
                          int threads = 1, const std::atomic<bool> *cancel = nullptr);
+
+// The run's regular expression, compiled: none when the content text is no pattern (or empty).
+// Throws EZolvError with the German message when it does not compile; the window and the
+// headless front end ask this before a run, so that a bad pattern starts nothing.
+std::shared_ptr<const TRegex> CompiledPattern(const TSearchCriteria &criteria);
 
 // The thread count "one per core" means here (at least 1).
 int DefaultSearchThreads();
