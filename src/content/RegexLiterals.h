@@ -26,5 +26,6 @@ struct TRegexLiterals {
 // ignoreCase is the search's case choice (the pattern may switch it on by itself too).
 TRegexLiterals RegexLiteralsOf(const QString &pattern, bool ignoreCase);
 
-// The strength below which a literal set is not worth scanning for.
-constexpr int kWeakLiteralScore = 5;
+// The strength below which a literal set is not worth scanning for: a blank, an "e" or one
+// of the commonest letters alone is on nearly every line.
+constexpr int kWeakLiteralScore = 3;

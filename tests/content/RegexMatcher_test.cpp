@@ -322,7 +322,8 @@ TEST(RegexLiterals, TextsEveryMatchHolds)
         EXPECT_EQ(got, expected) << c.pattern;
         EXPECT_EQ(l.blockSafe, c.blockSafe) << c.pattern;
     }
-    EXPECT_LT(RegexLiteralsOf(QStringLiteral("[0-9]{4}-[0-9]{2}"), false).score, kWeakLiteralScore);
+    EXPECT_LT(RegexLiteralsOf(QStringLiteral("[0-9]+ [a-z]+"), false).score, kWeakLiteralScore);
+    EXPECT_GE(RegexLiteralsOf(QStringLiteral("[0-9]{4}-[0-9]{2}"), false).score, kWeakLiteralScore);
     EXPECT_GE(RegexLiteralsOf(QStringLiteral("Zolv[a-z]+needle"), false).score, kWeakLiteralScore);
 }
 
