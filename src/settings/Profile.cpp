@@ -16,7 +16,7 @@ namespace {
 const QString kSection = QString::fromLatin1(kProfileSection);
 
 // The highest index of the encoding list and of the surrounding-lines spin edit.
-constexpr int kLastEncodingIndex = 4;
+constexpr int kLastEncodingIndex = 5; // "Automatisch"
 constexpr int kMostSurroundingLines = 10;
 
 // A folder or mask text: the value's bytes kept as they are, so a name that is not UTF-8
@@ -85,7 +85,8 @@ void PutRawPathValues(const QByteArray &file, const TSearchCriteria &c)
 {
     QList<std::pair<QByteArray, QByteArray>> raw;
     for (const auto &[key, text] : {std::pair<const char *, const QString *>{"CbxPath", &c.path},
-                                    std::pair<const char *, const QString *>{"CbxFileName", &c.fileNames}}) {
+                                    std::pair<const char *, const QString *>{"CbxFileName", &c.fileNames},
+                                    std::pair<const char *, const QString *>{"CbxExclude", &c.excludeNames}}) {
         const QByteArray bytes = TextToPath(*text);
         if (bytes != text->toUtf8() && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0'))
             raw.append({key, bytes});
@@ -128,9 +129,10 @@ void PutRawPathValues(const QByteArray &file, const TSearchCriteria &c)
 const QStringList &ProfileKeys()
 {
     static const QStringList keys = {
-        "CbxPath",     "CbxFileName", "CbxTerm",     "CbxEncoding", "ChkIncludeSubdirs", "ChkSearchFolders",
-        "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom", "CbxDateTo",      "ChkSizeFrom",
-        "ChkSizeTo",   "EdtSizeFrom", "EdtSizeTo",   "ActShowPreview", "EdtCountSurroundingLines"};
+        "CbxPath",     "CbxFileName", "CbxExclude",  "CbxTerm",       "ChkRegex",  "CbxEncoding",
+        "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom",
+        "CbxDateTo",   "ChkSizeFrom", "ChkSizeTo",   "EdtSizeFrom",   "EdtSizeTo", "ActShowPreview",
+        "EdtCountSurroundingLines"};
     return keys;
 }
 
@@ -181,7 +183,9 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
 {
     ReadPathText(ini, "CbxPath", c.path);
     ReadPathText(ini, "CbxFileName", c.fileNames);
+    ReadPathText(ini, "CbxExclude", c.excludeNames);
     ReadText(ini, "CbxTerm", c.term);
+    ReadBool(ini, "ChkRegex", c.regex);
     ReadRanged(ini, "CbxEncoding", kLastEncodingIndex, c.encodingIndex);
     ReadBool(ini, "ChkIncludeSubdirs", c.includeSubdirs);
     ReadBool(ini, "ChkSearchFolders", c.searchFolders);
@@ -202,7 +206,9 @@ void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
 {
     ini.WriteString(kSection, "CbxPath", PathTextForIni(c.path));
     ini.WriteString(kSection, "CbxFileName", PathTextForIni(c.fileNames));
+    ini.WriteString(kSection, "CbxExclude", PathTextForIni(c.excludeNames));
     ini.WriteString(kSection, "CbxTerm", c.term);
+    ini.WriteBool(kSection, "ChkRegex", c.regex);
     ini.WriteInteger(kSection, "CbxEncoding", c.encodingIndex);
     ini.WriteBool(kSection, "ChkIncludeSubdirs", c.includeSubdirs);
     ini.WriteBool(kSection, "ChkSearchFolders", c.searchFolders);

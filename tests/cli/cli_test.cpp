@@ -347,3 +347,26 @@ TEST_F(Cli, AnsiCodePageOfTheWindowsSettings)
     EXPECT_TRUE(found("65001").isEmpty()); // UTF-8 only
     settings.remove();
 }
+
+// Patterns from the command line: a regular expression, names left out, each file's own
+// encoding; a pattern that does not compile is an error before anything is searched.
+TEST(CliPatterns, RegexExclusionAndAutomaticEncoding)
+{
+    TempTree t;
+    t.File("log.txt", "Fehler: 42\n");
+    t.File("old.bak", "Fehler: 7\n");
+    t.File(".git/x.txt", "Fehler: 1\n");
+    t.File("wide.txt", QByteArray("\xFF\xFE" "F\0e\0h\0l\0e\0r\0:\0 \0" "9\0", 20));
+    const CliResult found = RunCli({"--regex", "-t", "^fehler: [0-9]+$", "-X", ".git;*.bak", "-e", "auto", t.Root()});
+    EXPECT_EQ(found.exitCode, 0) << found.err.toStdString();
+    QStringList lines = Lines(found, t);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"log.txt", "wide.txt"}));
+
+    const CliResult bad = RunCli({"--regex", "-t", "Fehler: (\\d+", t.Root()});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_TRUE(bad.err.contains(QStringLiteral(
+        "Der reguläre Ausdruck 'Fehler: (\\d+' ist ungültig: fehlende schließende Klammer ) (Position 13)")))
+        << bad.err.toStdString();
+}
