@@ -3,6 +3,7 @@
 #include "cli/CliPrinters.h"
 #include "platform/CodePages.h"
 #include "platform/Programs.h"
+#include "content/ContentTest.h"
 #include "preview/RunPreview.h"
 #include "search/RunSearch.h"
 #include "search/SearchRun.h"
@@ -61,7 +62,8 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
         for (const ResultEntry &e : sink.list.Entries())
             paths.append(e.NativePath());
         TPreviewPrinter printer(out, options.count);
-        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer);
+        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer, nullptr,
+                   CompiledPattern(criteria), criteria.encodingIndex == kAutomaticEncodingIndex);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
