@@ -99,3 +99,32 @@ TEST(PatternSearch, BadPatternStartsNoRun)
     EXPECT_NO_THROW(RunSearch(criteria, sink));
     EXPECT_EQ(sink.started, 1);
 }
+
+// "Automatisch" for a plain text: each file is searched in the encoding its first bytes tell.
+TEST(PatternSearch, AutomaticEncodingOfAPlainText)
+{
+    LegacyPageScope pages(CpWindows1252);
+    TempTree t;
+    const QString line = QStringLiteral("Grüße aus der Hauptstraße\n");
+    t.File("utf8.txt", line.toUtf8());
+    t.File("legacy.txt", "Gr\xFC\xDF" "e aus der Hauptstra\xDF" "e\n");
+    t.File("le-mark.txt", "\xFF\xFE" + Utf16(line, false));
+    t.File("le-bare.txt", Utf16(line, false));
+    t.File("be-mark.txt", "\xFE\xFF" + Utf16(line, true));
+    t.File("zeros.bin", QByteArray(100, '\0'));
+    for (int threads : {1, 2}) {
+        TSearchCriteria criteria;
+        criteria.path = t.Root();
+        criteria.term = QStringLiteral("HAUPTSTRASSE");
+        criteria.encodingIndex = 5;
+        TPathSink sink;
+        sink.root = t.Root();
+        RunSearch(criteria, sink, nullptr, threads);
+        EXPECT_TRUE(sink.hits.isEmpty()) << "ß is not ss for the plain search";
+        criteria.term = QStringLiteral("grüße");
+        RunSearch(criteria, sink, nullptr, threads);
+        sink.hits.sort();
+        EXPECT_EQ(sink.hits, (QStringList{"be-mark.txt", "le-bare.txt", "le-mark.txt", "legacy.txt", "utf8.txt"}))
+            << threads;
+    }
+}
