@@ -140,6 +140,8 @@ void TFrmMain::FormCreate()
     FInSelecting = false;
     FLastTerm.clear();
     FLastIgnoreCase = true;
+    FLastRegex.reset();
+    FLastAutoEncoding = false;
     // The settings file, the help file and the options dialog join here with the parts of
     // the program that own them.
     InitSettingsFilePath(QCoreApplication::applicationFilePath());

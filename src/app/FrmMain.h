@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class TRegex;
+
 class QComboBox;
 class QModelIndex;
 class QSplitter;
@@ -215,6 +217,10 @@ private:
     bool FIdle = true;
     QString FLastTerm;
     bool FLastIgnoreCase = true;
+    // The pattern of the last run when its text was a regular expression (the preview marks
+    // its matches), and whether each file told its own encoding ("Automatisch").
+    std::shared_ptr<const TRegex> FLastRegex;
+    bool FLastAutoEncoding = false;
     bool FModified = false;
     QDateTime FDatLastUpdateCheck;
     // The profile in use, the work folder and the recent list live in the profile actions.

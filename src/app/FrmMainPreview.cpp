@@ -72,7 +72,8 @@ void TFrmMain::AnalyzeSelectedFiles()
         if (selection->isRowSelected(row, QModelIndex()))
             paths.append(FResults->Entry(row).NativePath());
     }
-    RunPreview(paths, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(), writer, &FCancel);
+    RunPreview(paths, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(), writer, &FCancel,
+               FLastRegex, FLastAutoEncoding);
     if (analysis == thisAnalysis)
         writer.Finish();
 }

@@ -9,12 +9,15 @@
 #include "app/Widgets.h"
 #include "app/WindowRun.h"
 #include "platform/ui/Dialogs.h"
+#include "content/ContentTest.h"
+#include "content/RegexMatcher.h"
 #include "search/RunSearch.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -96,6 +99,16 @@ void TFrmMain::ActStartSearchExecute()
         return;
     }
     const TSearchCriteria criteria = CriteriaFromControls();
+    // A pattern that does not compile starts nothing: the list of the last run stays, and
+    // the focus goes to the text for mending.
+    std::shared_ptr<const TRegex> regex;
+    try {
+        regex = CompiledPattern(criteria);
+    } catch (const EZolvError &e) {
+        PnlMain->CbxTerm->setFocus(Qt::OtherFocusReason);
+        Dialogs().ShowError(this, e.Message());
+        return;
+    }
     // Disabling the criteria takes the focus from the field the user was in; it comes back
     // there when the run ends.
     // The window's own focus field: a search started as the window opens (from the command
@@ -104,6 +117,8 @@ void TFrmMain::ActStartSearchExecute()
     FCancel = false;
     FLastTerm = criteria.term;
     FLastIgnoreCase = !criteria.caseSensitive;
+    FLastRegex = regex;
+    FLastAutoEncoding = criteria.encodingIndex == kAutomaticEncodingIndex;
     QTableView *list = PnlFileList->LVFiles;
     QString error;
     {

@@ -112,6 +112,7 @@ void TFrmMain::LoadSettings()
     // The folder list keeps its first entry, the place of the drive entry.
     SetHistoryItems(PnlMain->CbxPath, 1, s.pathHistory);
     SetHistoryItems(PnlMain->CbxFileName, 0, s.fileNameHistory);
+    SetHistoryItems(PnlMain->CbxExclude, 0, s.excludeHistory);
     SetHistoryItems(PnlMain->CbxTerm, 0, s.termHistory);
     SetHistoryItems(PnlPreview->CbxSearchPreview, 0, s.searchPreviewHistory);
     PnlFileList->SetSort(s.sortColumn, s.sortDirection == 1 ? sdDescending : sdAscending);
@@ -136,6 +137,7 @@ void TFrmMain::SaveSettings()
         s.recentProfiles.Add(recent.at(i));
     s.pathHistory = HistoryItems(PnlMain->CbxPath, 1);
     s.fileNameHistory = HistoryItems(PnlMain->CbxFileName, 0);
+    s.excludeHistory = HistoryItems(PnlMain->CbxExclude, 0);
     s.termHistory = HistoryItems(PnlMain->CbxTerm, 0);
     s.searchPreviewHistory = HistoryItems(PnlPreview->CbxSearchPreview, 0);
     s.sortColumn = PnlFileList->SortColumn();

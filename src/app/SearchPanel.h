@@ -32,9 +32,9 @@ public:
 
     // Key presses in EdtSizeFrom and EdtSizeTo; true when the key is swallowed.
     bool EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event);
-    // Enter in CbxPath, CbxFileName and CbxTerm; true when it started the search.
+    // Enter in CbxPath, CbxFileName, CbxExclude and CbxTerm; true when it started the search.
     bool CbxPathKeyDown(QKeyEvent *event);
-    // The keyboard focus left CbxPath, CbxFileName or CbxTerm.
+    // The keyboard focus left CbxPath, CbxFileName, CbxExclude or CbxTerm.
     void CbxPathExit(QComboBox *sender);
     // Empties the history lists of the panel's fields (the drive entry stays).
     void EraseHistory();
@@ -43,9 +43,9 @@ public:
     // The date fields whose box is ticked but whose text names no date.
     QList<TDateEdit *> InvalidDateFields() const;
 
-    QComboBox *CbxPath, *CbxFileName, *CbxTerm, *CbxEncoding;
+    QComboBox *CbxPath, *CbxFileName, *CbxExclude, *CbxTerm, *CbxEncoding;
     QToolButton *BtnSelectFolder, *BtnSelectFolders;
-    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkDateFrom, *ChkDateTo, *ChkSizeFrom,
+    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkDateFrom, *ChkDateTo, *ChkSizeFrom,
         *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
