@@ -119,19 +119,20 @@ TRegex::~TRegex()
 // ---------------------------------------------------------------------------------------
 // Reading lines
 
-TLineDecoding LineDecodingOf(TStreamEncoding encoding)
+TLineDecoding LineDecodingOf(TStreamEncoding encoding, const TEncodingContext &context)
 {
     TLineDecoding d;
     d.encoding = encoding;
+    d.context = context;
     if (encoding == EncodingUtf16LE || encoding == EncodingUtf16BE) {
         d.kind = encoding == EncodingUtf16LE ? TLineDecoding::ldUtf16LE : TLineDecoding::ldUtf16BE;
         return d;
     }
-    const int page = encoding == EncodingAnsi ? SystemTextCodePage() : EffectiveCodePageOfEncoding(encoding);
+    const int page = encoding == EncodingAnsi ? context.textPage : EffectiveCodePageOfEncoding(encoding, context);
     if (page == CpUtf8) {
         d.kind = TLineDecoding::ldUtf8;
-        if (encoding == EncodingAnsi && LegacyAnsiFormActive()) {
-            d.page = SystemAnsiCodePage();
+        if (encoding == EncodingAnsi && context.LegacyFormActive()) {
+            d.page = context.legacyPage;
             d.table = SingleByteTable(d.page);
         }
         return d;
@@ -632,6 +633,8 @@ bool TRegexMatcher::ScanWithLiterals(QByteArrayView block, const TLineDecoding &
         for (size_t i = 0; i < nextAt.size(); ++i) {
             if (nextAt[i] != -1 && nextAt[i] < pos) {
                 TStreamSearch &scan = *s.scans[i];
+                if (!(scan.EncodingContext() == d.context))
+                    scan.SetEncodingContext(d.context);
                 nextAt[i] = scan.FindFirst(literals.texts[i], pos, d.encoding, options) ? scan.FoundStart() : -1;
             }
             if (nextAt[i] >= 0 && (candidate < 0 || nextAt[i] < candidate))

@@ -15,6 +15,7 @@
 // points at is matched again on its own.
 #include "content/Encodings.h"
 #include "content/RegexLiterals.h"
+#include "platform/EncodingContext.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -72,12 +73,13 @@ struct TLineDecoding {
     TStreamEncoding encoding = EncodingAnsi; // what the literal scan is asked to search in
     const std::array<char16_t, 256> *table = nullptr;
     int page = 0; // ldMultiByte: the page; ldUtf8: the legacy page, 0 when there is none
+    TEncodingContext context; // the pages of the run, for the literal scan
 
     int CharSize() const { return kind == ldUtf16LE || kind == ldUtf16BE ? 2 : 1; }
 };
 
-// The reading of the encoding under the current "ANSI", OEM and Mac pages.
-TLineDecoding LineDecodingOf(TStreamEncoding encoding);
+// The reading of the encoding under the run's "ANSI", OEM and Mac pages.
+TLineDecoding LineDecodingOf(TStreamEncoding encoding, const TEncodingContext &context);
 
 // A match in a line: byte offsets from the line's start.
 struct TMatchRange {

@@ -61,7 +61,7 @@ bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLine
             first = false;
             const TDetectedEncoding told = DetectEncoding(QByteArrayView(buf.get(), n));
             if (autoDetect)
-                d = LineDecodingOf(told.encoding);
+                d = LineDecodingOf(told.encoding, decoding.context);
             // Only a mark that fits the encoding read is skipped.
             const bool fits = (told.encoding == EncodingUtf16LE && d.kind == TLineDecoding::ldUtf16LE) ||
                               (told.encoding == EncodingUtf16BE && d.kind == TLineDecoding::ldUtf16BE) ||

@@ -23,17 +23,18 @@ private:
 } // namespace
 
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                TPreviewSink &sink, const bool *cancel, std::shared_ptr<const TRegex> regex, bool autoEncoding)
+                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel,
+                std::shared_ptr<const TRegex> regex, bool autoEncoding)
 {
     if (term.isEmpty())
         return true;
-    TFoundLinesScan scan = FoundLinesScanFor(regex ? QString() : term, ignoreCase, surroundingLines, cancel);
+    TFoundLinesScan scan = FoundLinesScanFor(regex ? QString() : term, ignoreCase, surroundingLines, encodings, cancel);
     scan.autoEncoding = autoEncoding;
     if (regex) {
         // Lines reach the matcher as the preview reads them: 8-bit text by the "ANSI" rule
         // (UTF-16 files of "Automatisch" already turned into UTF-8).
         auto matcher = std::make_shared<TRegexMatcher>(std::move(regex));
-        const TLineDecoding decoding = LineDecodingOf(EncodingAnsi);
+        const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, encodings);
         scan.lineMatcher = [matcher, decoding, ranges = std::vector<TMatchRange>()](
                                QByteArrayView line, std::vector<TTextRange> *occurrences) mutable {
             ranges.clear();

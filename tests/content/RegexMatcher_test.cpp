@@ -8,7 +8,7 @@
 #include "support/Log.h"
 #include "support/QtPrint.h"
 
-#include "content/AnsiPageScope.h"
+#include "content/Pages.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -114,7 +114,7 @@ TRegexMatcher Matcher(const QString &pattern, bool caseSensitive = false, bool w
 // pattern finds in them (a Windows-1252 line matches as its UTF-8 twin does).
 TEST(RegexMatcher, FindsTheSameLinesInEveryEncoding)
 {
-    LegacyPageScope pages(CpWindows1252);
+    const TEncodingContext pages = LegacyPage(CpWindows1252);
     const QString text = QStringLiteral("Hauptstraße 5\nHauptstrasse 7\r\nSTRASSE 9\rein needle hier\nneedles\n"
                                         "Größe: 12\nnee\ndle");
     struct Case {
@@ -139,7 +139,7 @@ TEST(RegexMatcher, FindsTheSameLinesInEveryEncoding)
     };
     for (const char *how : {"utf8", "1252", "850", "10000", "le", "be"}) {
         const QByteArray bytes = Encode(text, QString::fromLatin1(how));
-        const TLineDecoding d = LineDecodingOf(EncodingOf(QString::fromLatin1(how)));
+        const TLineDecoding d = LineDecodingOf(EncodingOf(QString::fromLatin1(how)), pages);
         for (const Case &c : cases) {
             TRegexMatcher m = Matcher(QString::fromUtf8(c.pattern), c.caseSensitive, c.wholeWords);
             EXPECT_EQ(FoundLines(m, bytes, d), c.lines) << c.name << " in " << how;
@@ -151,7 +151,7 @@ TEST(RegexMatcher, FindsTheSameLinesInEveryEncoding)
 // What the preview marks: every match of the line, as byte ranges of the line itself.
 TEST(RegexMatcher, GivesEveryMatchAsByteRanges)
 {
-    LegacyPageScope pages(CpWindows1252);
+    const TEncodingContext pages = LegacyPage(CpWindows1252);
     struct Case {
         const char *name;
         const char *pattern;
@@ -172,7 +172,7 @@ TEST(RegexMatcher, GivesEveryMatchAsByteRanges)
         TRegexMatcher m = Matcher(QString::fromUtf8(c.pattern));
         const QByteArray bytes = Encode(c.line, QString::fromLatin1(c.how));
         std::vector<TMatchRange> ranges;
-        EXPECT_TRUE(m.LineMatches(bytes, LineDecodingOf(EncodingOf(QString::fromLatin1(c.how))), &ranges)) << c.name;
+        EXPECT_TRUE(m.LineMatches(bytes, LineDecodingOf(EncodingOf(QString::fromLatin1(c.how)), pages), &ranges)) << c.name;
         EXPECT_EQ(ranges, c.ranges) << c.name;
     }
 }
@@ -181,7 +181,7 @@ TEST(RegexMatcher, GivesEveryMatchAsByteRanges)
 // PCRE2 finds when it runs on every line alone, on random text in every encoding.
 TEST(RegexMatcher, PreScanFindsWhatEveryLineFinds)
 {
-    LegacyPageScope pages(CpWindows1252);
+    const TEncodingContext pages = LegacyPage(CpWindows1252);
     const QStringList pieces = {
         QStringLiteral("needle"), QStringLiteral("Needle"), QStringLiteral("NEEDLES"), QStringLiteral("Zolvabneedle"),
         QStringLiteral("Fehler: 12"), QStringLiteral("Error: 7"), QStringLiteral("2024-01-02"), QStringLiteral("Straße"),
@@ -204,9 +204,7 @@ TEST(RegexMatcher, PreScanFindsWhatEveryLineFinds)
     std::mt19937 rng(23);
     for (const char *how : {"utf8", "utf8-only", "1252-raw", "850", "10000", "le", "be"}) {
         const QString h = QString::fromLatin1(how);
-        std::unique_ptr<AnsiPageScope> only;
-        if (h == QLatin1String("utf8-only"))
-            only = std::make_unique<AnsiPageScope>(CpUtf8, CpUtf8);
+        const TEncodingContext context = h == QLatin1String("utf8-only") ? TextPage(CpUtf8) : pages;
         for (int round = 0; round < 40; ++round) {
             QByteArray bytes;
             const int parts = int(rng() % 60);
@@ -223,7 +221,8 @@ TEST(RegexMatcher, PreScanFindsWhatEveryLineFinds)
             }
             const TLineDecoding d =
                 LineDecodingOf(h.startsWith(QLatin1String("utf8")) || h == QLatin1String("1252-raw") ? EncodingAnsi
-                                                                                                    : EncodingOf(h));
+                                                                                                    : EncodingOf(h),
+                               context);
             for (const auto &m : matchers) {
                 ASSERT_EQ(FoundLines(*m, bytes, d), EveryLine(*m, bytes, d))
                     << m->Regex().Pattern().toStdString() << " case " << m->Regex().Options().caseSensitive << " words "
@@ -265,8 +264,8 @@ TEST(RegexMatcher, BadPatternsGiveTheGermanReasonAndPosition)
     for (const char *ok : {"\\Qa)b", "(?x)a # note", "a|b"})
         EXPECT_NO_THROW(TRegex(QString::fromLatin1(ok), TRegexOptions{false, true})) << ok;
     TRegexMatcher quoted = Matcher(QStringLiteral("\\Qa)b"), false, true);
-    EXPECT_TRUE(quoted.LineMatches("x a)b y", LineDecodingOf(EncodingAnsi)));
-    EXPECT_FALSE(quoted.LineMatches("xa)b", LineDecodingOf(EncodingAnsi)));
+    EXPECT_TRUE(quoted.LineMatches("x a)b y", LineDecodingOf(EncodingAnsi, LegacyPage(CpWindows1252))));
+    EXPECT_FALSE(quoted.LineMatches("xa)b", LineDecodingOf(EncodingAnsi, LegacyPage(CpWindows1252))));
 }
 
 // A pattern that backtracks without end gives up on its line, and only there.
@@ -274,7 +273,7 @@ TEST(RegexMatcher, LimitHitIsNoMatchOnThatLine)
 {
     TRegexMatcher m = Matcher(QStringLiteral("(a|aa)+$|ok"));
     const QByteArray bytes = QByteArray(40, 'a') + "b\nok\n" + QByteArray(40, 'a') + "b\n";
-    const TLineDecoding d = LineDecodingOf(EncodingAnsi);
+    const TLineDecoding d = LineDecodingOf(EncodingAnsi, LegacyPage(CpWindows1252));
     EXPECT_EQ(FoundLines(m, bytes, d), std::vector<int>{2});
     EXPECT_TRUE(m.LimitHit());
     m.ResetLimitHit();
@@ -331,8 +330,8 @@ TEST(RegexLiterals, TextsEveryMatchHolds)
 // across the blocks it is read in, and one log line for a file whose lines are too costly.
 TEST(StreamHoldsMatch, ReadsWholeLinesOfTheToldEncoding)
 {
-    LegacyPageScope pages(CpWindows1252);
-    const TLineDecoding ansi = LineDecodingOf(EncodingAnsi);
+    const TEncodingContext pages = LegacyPage(CpWindows1252);
+    const TLineDecoding ansi = LineDecodingOf(EncodingAnsi, pages);
     auto holds = [&](const QByteArray &bytes, const char *pattern, bool autoDetect) {
         TMemoryStream stream(bytes);
         TRegexMatcher m = Matcher(QString::fromUtf8(pattern), true);

@@ -5,7 +5,7 @@
 #include "preview/RunPreview.h"
 #include "support/TempTree.h"
 
-#include "content/AnsiPageScope.h"
+#include "content/Pages.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ struct TMarkedPreview : TPreviewSink {
     QStringList lines;
     bool FoundLine(const TFoundLine &line) override
     {
-        const TShownLine shown = ShownFoundLine(line);
+        const TShownLine shown = ShownFoundLine(line, LegacyPage(CpWindows1252));
         QString text = shown.text;
         for (auto r = shown.occurrences.rbegin(); r != shown.occurrences.rend(); ++r)
             text.insert(r->end, QLatin1Char(']')).insert(r->begin, QLatin1Char('['));
@@ -30,7 +30,8 @@ QStringList Preview(const QByteArray &path, const char *pattern, bool ignoreCase
 {
     TMarkedPreview sink;
     const auto regex = std::make_shared<const TRegex>(QString::fromUtf8(pattern), TRegexOptions{!ignoreCase, false});
-    RunPreview({path}, QString::fromUtf8(pattern), ignoreCase, context, sink, nullptr, regex, autoEncoding);
+    RunPreview({path}, QString::fromUtf8(pattern), ignoreCase, context, LegacyPage(CpWindows1252), sink, nullptr, regex,
+               autoEncoding);
     return sink.lines;
 }
 
@@ -38,7 +39,6 @@ QStringList Preview(const QByteArray &path, const char *pattern, bool ignoreCase
 
 TEST(PatternPreview, MarksEveryMatchOfTheFoundLines)
 {
-    LegacyPageScope pages(CpWindows1252);
     TempTree t;
     const QByteArray path = QFile::encodeName(t.File("log.txt", "start\nFehler: 1, Error: 22\nok\nok\n"
                                                                 "Warnung: 3\nGr\xFC\xDF" "e: 4\nende\n"));

@@ -5,7 +5,7 @@
 #include "support/Errors.h"
 #include "support/TempTree.h"
 
-#include "content/AnsiPageScope.h"
+#include "content/Pages.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ QByteArray Utf16(const QString &s, bool bigEndian)
 
 TEST(PatternSearch, FindsFilesByTheirLinesInTheirEncoding)
 {
-    LegacyPageScope pages(CpWindows1252);
+    const TEncodingContext pages = LegacyPage(CpWindows1252);
     TempTree t;
     const QString line = QStringLiteral("Fehler: 42 in der Hauptstraße\n");
     t.File("utf8.txt", line.toUtf8());
@@ -77,7 +77,7 @@ TEST(PatternSearch, FindsFilesByTheirLinesInTheirEncoding)
             criteria.caseSensitive = c.caseSensitive;
             TPathSink sink;
             sink.root = t.Root();
-            RunSearch(criteria, sink, nullptr, threads);
+            RunSearch(criteria, pages, sink, nullptr, threads);
             sink.hits.sort();
             EXPECT_EQ(sink.hits, c.hits) << c.name << " on " << threads << " threads";
         }
@@ -92,18 +92,18 @@ TEST(PatternSearch, BadPatternStartsNoRun)
     criteria.term = QStringLiteral("(x");
     criteria.regex = true;
     TPathSink sink;
-    EXPECT_THROW(RunSearch(criteria, sink), EZolvError);
+    EXPECT_THROW(RunSearch(criteria, TEncodingContext::FromLocale(), sink), EZolvError);
     EXPECT_EQ(sink.started, 0);
     // The same text without the check box is a plain text.
     criteria.regex = false;
-    EXPECT_NO_THROW(RunSearch(criteria, sink));
+    EXPECT_NO_THROW(RunSearch(criteria, TEncodingContext::FromLocale(), sink));
     EXPECT_EQ(sink.started, 1);
 }
 
 // "Automatisch" for a plain text: each file is searched in the encoding its first bytes tell.
 TEST(PatternSearch, AutomaticEncodingOfAPlainText)
 {
-    LegacyPageScope pages(CpWindows1252);
+    const TEncodingContext pages = LegacyPage(CpWindows1252);
     TempTree t;
     const QString line = QStringLiteral("Grüße aus der Hauptstraße\n");
     t.File("utf8.txt", line.toUtf8());
@@ -119,10 +119,10 @@ TEST(PatternSearch, AutomaticEncodingOfAPlainText)
         criteria.encodingIndex = 5;
         TPathSink sink;
         sink.root = t.Root();
-        RunSearch(criteria, sink, nullptr, threads);
+        RunSearch(criteria, pages, sink, nullptr, threads);
         EXPECT_TRUE(sink.hits.isEmpty()) << "ß is not ss for the plain search";
         criteria.term = QStringLiteral("grüße");
-        RunSearch(criteria, sink, nullptr, threads);
+        RunSearch(criteria, pages, sink, nullptr, threads);
         sink.hits.sort();
         EXPECT_EQ(sink.hits, (QStringList{"be-mark.txt", "le-bare.txt", "le-mark.txt", "legacy.txt", "utf8.txt"}))
             << threads;
