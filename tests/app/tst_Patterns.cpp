@@ -4,6 +4,7 @@
 #include "app/FrmMain.h"
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
+#include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
@@ -24,7 +25,7 @@ class TestPatterns : public QObject {
     QStringList Names(const TFrmMain &w) const
     {
         QStringList l;
-        for (const ResultEntry &e : w.Results()->Entries())
+        for (const ResultEntry &e : ResultsOf(&w)->Entries())
             l << e.caption;
         l.sort();
         return l;
@@ -44,9 +45,9 @@ private slots:
         QCOMPARE(d.Combo("CbxExclude")->accessibleName(), QStringLiteral("Ausschließen"));
         QCOMPARE(d.Combo("CbxEncoding")->count(), 6);
         QCOMPARE(d.Combo("CbxEncoding")->itemText(5), QStringLiteral("Automatisch"));
-        // Checking the box or typing masks marks the criteria as modified.
+        // Checking the box or typing masks marks the criteria as modified: the profile can be saved.
         d.SetChecked("ChkRegex", true);
-        QVERIFY(w.Modified());
+        QVERIFY(w.ActSaveProfile->isEnabled());
     }
 
     void regexRunWithExclusionAndEachFilesEncoding()
