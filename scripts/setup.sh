@@ -18,7 +18,7 @@ PACKAGES=(build-essential cmake pkg-config
   libicu-dev libglib2.0-dev libgtest-dev libgmock-dev shared-mime-info
   tzdata qt6-translations-l10n locales libc-l10n
   appstream desktop-file-utils poppler-utils unrtf cups printer-driver-cups-pdf
-  dbus-daemon dpkg-dev lintian python3)
+  dbus-daemon dpkg-dev lintian python3 libpcre2-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -16,8 +16,9 @@ enum TControlTarget {
     ctOpenFolder, ctCopyPath, ctPrintSearchResult, ctSaveSearchResult, ctCopySearchResultIncludingPath,
     ctCopySearchResult, ctDeleteFiles, ctCountSurroundingLines, ctCountSurroundingLinesLabel, ctPrintPreview,
     ctSavePreview, ctCopyPreview, ctSearchPreviewField, ctSearchPreview, ctSearchPanel, ctPath, ctFileName,
-    ctTerm, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders, ctCaseSensitiv,
-    ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo, ctSizeFromCheck, ctSizeFrom, ctSizeToCheck, ctSizeTo,
+    ctExclude, ctTerm, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders,
+    ctCaseSensitiv, ctRegex, ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo, ctSizeFromCheck, ctSizeFrom,
+    ctSizeToCheck, ctSizeTo,
     ctNewProfile, ctOpenProfile, ctSaveProfile, ctSaveProfileAs, ctOptions, ctEraseHistory, ctRecentProfiles,
     ctCount
 };

@@ -5,6 +5,9 @@
 #include "platform/EncodingContext.h"
 
 #include <QString>
+#include <memory>
+
+class TRegex;
 
 struct TRunState {
     // A search run holds the window; selection events start no analysis meanwhile.
@@ -18,6 +21,10 @@ struct TRunState {
     // The content text and its case as the last run started; the analysis marks these.
     QString FLastTerm;
     bool FLastIgnoreCase = true;
+    // The pattern of the last run when its text was a regular expression (the analysis marks
+    // its matches), and whether each file told its own encoding ("Automatisch").
+    std::shared_ptr<const TRegex> FLastRegex;
+    bool FLastAutoEncoding = false;
     // The pages "ANSI" stands for in runs and previews, from the setting "AnsiCodePage".
     TEncodingContext FEncodings = TEncodingContext::FromLocale();
 };

@@ -105,12 +105,16 @@ void TSearchPanel::BuildControls()
     };
     CbxPath = combo("CbxPath", QStringLiteral("Verzeichnis"));
     CbxFileName = combo("CbxFileName", QStringLiteral("Name"));
+    CbxExclude = combo("CbxExclude", QStringLiteral("Ausschließen"));
+    CbxExclude->setToolTip(QStringLiteral("Dateien und Ordner dieser Namen weder aufführen noch lesen noch betreten "
+                                          "(Masken mit \";\" getrennt)"));
     CbxTerm = combo("CbxTerm", QStringLiteral("Inhalt"));
     CbxEncoding = new QComboBox(this);
     CbxEncoding->setObjectName(QStringLiteral("CbxEncoding"));
     CbxEncoding->setAccessibleName(QStringLiteral("Codierung"));
     CbxEncoding->addItems({QStringLiteral("ANSI"), QStringLiteral("OEM"), QStringLiteral("Mac"),
-                           QStringLiteral("Unicode (UTF-16 LE)"), QStringLiteral("Unicode (UTF-16 BE)")});
+                           QStringLiteral("Unicode (UTF-16 LE)"), QStringLiteral("Unicode (UTF-16 BE)"),
+                           QStringLiteral("Automatisch")});
     auto button = [this](const char *name, QAction *action) {
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
@@ -125,6 +129,7 @@ void TSearchPanel::BuildControls()
     ChkIncludeSubdirs = check("ChkIncludeSubdirs", QStringLiteral("Unterverzeichnisse einschließen"), true);
     ChkSearchFolders = check("ChkSearchFolders", QStringLiteral("Auch Dateiordner suchen"), true);
     ChkCaseSensitiv = check("ChkCaseSensitiv", QStringLiteral("Groß-/Kleinschreibung beachten"), false);
+    ChkRegex = check("ChkRegex", QStringLiteral("Regulärer Ausdruck"), false);
     ChkDateFrom = check("ChkDateFrom", QStringLiteral("Datum von"), false);
     ChkDateTo = check("ChkDateTo", QStringLiteral("Datum bis"), false);
     ChkSizeFrom = check("ChkSizeFrom", QStringLiteral("Größe von"), false);
@@ -149,7 +154,7 @@ void TSearchPanel::BuildControls()
     };
     EdtSizeFrom = size("EdtSizeFrom", QStringLiteral("Größe von in Bytes"));
     EdtSizeTo = size("EdtSizeTo", QStringLiteral("Größe bis in Bytes"));
-    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm})
         c->installEventFilter(this);
 }
 
@@ -181,30 +186,36 @@ void TSearchPanel::LayOut()
     grid->addWidget(CbxFileName, 1, 1, 1, 5);
     grid->addWidget(ChkSearchFolders, 1, 6);
 
-    grid->addWidget(label(QStringLiteral("&Inhalt"), CbxTerm), 2, 0);
-    grid->addWidget(CbxTerm, 2, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("Codierung"), CbxEncoding), 2, 3);
-    grid->addWidget(CbxEncoding, 2, 4, 1, 2);
-    grid->addWidget(ChkCaseSensitiv, 2, 6);
+    grid->addWidget(label(QStringLiteral("Aus&schließen"), CbxExclude), 2, 0);
+    grid->addWidget(CbxExclude, 2, 1, 1, 5);
 
-    grid->addWidget(ChkDateFrom, 3, 0);
-    grid->addWidget(CbxDateFrom, 3, 1);
-    grid->addWidget(ChkSizeFrom, 3, 3);
-    grid->addWidget(EdtSizeFrom, 3, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 3, 5);
-    grid->addWidget(ChkDateTo, 4, 0);
-    grid->addWidget(CbxDateTo, 4, 1);
-    grid->addWidget(ChkSizeTo, 4, 3);
-    grid->addWidget(EdtSizeTo, 4, 4);
+    grid->addWidget(label(QStringLiteral("&Inhalt"), CbxTerm), 3, 0);
+    grid->addWidget(CbxTerm, 3, 1, 1, 2);
+    grid->addWidget(label(QStringLiteral("Codierung"), CbxEncoding), 3, 3);
+    grid->addWidget(CbxEncoding, 3, 4, 1, 2);
+    auto *textSwitches = new QHBoxLayout;
+    textSwitches->addWidget(ChkCaseSensitiv);
+    textSwitches->addWidget(ChkRegex);
+    grid->addLayout(textSwitches, 3, 6);
+
+    grid->addWidget(ChkDateFrom, 4, 0);
+    grid->addWidget(CbxDateFrom, 4, 1);
+    grid->addWidget(ChkSizeFrom, 4, 3);
+    grid->addWidget(EdtSizeFrom, 4, 4);
     grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 4, 5);
+    grid->addWidget(ChkDateTo, 5, 0);
+    grid->addWidget(CbxDateTo, 5, 1);
+    grid->addWidget(ChkSizeTo, 5, 3);
+    grid->addWidget(EdtSizeTo, 5, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 5, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
     // Tab goes through the panel as it reads: row by row, left to right.
     const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, ChkIncludeSubdirs, CbxFileName,
-                                    ChkSearchFolders, CbxTerm,    CbxEncoding,      ChkCaseSensitiv,   ChkDateFrom,
-                                    CbxDateFrom, ChkSizeFrom,     EdtSizeFrom,      ChkDateTo,         CbxDateTo,
-                                    ChkSizeTo,   EdtSizeTo};
+                                    ChkSearchFolders, CbxExclude, CbxTerm,          CbxEncoding,       ChkCaseSensitiv,
+                                    ChkRegex,    ChkDateFrom,     CbxDateFrom,      ChkSizeFrom,       EdtSizeFrom,
+                                    ChkDateTo,   CbxDateTo,       ChkSizeTo,        EdtSizeTo};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -221,11 +232,11 @@ void TSearchPanel::ConnectHandlers()
             emit CriteriaChanged(sender);
         };
     };
-    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm})
         connect(c, &QComboBox::editTextChanged, this, changed(c));
     connect(CbxEncoding, &QComboBox::currentIndexChanged, this, changed(CbxEncoding));
-    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkDateFrom, ChkDateTo, ChkSizeFrom,
-                         ChkSizeTo})
+    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkDateFrom, ChkDateTo,
+                         ChkSizeFrom, ChkSizeTo})
         connect(c, &QCheckBox::toggled, this, changed(c));
     for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
                          EdtSizeTo})
@@ -237,7 +248,9 @@ TSearchCriteria TSearchPanel::CriteriaFromControls() const
     TSearchCriteria c;
     c.path = CbxPath->currentText();
     c.fileNames = CbxFileName->currentText();
+    c.excludeNames = CbxExclude->currentText();
     c.term = CbxTerm->currentText();
+    c.regex = ChkRegex->isChecked();
     c.encodingIndex = CbxEncoding->currentIndex();
     c.includeSubdirs = ChkIncludeSubdirs->isChecked();
     c.searchFolders = ChkSearchFolders->isChecked();
@@ -257,7 +270,9 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
 {
     CbxPath->setEditText(c.path);
     CbxFileName->setEditText(c.fileNames);
+    CbxExclude->setEditText(c.excludeNames);
     CbxTerm->setEditText(c.term);
+    ChkRegex->setChecked(c.regex);
     CbxEncoding->setCurrentIndex(qBound(0, c.encodingIndex, CbxEncoding->count() - 1));
     ChkIncludeSubdirs->setChecked(c.includeSubdirs);
     ChkSearchFolders->setChecked(c.searchFolders);
@@ -289,14 +304,14 @@ bool TSearchPanel::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == EdtSizeFrom || watched == EdtSizeTo)
             return EdtSizeFromKeyPress(static_cast<QLineEdit *>(watched), key);
-        if (watched == CbxPath || watched == CbxFileName || watched == CbxTerm)
+        if (watched == CbxPath || watched == CbxFileName || watched == CbxExclude || watched == CbxTerm)
             return CbxPathKeyDown(key);
     } else if (event->type() == QEvent::FocusOut) {
         // Opening the field's own drop-down list or switching to another program does not
         // leave the field.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-            (watched == CbxPath || watched == CbxFileName || watched == CbxTerm))
+            (watched == CbxPath || watched == CbxFileName || watched == CbxExclude || watched == CbxTerm))
             CbxPathExit(static_cast<QComboBox *>(watched));
     }
     return QWidget::eventFilter(watched, event);
@@ -327,7 +342,7 @@ bool TSearchPanel::CbxPathKeyDown(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
-    for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm})
         if (c->view()->isVisible())
             return false; // the key belongs to the open list
     if (!m_actions.ActStartSearch->isEnabled())
@@ -351,6 +366,7 @@ void TSearchPanel::EraseHistory()
 {
     EraseFieldHistory(CbxPath, 1); // the drive entry stays
     EraseFieldHistory(CbxFileName, 0);
+    EraseFieldHistory(CbxExclude, 0);
     EraseFieldHistory(CbxTerm, 0);
 }
 
@@ -371,6 +387,7 @@ void TSearchPanel::LoadSettings(const TProgramSettings &s)
     // The folder list keeps its first entry, the place of the drive entry.
     SetHistoryItems(CbxPath, 1, s.pathHistory);
     SetHistoryItems(CbxFileName, 0, s.fileNameHistory);
+    SetHistoryItems(CbxExclude, 0, s.excludeHistory);
     SetHistoryItems(CbxTerm, 0, s.termHistory);
 }
 
@@ -378,6 +395,7 @@ void TSearchPanel::SaveSettings(TProgramSettings &s) const
 {
     s.pathHistory = HistoryItems(CbxPath, 1);
     s.fileNameHistory = HistoryItems(CbxFileName, 0);
+    s.excludeHistory = HistoryItems(CbxExclude, 0);
     s.termHistory = HistoryItems(CbxTerm, 0);
 }
 
@@ -404,3 +422,5 @@ void TSearchPanel::ActSelectFoldersExecute(const std::function<void(const QUrl &
 }
 
 void TSearchPanel::FocusFileName() { CbxFileName->setFocus(); }
+
+void TSearchPanel::FocusTerm() { CbxTerm->setFocus(Qt::OtherFocusReason); }

@@ -39,9 +39,9 @@ public:
 
     // Key presses in EdtSizeFrom and EdtSizeTo; true when the key is swallowed.
     bool EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event);
-    // Enter in CbxPath, CbxFileName and CbxTerm; true when it started the search.
+    // Enter in CbxPath, CbxFileName, CbxExclude and CbxTerm; true when it started the search.
     bool CbxPathKeyDown(QKeyEvent *event);
-    // The keyboard focus left CbxPath, CbxFileName or CbxTerm.
+    // The keyboard focus left CbxPath, CbxFileName, CbxExclude or CbxTerm.
     void CbxPathExit(QComboBox *sender);
     // Empties the history lists of the panel's fields (the drive entry stays).
     void EraseHistory();
@@ -49,7 +49,7 @@ public:
     void UpdateDriveEntry(const QString &drives);
     // The date fields whose box is ticked but whose text names no date or is empty.
     QList<TDateEdit *> InvalidDateFields() const;
-    // The three history lists from the settings file, and back.
+    // The four history lists from the settings file, and back.
     void LoadSettings(const TProgramSettings &settings);
     void SaveSettings(TProgramSettings &settings) const;
     // The text of the folder field, as the folder choosers read and set it.
@@ -61,6 +61,8 @@ public:
     void ActSelectFoldersExecute(const std::function<void(const QUrl &)> &openUrl);
     // The keyboard focus into the name-pattern field (a folder came from the command line).
     void FocusFileName();
+    // The keyboard focus into the content field (its pattern does not compile).
+    void FocusTerm();
 
 signals:
     // A criterion changed (the sender is the control); a typed date has ticked its box.
@@ -74,10 +76,10 @@ private:
     void LayOut();
     void ConnectHandlers();
 
-    QComboBox *CbxPath, *CbxFileName, *CbxTerm, *CbxEncoding;
+    QComboBox *CbxPath, *CbxFileName, *CbxExclude, *CbxTerm, *CbxEncoding;
     QToolButton *BtnSelectFolder, *BtnSelectFolders;
-    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkDateFrom, *ChkDateTo, *ChkSizeFrom,
-        *ChkSizeTo;
+    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkDateFrom, *ChkDateTo,
+        *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
 

@@ -6,6 +6,8 @@
 #include "app/StatusBar.h"
 #include "app/Widgets.h"
 #include "app/WindowRun.h"
+#include "content/ContentTest.h"
+#include "content/RegexMatcher.h"
 #include "platform/ui/Dialogs.h"
 #include "search/ResultList.h"
 #include "search/RunSearch.h"
@@ -69,6 +71,16 @@ void TSearchRunner::Start()
         return;
     }
     const TSearchCriteria criteria = m_readCriteria();
+    // A pattern that does not compile starts nothing: the list of the last run stays, and
+    // the focus goes to the text for mending.
+    std::shared_ptr<const TRegex> regex;
+    try {
+        regex = CompiledPattern(criteria);
+    } catch (const EZolvError &e) {
+        m_parts.criteria.FocusTerm();
+        Dialogs().ShowError(&window, e.Message());
+        return;
+    }
     // Disabling the criteria takes the focus from the field the user was in; it comes back
     // there when the run ends.
     // The window's own focus field: a search started as the window opens (from the command
@@ -77,6 +89,8 @@ void TSearchRunner::Start()
     m_run.FCancel = false;
     m_run.FLastTerm = criteria.term;
     m_run.FLastIgnoreCase = !criteria.caseSensitive;
+    m_run.FLastRegex = regex;
+    m_run.FLastAutoEncoding = criteria.encodingIndex == kAutomaticEncodingIndex;
     TStatusBar &status = m_parts.status;
     TResultPanel &list = m_parts.list;
     QString error;

@@ -42,6 +42,10 @@ void ApplyCriteriaFields(TSearchCriteria &t, const TSearchCriteria &s, TCriteria
         t.sizeFromOn = s.sizeFromOn, t.sizeFromText = s.sizeFromText;
     if (fields & cfSizeTo)
         t.sizeToOn = s.sizeToOn, t.sizeToText = s.sizeToText;
+    if (fields & cfExclude)
+        t.excludeNames = s.excludeNames;
+    if (fields & cfRegex)
+        t.regex = s.regex;
     if (fields & cfPreview)
         t.showPreview = s.showPreview, t.countSurroundingLines = s.countSurroundingLines;
 }

@@ -23,6 +23,8 @@ enum TCriteriaField : unsigned {
     cfSizeFrom = 0x200,
     cfSizeTo = 0x400,
     cfPreview = 0x800,
+    cfExclude = 0x1000,
+    cfRegex = 0x2000,
 };
 Q_DECLARE_FLAGS(TCriteriaFields, TCriteriaField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCriteriaFields)

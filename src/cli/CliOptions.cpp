@@ -19,8 +19,9 @@ bool ParseSortColumn(const QString &value, int &column)
 
 bool ParseEncoding(const QString &value, int &index)
 {
-    static const char *const names[] = {"ansi", "oem", "mac", "utf16le", "utf16be"};
-    for (int i = 0; i < 5; ++i) {
+    // In the order of the CbxEncoding items; "auto" is "Automatisch".
+    static const char *const names[] = {"ansi", "oem", "mac", "utf16le", "utf16be", "auto"};
+    for (int i = 0; i < 6; ++i) {
         if (value.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) {
             index = i;
             return true;
@@ -117,12 +118,17 @@ const TOptionRule optionRules[] = {
     {nullptr, "--date-to", true,
      [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.criteria.dateToOn, o.criteria.dateTo, error); },
      cfDateTo},
+    {"-X", "--ausschliessen", true,
+     [](TCliOptions &o, const QString &v, QString &) { o.criteria.excludeNames = v; return true; }, cfExclude},
     {"-t", "--text", true, [](TCliOptions &o, const QString &v, QString &) { o.criteria.term = v; return true; }, cfTerm},
+    {nullptr, "--regex", false, [](TCliOptions &o, const QString &, QString &) { o.criteria.regex = true; return true; },
+     cfRegex},
     {"-e", "--encoding", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          if (ParseEncoding(v, o.criteria.encodingIndex))
              return true;
-         error = QStringLiteral("Unbekannte Codierung \"%1\" (erlaubt: ansi, oem, mac, utf16le, utf16be).").arg(v);
+         error = QStringLiteral("Unbekannte Codierung \"%1\" (erlaubt: ansi, oem, mac, utf16le, utf16be, auto).")
+                     .arg(v);
          return false;
      },
      cfEncoding},
@@ -271,6 +277,8 @@ QString CliHelpText()
         "\n"
         "Suchkriterien:\n"
         "  -n, --name MASKEN        Namensmasken, mit \";\" getrennt (z. B. \"*.txt;*.doc\")\n"
+        "  -X, --ausschliessen MASKEN  Dateien und Verzeichnisse dieser Namen (Masken mit \";\"\n"
+        "                           getrennt) weder aufführen noch lesen noch betreten\n"
         "      --no-subdirs         Unterverzeichnisse nicht einschließen\n"
         "      --no-folders         Verzeichnisse nie als Treffer aufführen\n"
         "      --size-from BYTES    Größe von (Bytes)\n"
@@ -278,7 +286,9 @@ QString CliHelpText()
         "      --date-from JJJJ-MM-TT  Datum von\n"
         "      --date-to JJJJ-MM-TT    Datum bis ('' ist das leere, angekreuzte Feld)\n"
         "  -t, --text TEXT          Text im Dateiinhalt\n"
-        "  -e, --encoding CODIERUNG ansi, oem, mac, utf16le oder utf16be (Standard: ansi)\n"
+        "      --regex              TEXT ist ein regulärer Ausdruck (PCRE2), je Zeile gesucht\n"
+        "  -e, --encoding CODIERUNG ansi, oem, mac, utf16le, utf16be oder auto (jede Datei nach\n"
+        "                           ihrem Anfang; Standard: ansi)\n"
         "  -c, --case-sensitive     Groß-/Kleinschreibung beachten\n"
         "\n"
         "Suchprofile (.zvp, wie sie das Fenster öffnet und speichert):\n"
@@ -325,5 +335,5 @@ QString CliHelpText()
         "  Base64: \"path_base64\", \"name_base64\", \"folder_base64\".\n"
         "\n"
         "Rückgabewert: 0 Treffer gefunden (oder Profil gespeichert), 1 nichts gefunden,\n"
-        "2 Fehler (auch: Profildatei nicht gefunden).\n");
+        "2 Fehler (auch: Profildatei nicht gefunden, ungültiger regulärer Ausdruck).\n");
 }

@@ -4,6 +4,7 @@
 #include "cli/CliPrinters.h"
 #include "platform/CodePages.h"
 #include "platform/Programs.h"
+#include "content/ContentTest.h"
 #include "preview/RunPreview.h"
 #include "search/RunSearch.h"
 #include "search/SearchRun.h"
@@ -76,7 +77,8 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
         TPreviewPrinter printer(out, options.count, encodings);
         RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer);
+                   encodings, printer, nullptr, CompiledPattern(criteria),
+                   criteria.encodingIndex == kAutomaticEncodingIndex);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
@@ -99,6 +101,8 @@ void StopOnSignals()
 
 int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
 {
+    // A bad pattern is an error before the first record is written.
+    const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
     StopOnSignals();
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     TCliOutput out(stdout);
@@ -107,13 +111,13 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     BuildStartDirectories(criteria.path, starts);
     sink.Begin(starts);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary run = RunSearch(criteria, encodings, sink, nullptr, threads, &g_cancelled);
+    const TSearchSummary run = RunSearch(criteria, encodings, sink, nullptr, threads, &g_cancelled, options.readDepth);
     sink.WriteKeptRows();
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
         TJsonLinePrinter printer(out, encodings, &g_cancelled);
         RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer);
+                   encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex);
         summary.lines = printer.lines;
         summary.occurrences = printer.occurrences;
     }

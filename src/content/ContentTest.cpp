@@ -1,5 +1,6 @@
 #include "content/ContentTest.h"
 
+#include "content/EncodingDetection.h"
 #include "platform/DirListing.h"
 #include "support/Errors.h"
 #include "support/Log.h"
@@ -23,10 +24,25 @@ TStreamEncoding EncodingOfItemIndex(int itemIndex)
 
 namespace {
 
+// "Automatisch": the encoding the file's first bytes tell. They are read ahead for the
+// search that follows, which then finds them in the stream's buffer.
+TStreamEncoding EncodingOfFile(TStreamSearch &searchComp)
+{
+    TSearchStream *stream = searchComp.Stream();
+    if (!stream)
+        return EncodingAnsi;
+    char scratch[kDetectionBlock];
+    const char *data = nullptr;
+    const qint64 n = stream->ReadBlock(0, kDetectionBlock, scratch, data);
+    return DetectEncoding(QByteArrayView(data, qsizetype(std::max<qint64>(n, 0)))).encoding;
+}
+
 bool Search(TStreamSearch &searchComp, const QString &text, bool ignoreCase, int encodingItemIndex)
 {
     const TStreamSearchOptions options = ignoreCase ? 0 : ssoCaseSens;
-    return searchComp.FindFirst(text, 0, EncodingOfItemIndex(encodingItemIndex), options);
+    const TStreamEncoding encoding =
+        encodingItemIndex == kAutomaticEncodingIndex ? EncodingOfFile(searchComp) : EncodingOfItemIndex(encodingItemIndex);
+    return searchComp.FindFirst(text, 0, encoding, options);
 }
 
 } // namespace

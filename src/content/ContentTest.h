@@ -13,6 +13,9 @@ class TDirListing;
 // The encoding code of a CbxEncoding item: 0 "ANSI", 1 "OEM", 2 "Mac", 3 "Unicode (UTF-16 LE)",
 // 4 "Unicode (UTF-16 BE)"; anything else (also no item, -1) is ANSI.
 TStreamEncoding EncodingOfItemIndex(int itemIndex);
+// The CbxEncoding item "Automatisch": each file tells its encoding (EncodingDetection.h);
+// EncodingOfItemIndex gives "ANSI" for it, the rule of a file without a mark.
+constexpr int kAutomaticEncodingIndex = 5;
 
 // Opens the file with the engine (which keeps it open until the next test) and searches it
 // from its start, towards the end, under the engine's encoding context. A file that cannot be opened (also one that is no

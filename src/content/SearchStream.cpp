@@ -46,14 +46,15 @@ void TFileStream::Open(int dirFd, const char *path, const QByteArray &folder)
 
 qint64 TFileStream::Size()
 {
-    // The size taken when the file was opened serves the first search; later searches ask
-    // again, since the file may have grown or shrunk meanwhile. What was read ahead is
-    // dropped with it: a new search reads the file as it is now.
-    m_aheadLength = -1;
+    // The size taken when the file was opened serves the first search, with what was read
+    // ahead since the open (a look at the file's first bytes); later searches ask again,
+    // since the file may have grown or shrunk meanwhile, and what was read ahead is dropped
+    // with it: a new search reads the file as it is now.
     if (m_sizeFresh) {
         m_sizeFresh = false;
         return m_size;
     }
+    m_aheadLength = -1;
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;

@@ -1,4 +1,6 @@
 #include "preview/FoundLines.h"
+
+#include "content/EncodingDetection.h"
 #include "platform/RegularFile.h"
 
 #include "content/Encodings.h"
@@ -17,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -343,6 +346,10 @@ private:
     // Folds the buffer as the line test needs it and points the searches at it.
     void PrepareSearch(const char *data, size_t n)
     {
+        if (m_scan.lineMatcher) {
+            m_data = data; // each line goes to the matcher on its own
+            return;
+        }
         std::string_view hay(data, n);
         m_perLine = false;
         if (m_legacySearchable) {
@@ -373,6 +380,8 @@ private:
     // Whether the text occurs in buf[begin, end), in either form.
     bool Holds(size_t begin, size_t end)
     {
+        if (m_scan.lineMatcher)
+            return m_scan.lineMatcher(QByteArrayView(m_data + begin, qsizetype(end - begin)), nullptr);
         if (m_perLine && m_searchable) {
             if (Upper(QByteArrayView(m_data + begin, qsizetype(end - begin))).contains(m_term))
                 return true;
@@ -510,6 +519,10 @@ private:
     void Mark(std::string_view t)
     {
         m_marks.clear();
+        if (m_scan.lineMatcher) {
+            m_scan.lineMatcher(QByteArrayView(t.data(), qsizetype(t.size())), &m_marks);
+            return;
+        }
         const bool plain = Searchable(m_markTerm), legacy = Searchable(m_markLegacyTerm);
         if (!plain && !legacy)
             return;
@@ -609,6 +622,74 @@ public:
 
 QString ErrnoText(int error) { return SystemErrorText(error); }
 
+// UTF-16 read in pieces, turned into UTF-8: a byte or a high surrogate at the end of a piece
+// waits for the next one; a surrogate without its partner becomes U+FFFD.
+class TUtf16ToUtf8 {
+public:
+    explicit TUtf16ToUtf8(bool bigEndian) : m_bigEndian(bigEndian) {}
+
+    void Convert(const char *data, qsizetype n, std::string &out)
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (m_odd < 0) {
+                m_odd = uchar(data[i]);
+                continue;
+            }
+            const unsigned b = uchar(data[i]);
+            const char16_t unit = char16_t(m_bigEndian ? (unsigned(m_odd) << 8 | b) : (b << 8 | unsigned(m_odd)));
+            m_odd = -1;
+            Unit(unit, out);
+        }
+    }
+    void Finish(std::string &out)
+    {
+        if (m_high || m_odd >= 0)
+            Append(0xFFFD, out);
+        m_high = 0;
+        m_odd = -1;
+    }
+
+private:
+    void Unit(char16_t u, std::string &out)
+    {
+        if (m_high) {
+            const char16_t high = m_high;
+            m_high = 0;
+            if (QChar::isLowSurrogate(u)) {
+                Append(QChar::surrogateToUcs4(high, u), out);
+                return;
+            }
+            Append(0xFFFD, out);
+        }
+        if (QChar::isHighSurrogate(u))
+            m_high = u;
+        else
+            Append(QChar::isLowSurrogate(u) ? char32_t(0xFFFD) : char32_t(u), out);
+    }
+    static void Append(char32_t c, std::string &out)
+    {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+
+    bool m_bigEndian;
+    int m_odd = -1;
+    char16_t m_high = 0;
+};
+
 } // namespace
 
 QByteArray FormatFoundLine(qint64 number, QByteArrayView text)
@@ -640,6 +721,8 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
     qsizetype carried = 0;
     qint64 position = 0;
     bool ok = true;
+    std::unique_ptr<TUtf16ToUtf8> utf16; // a file that tells it is UTF-16, under "Automatisch"
+    std::string wide;
     while (position < fileSize && !scanner.Stopped()) {
         if (buffer.size() < size_t(carried + blockSize))
             buffer.resize(size_t(carried + blockSize));
@@ -661,6 +744,23 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
         }
         position += got;
         const bool atEnd = !ok || got == 0 || position >= fileSize;
+        if (scan.autoEncoding && position == got && got > 0) {
+            const TStreamEncoding told = DetectEncoding(QByteArrayView(target, got)).encoding;
+            if (told == EncodingUtf16LE || told == EncodingUtf16BE)
+                utf16 = std::make_unique<TUtf16ToUtf8>(told == EncodingUtf16BE);
+        }
+        if (utf16) {
+            // The UTF-8 of the piece takes the place of its bytes (the buffer grows for it).
+            wide.clear();
+            utf16->Convert(target, got, wide);
+            if (atEnd)
+                utf16->Finish(wide);
+            if (buffer.size() < size_t(carried) + wide.size())
+                buffer.resize(size_t(carried) + wide.size());
+            target = buffer.data() + carried;
+            std::memcpy(target, wide.data(), wide.size());
+            got = qsizetype(wide.size());
+        }
         const qsizetype taken = got > 0 ? scanner.Take(target, got) : 0;
         carried = scanner.Scan(buffer.data(), carried + taken, atEnd);
         if (atEnd)

@@ -78,6 +78,13 @@ struct TFoundLinesScan {
     // up everywhere in small files.
     qsizetype readSize = 0;
     qsizetype lineBytes = 0;
+    // A matcher of patterns in place of the term: a line is found when it answers true, and
+    // the ranges it gives (bytes of the line, rising, without overlap) are its occurrences.
+    // The line is its bytes as read (after a UTF-16 file was turned into UTF-8, see below).
+    std::function<bool(QByteArrayView line, std::vector<TTextRange> *occurrences)> lineMatcher;
+    // "Automatisch": each file is read as its first bytes tell (EncodingDetection.h); a UTF-16
+    // file is turned into UTF-8 as it is read, so its lines show and match as written.
+    bool autoEncoding = false;
 };
 
 // The scan for the preview of the last run: FLastTerm converted with ToAnsi (and into the

@@ -1,5 +1,6 @@
 #include "preview/RunPreview.h"
 
+#include "content/RegexMatcher.h"
 #include "preview/FoundLines.h"
 
 namespace {
@@ -22,11 +23,28 @@ private:
 } // namespace
 
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel)
+                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel,
+                std::shared_ptr<const TRegex> regex, bool autoEncoding)
 {
     if (term.isEmpty())
         return true;
-    const TFoundLinesScan scan = FoundLinesScanFor(term, ignoreCase, surroundingLines, encodings, cancel);
+    TFoundLinesScan scan = FoundLinesScanFor(regex ? QString() : term, ignoreCase, surroundingLines, encodings, cancel);
+    scan.autoEncoding = autoEncoding;
+    if (regex) {
+        // Lines reach the matcher as the preview reads them: 8-bit text by the "ANSI" rule
+        // (UTF-16 files of "Automatisch" already turned into UTF-8).
+        auto matcher = std::make_shared<TRegexMatcher>(std::move(regex));
+        const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, encodings);
+        scan.lineMatcher = [matcher, decoding, ranges = std::vector<TMatchRange>()](
+                               QByteArrayView line, std::vector<TTextRange> *occurrences) mutable {
+            ranges.clear();
+            const bool found = matcher->LineMatches(line, decoding, occurrences ? &ranges : nullptr);
+            if (occurrences)
+                for (const TMatchRange &r : ranges)
+                    occurrences->push_back({r.start, r.start + r.length});
+            return found;
+        };
+    }
     TLineRelay relay(sink);
     for (const QByteArray &path : paths) {
         if (cancel && *cancel)

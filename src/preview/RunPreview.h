@@ -8,6 +8,9 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <memory>
+
+class TRegex;
 
 // Receives the preview as it is made. Only FoundLine is required. A false return from
 // FileStarted or ProcessMessages stops before the next file; from FoundLine it drops the
@@ -38,5 +41,10 @@ public:
 // may be null) is tested before each line and after each file. With an empty term the
 // preview stays empty: no file is read and the sink hears nothing. Returns false when the
 // loop was stopped (cancel or the sink) before its end.
+//
+// With regex (the run's compiled pattern, CompiledPattern) the lines are those that hold a
+// match of it, and the matches are their occurrences; term is then only what the preview
+// shows as the search. autoEncoding ("Automatisch") reads each file as its first bytes tell.
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel = nullptr);
+                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel = nullptr,
+                std::shared_ptr<const TRegex> regex = nullptr, bool autoEncoding = false);

@@ -35,7 +35,8 @@ qint64 SizeLimitTo(const QString &text)
     return ReadInt64(text, v) ? v : std::numeric_limits<qint64>::max();
 }
 
-TEntryTest::TEntryTest(const TEntryCriteria &c) : m_masks(c.fileNames)
+TEntryTest::TEntryTest(const TEntryCriteria &c)
+    : m_masks(c.fileNames), m_exclude(TMaskList::Exclusions(c.excludeNames))
 {
     m_sizeFromOn = c.sizeFromOn;
     if (m_sizeFromOn)
@@ -57,6 +58,8 @@ TEntryTest::TEntryTest(const TEntryCriteria &c) : m_masks(c.fileNames)
 bool TEntryTest::EntryMatches(TDirListing &entry, const QByteArray &folder)
 {
     if (!m_masks.MatchesEverything() && !m_masks.Matches(entry.Name()))
+        return false;
+    if (Excluded(entry.Name()))
         return false;
     if (m_sizeFromOn && entry.Size() < m_sizeFrom)
         return false;

@@ -13,6 +13,7 @@ class TDirListing;
 // The criteria fields the entry test reads, as the search panel holds them.
 struct TEntryCriteria {
     QString fileNames;       // name masks separated by ";" (CbxFileName)
+    QString excludeNames;    // masks of names left out, separated by ";" (CbxExclude)
     bool sizeFromOn = false; // ChkSizeFrom / EdtSizeFrom
     QString sizeFromText;
     bool sizeToOn = false; // ChkSizeTo / EdtSizeTo
@@ -45,8 +46,13 @@ public:
     // with "/". Throws EZolvError for an invalid mask.
     bool EntryMatches(TDirListing &entry, const QByteArray &folder);
 
+    // Whether a name is left out by the exclusion masks: a file so named is neither listed
+    // nor read, a folder neither listed nor entered. Throws EZolvError for an invalid mask.
+    bool Excluded(QByteArrayView name) { return !m_exclude.IsEmpty() && m_exclude.Matches(name); }
+
 private:
     TMaskList m_masks;
+    TMaskList m_exclude;
     bool m_sizeFromOn = false;
     qint64 m_sizeFrom = 0;
     bool m_sizeToOn = false;

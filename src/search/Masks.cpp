@@ -261,6 +261,17 @@ TMaskList::TMaskList(const QString &fieldText)
     }
 }
 
+TMaskList TMaskList::Exclusions(const QString &fieldText)
+{
+    TMaskList list;
+    for (const QString &element : fieldText.split(QLatin1Char(';'))) {
+        const QString mask = TrimMask(element);
+        if (!mask.isEmpty())
+            list.m_masks.emplace_back(mask);
+    }
+    return list;
+}
+
 bool TMaskList::MatchCodePoints()
 {
     for (const TNameMask &mask : m_masks) {

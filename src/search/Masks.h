@@ -65,6 +65,12 @@ private:
 class TMaskList {
 public:
     explicit TMaskList(const QString &fieldText);
+    // The exclusion field (CbxExclude): masks of the same syntax separated by ";", each
+    // trimmed, empty elements skipped; no element at all leaves nothing out, and "*.*" is a
+    // mask like any other (a name with a dot), since "every name" would leave nothing in.
+    static TMaskList Exclusions(const QString &fieldText);
+
+    bool IsEmpty() const { return !m_all && m_masks.empty(); }
 
     bool MatchesEverything() const { return m_all; }
     // The name as listed (bytes, decoded without loss as PathToText does).
@@ -74,6 +80,7 @@ public:
     const std::vector<TNameMask> &Masks() const { return m_masks; }
 
 private:
+    TMaskList() = default;
     bool MatchCodePoints();
 
     bool m_all = false;

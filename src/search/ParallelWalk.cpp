@@ -70,6 +70,15 @@ void ListFolder(const QByteArray &folder, TEntryTest &test, const TParallelWalkS
             const QByteArrayView name = listing.Name();
             if (IsDotOrDotDot(name))
                 continue;
+            bool excluded = false;
+            try {
+                excluded = test.Excluded(name);
+            } catch (...) {
+                out.Error(count, std::current_exception());
+                return; // an invalid exclusion mask ends the walk as an invalid name mask does
+            }
+            if (excluded)
+                continue; // neither listed nor entered
             // A link to a folder is listed like a folder but never walked into: following
             // it would walk a link to an ancestor forever.
             if (!listing.IsLink())

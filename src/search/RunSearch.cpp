@@ -1,6 +1,7 @@
 #include "search/RunSearch.h"
 
 #include "content/ContentTest.h"
+#include "content/RegexContentTest.h"
 #include "platform/DirListing.h"
 #include "platform/Mounts.h"
 #include "search/EntryTest.h"
@@ -32,6 +33,13 @@ QByteArray TSearchHit::Path() const
     return path;
 }
 
+std::shared_ptr<const TRegex> CompiledPattern(const TSearchCriteria &criteria)
+{
+    if (!criteria.regex || criteria.term.isEmpty())
+        return nullptr;
+    return std::make_shared<const TRegex>(criteria.term, TRegexOptions{criteria.caseSensitive, false});
+}
+
 namespace {
 // The read-ahead of a run with a content text, as the storage of its first start folder suits.
 TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<QByteArray> &queue, int readDepth)
@@ -55,6 +63,9 @@ TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
                          TStreamSearch *searchComp, int threads, const std::atomic<bool> *cancel, int readDepth)
 {
+    // A pattern that does not compile ends the run before it begins (EZolvError); compiled
+    // once, it serves every worker.
+    const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
     QElapsedTimer timer;
     timer.start();
     std::vector<QByteArray> queue;
@@ -69,7 +80,11 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     // run in place borrows the caller's engine (never released here).
     setup.makeTest = [&](std::function<bool()> stopped) {
         auto test = std::make_unique<TEntryTest>(criteria.EntryCriteria());
-        if (!criteria.term.isEmpty()) {
+        if (regex) {
+            test->contentTest = MakeRegexContentTest(
+                regex, LineDecodingOf(EncodingOfItemIndex(criteria.encodingIndex), encodings),
+                criteria.encodingIndex == kAutomaticEncodingIndex, std::move(stopped));
+        } else if (!criteria.term.isEmpty()) {
             TStreamSearch *borrowed = setup.threads == 1 ? searchComp : nullptr;
             std::shared_ptr<TStreamSearch> engine =
                 borrowed ? std::shared_ptr<TStreamSearch>(std::shared_ptr<void>(), borrowed) : nullptr;

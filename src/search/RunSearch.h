@@ -8,9 +8,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <atomic>
+#include <memory>
 
 class TDirListing;
 class TStreamSearch;
+class TRegex;
 
 // The entry of a hit: Name() (exact bytes), Size() (0 for folders) and MTimeMs() (UTC
 // milliseconds). On one thread they are read from the listing positioned on the hit, size
@@ -111,6 +113,11 @@ public:
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
                          TStreamSearch *searchComp = nullptr, int threads = 1,
                          const std::atomic<bool> *cancel = nullptr, int readDepth = -1);
+
+// The run's regular expression, compiled: none when the content text is no pattern (or empty).
+// Throws EZolvError with the German message when it does not compile; the window and the
+// headless front end ask this before a run, so that a bad pattern starts nothing.
+std::shared_ptr<const TRegex> CompiledPattern(const TSearchCriteria &criteria);
 
 // The thread count "one per core" means here (at least 1).
 int DefaultSearchThreads();

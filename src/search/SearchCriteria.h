@@ -12,8 +12,10 @@ struct TSearchCriteria {
     // escaped characters of PathToText, so a folder given as raw bytes is searched as given.
     QString path;
     QString fileNames;     // name masks separated by ";" (CbxFileName); empty or "*.*" is every name
+    QString excludeNames;  // masks of names left out, separated by ";" (CbxExclude)
     QString term;          // content text (CbxTerm), exactly as typed; empty means no content test
-    int encodingIndex = 0; // CbxEncoding item: 0 ANSI, 1 OEM, 2 Mac, 3 UTF-16 LE, 4 UTF-16 BE
+    int encodingIndex = 0; // CbxEncoding item: 0 ANSI, 1 OEM, 2 Mac, 3 UTF-16 LE, 4 UTF-16 BE, 5 Automatisch
+    bool regex = false;    // ChkRegex: the content text is a regular expression
     bool includeSubdirs = true; // ChkIncludeSubdirs
     bool searchFolders = true;  // ChkSearchFolders
     bool caseSensitive = false; // ChkCaseSensitiv
@@ -33,6 +35,7 @@ struct TSearchCriteria {
     {
         TEntryCriteria c;
         c.fileNames = fileNames;
+        c.excludeNames = excludeNames;
         c.sizeFromOn = sizeFromOn;
         c.sizeFromText = sizeFromText;
         c.sizeToOn = sizeToOn;

@@ -17,7 +17,7 @@ namespace {
 const QString kSection = QString::fromLatin1(kProfileSection);
 
 // The highest index of the encoding list and of the surrounding-lines spin edit.
-constexpr int kLastEncodingIndex = 4;
+constexpr int kLastEncodingIndex = 5; // "Automatisch"
 constexpr int kMostSurroundingLines = 10;
 
 // A folder or mask text: the value's bytes kept as they are, so a name that is not UTF-8
@@ -68,9 +68,10 @@ void ReadSize(const TtnlIniFile &ini, const QString &key, QString &text)
 const QStringList &ProfileKeys()
 {
     static const QStringList keys = {
-        "CbxPath",     "CbxFileName", "CbxTerm",     "CbxEncoding", "ChkIncludeSubdirs", "ChkSearchFolders",
-        "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom", "CbxDateTo",      "ChkSizeFrom",
-        "ChkSizeTo",   "EdtSizeFrom", "EdtSizeTo",   "ActShowPreview", "EdtCountSurroundingLines"};
+        "CbxPath",     "CbxFileName", "CbxExclude",  "CbxTerm",       "ChkRegex",  "CbxEncoding",
+        "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom",
+        "CbxDateTo",   "ChkSizeFrom", "ChkSizeTo",   "EdtSizeFrom",   "EdtSizeTo", "ActShowPreview",
+        "EdtCountSurroundingLines"};
     return keys;
 }
 
@@ -111,7 +112,9 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
 {
     ReadPathText(ini, "CbxPath", c.path);
     ReadPathText(ini, "CbxFileName", c.fileNames);
+    ReadPathText(ini, "CbxExclude", c.excludeNames);
     ReadText(ini, "CbxTerm", c.term);
+    ReadBool(ini, "ChkRegex", c.regex);
     ReadRanged(ini, "CbxEncoding", kLastEncodingIndex, c.encodingIndex);
     ReadBool(ini, "ChkIncludeSubdirs", c.includeSubdirs);
     ReadBool(ini, "ChkSearchFolders", c.searchFolders);
@@ -132,7 +135,9 @@ void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
 {
     ini.WritePath(kSection, "CbxPath", c.path);
     ini.WritePath(kSection, "CbxFileName", c.fileNames);
+    ini.WritePath(kSection, "CbxExclude", c.excludeNames);
     ini.WriteString(kSection, "CbxTerm", c.term);
+    ini.WriteBool(kSection, "ChkRegex", c.regex);
     ini.WriteInteger(kSection, "CbxEncoding", c.encodingIndex);
     ini.WriteBool(kSection, "ChkIncludeSubdirs", c.includeSubdirs);
     ini.WriteBool(kSection, "ChkSearchFolders", c.searchFolders);

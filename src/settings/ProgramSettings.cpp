@@ -57,6 +57,7 @@ TProgramSettings LoadProgramSettings(const TtnlIniFile &ini, const TProgramSetti
 
     s.pathHistory = ini.ReadCommaList(kFrmMain, QStringLiteral("CbxPath"));
     s.fileNameHistory = ini.ReadCommaList(kFrmMain, QStringLiteral("CbxFileName"));
+    s.excludeHistory = ini.ReadCommaList(kFrmMain, QStringLiteral("CbxExclude"));
     s.termHistory = ini.ReadCommaList(kFrmMain, QStringLiteral("CbxTerm"));
     s.searchPreviewHistory = ini.ReadCommaList(kFrmMain, QStringLiteral("CbxSearchPreview"));
 
@@ -90,6 +91,7 @@ void SaveProgramSettings(TtnlIniFile &ini, const TProgramSettings &s)
 
     ini.WriteCommaList(kFrmMain, QStringLiteral("CbxPath"), s.pathHistory);
     ini.WriteCommaList(kFrmMain, QStringLiteral("CbxFileName"), s.fileNameHistory);
+    ini.WriteCommaList(kFrmMain, QStringLiteral("CbxExclude"), s.excludeHistory);
     ini.WriteCommaList(kFrmMain, QStringLiteral("CbxTerm"), s.termHistory);
     ini.WriteCommaList(kFrmMain, QStringLiteral("CbxSearchPreview"), s.searchPreviewHistory);
 

@@ -40,6 +40,7 @@ struct TProgramSettings {
     // History lists; the folder list without its drive entry.
     QStringList pathHistory;
     QStringList fileNameHistory;
+    QStringList excludeHistory; // CbxExclude
     QStringList termHistory;
     QStringList searchPreviewHistory;
     int sortColumn = 0;    // 0 Name ... 4 Datum

@@ -11,9 +11,10 @@ namespace {
 // Enabled in every idle state.
 const QStringList kIdle = {"ActEraseHistory", "ActNewProfile",  "ActOpenProfile",    "ActOptions",        "ActSaveProfileAs",
                            "ActSelectFolder", "ActSelectFolders", "ActStartSearch",  "CbxDateFrom",       "CbxDateTo",
-                           "CbxEncoding",     "CbxFileName",    "CbxPath",           "CbxTerm",           "ChkCaseSensitiv",
-                           "ChkDateFrom",     "ChkDateTo",      "ChkIncludeSubdirs", "ChkSearchFolders",  "ChkSizeFrom",
-                           "ChkSizeTo",       "EdtSizeFrom",    "EdtSizeTo",         "MnuRecentProfiles", "PnlMain"};
+                           "CbxEncoding",     "CbxExclude",     "CbxFileName",       "CbxPath",           "CbxTerm",
+                           "ChkCaseSensitiv", "ChkDateFrom",    "ChkDateTo",         "ChkIncludeSubdirs", "ChkRegex",
+                           "ChkSearchFolders", "ChkSizeFrom",   "ChkSizeTo",         "EdtSizeFrom",       "EdtSizeTo",
+                           "MnuRecentProfiles", "PnlMain"};
 const QStringList kRows = {"ActCopySearchResult", "ActCopySearchResultIncludingPath", "ActPrintSearchResult",
                            "ActSaveSearchResult", "ActSelectAllFiles"};
 const QStringList kSel = {"ActCopyPath", "ActDeleteFiles", "ActOpenFileAlternative", "ActOpenFileStd",

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(d.Combo("CbxPath")->currentText(), QString());
         QCOMPARE(d.Combo("CbxPath")->itemText(0), DriveListOfTypes({dtFixed}));
         QCOMPARE(d.Combo("CbxEncoding")->currentText(), QStringLiteral("ANSI"));
-        QCOMPARE(d.Combo("CbxEncoding")->count(), 5);
+        QCOMPARE(d.Combo("CbxEncoding")->count(), 6); // the five pages and "Automatisch"
         QVERIFY(d.Find<QCheckBox>("ChkIncludeSubdirs")->isChecked() && d.Find<QCheckBox>("ChkSearchFolders")->isChecked());
         QVERIFY(!d.Find<QCheckBox>("ChkCaseSensitiv")->isChecked() && !d.Find<QCheckBox>("ChkDateFrom")->isChecked() && !d.Find<QCheckBox>("ChkSizeTo")->isChecked());
         QVERIFY(d.Find<TDateEdit>("CbxDateFrom")->date().isNull() && d.Find<TDateEdit>("CbxDateTo")->text().isEmpty());
@@ -498,8 +498,8 @@ private slots:
         QTRY_VERIFY(d.Enabled("CbxSearchPreview"));
 
         const QStringList order = {"CbxPath",   "BtnSelectFolder", "BtnSelectFolders", "ChkIncludeSubdirs",
-                                   "CbxFileName", "ChkSearchFolders", "CbxTerm",       "CbxEncoding",
-                                   "ChkCaseSensitiv", "ChkDateFrom", "CbxDateFrom",    "ChkSizeFrom",
+                                   "CbxFileName", "ChkSearchFolders", "CbxExclude",    "CbxTerm",       "CbxEncoding",
+                                   "ChkCaseSensitiv", "ChkRegex",   "ChkDateFrom", "CbxDateFrom",    "ChkSizeFrom",
                                    "EdtSizeFrom", "ChkDateTo",       "CbxDateTo",        "ChkSizeTo",
                                    "EdtSizeTo",  "LVFiles",         "ChkPreview",       "EdtCountSurroundingLines",
                                    "CbxSearchPreview", "RichEdit"};

@@ -56,6 +56,8 @@ TEST_F(CliCriteriaFixture, HeadlessOptionsGoOverTheProfile)
         {"the folder", cfPath, [](TSearchCriteria &c) { c.path = QStringLiteral("/anders"); }},
         {"a limit turned off takes its text along", cfSizeTo | cfPath,
          [](TSearchCriteria &c) { c.path = QStringLiteral("/anders"), c.sizeToOn = false, c.sizeToText.clear(); }},
+        {"exclusion and the pattern switch", cfExclude | cfRegex,
+         [](TSearchCriteria &c) { c.excludeNames.clear(), c.regex = false; }},
         {"the preview with its lines", cfPreview,
          [](TSearchCriteria &c) { c.showPreview = true, c.countSurroundingLines = 3; }},
     };

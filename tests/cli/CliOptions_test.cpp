@@ -40,6 +40,14 @@ TEST(CliOptions, Table)
              return o.criteria.term == " zolv " && o.criteria.encodingIndex == 4 && o.criteria.showPreview &&
                     o.criteria.countSurroundingLines == 10 && o.PrintsFoundLines();
          }},
+        {"patterns: exclusion, regex, each file's encoding",
+         {"-X", ".git;*.bak", "--regex", "-t", "a+b", "-e", "auto", "/a"},
+         [](O o) {
+             return o.criteria.excludeNames == ".git;*.bak" && o.criteria.regex && o.criteria.encodingIndex == 5 &&
+                    o.given == (cfExclude | cfRegex | cfTerm | cfEncoding | cfPath);
+         }},
+        {"exclusion long", {"--ausschliessen=node_modules", "/a"},
+         [](O o) { return o.criteria.excludeNames == "node_modules"; }},
         {"dash folder after --", {"--", "-n"}, [](O o) { return o.criteria.path == "-n" && o.criteria.fileNames.isEmpty(); }},
         {"help needs no folder", {"--help"}, [](O o) { return o.help; }},
         {"size beyond 64 bits", {"--size-from", "99999999999999999999", "/a"}, nullptr,

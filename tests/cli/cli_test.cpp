@@ -353,6 +353,29 @@ TEST_F(Cli, AnsiCodePageOfTheWindowsSettings)
     settings.remove();
 }
 
+// Patterns from the command line: a regular expression, names left out, each file's own
+// encoding; a pattern that does not compile is an error before anything is searched.
+TEST(CliPatterns, RegexExclusionAndAutomaticEncoding)
+{
+    TempTree t;
+    t.File("log.txt", "Fehler: 42\n");
+    t.File("old.bak", "Fehler: 7\n");
+    t.File(".git/x.txt", "Fehler: 1\n");
+    t.File("wide.txt", QByteArray("\xFF\xFE" "F\0e\0h\0l\0e\0r\0:\0 \0" "9\0", 20));
+    const CliResult found = RunCli({"--regex", "-t", "^fehler: [0-9]+$", "-X", ".git;*.bak", "-e", "auto", t.Root()});
+    EXPECT_EQ(found.exitCode, 0) << found.err.toStdString();
+    QStringList lines = Lines(found, t);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"log.txt", "wide.txt"}));
+
+    const CliResult bad = RunCli({"--regex", "-t", "Fehler: (\\d+", t.Root()});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_TRUE(bad.err.contains(QStringLiteral(
+        "Der reguläre Ausdruck 'Fehler: (\\d+' ist ungültig: fehlende schließende Klammer ) (Position 13)")))
+        << bad.err.toStdString();
+}
+
 // --json: every line of the output one object that a real JSON parser reads, for names that
 // need escaping, are not UTF-8 or lie outside the Basic Multilingual Plane.
 namespace {
@@ -494,6 +517,22 @@ TEST(CliJson, FoundLinesCarryTheirNumbersAndTheByteRangesOfEachOccurrence)
     EXPECT_EQ(records[2].value("name").toString(), "lang.txt");
     EXPECT_EQ(records[3].value("type").toString(), "line");
     EXPECT_EQ(summary.value("hits").toInteger(), 2);
+}
+
+TEST(CliJson, FoundLinesOfAPatternCarryTheRangesOfItsMatches)
+{
+    TempTree t;
+    t.File("a.txt", "x\nFehler 42 und Fehler 7\n");
+    const CliResult r = RunCli({"--json", "--regex", "-t", "fehler [0-9]+", "-C", "1", t.Root()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QJsonObject> records = JsonRecords(r.out);
+    const auto line = std::find_if(records.begin(), records.end(), [](const QJsonObject &o) {
+        return o.value("type").toString() == "line" && !o.value("context").toBool();
+    });
+    ASSERT_NE(line, records.end());
+    EXPECT_EQ(line->value("line_number").toInteger(), 2);
+    EXPECT_EQ(line->value("ranges").toArray(), (QJsonArray{QJsonArray{0, 9}, QJsonArray{14, 22}}));
+    EXPECT_EQ(records.last().value("occurrences").toInteger(), 2);
 }
 
 TEST_F(Cli, AProfileOver64MBIsNamedTooLarge)

@@ -35,8 +35,10 @@ TEST_F(ProfileFixture, EveryKeyRoundTripsInItsOrder)
     EXPECT_EQ(Slurp(path), QByteArray("[Profile]\r\n"
                                       "CbxPath=/home/j\xc3\xb6rg/Belege;/srv/Ablage 2024\r\n"
                                       "CbxFileName=*.pdf;Rechnung*.txt\r\n"
+                                      "CbxExclude=.git;*.bak\r\n"
                                       "CbxTerm=Gr\xc3\xb6\xc3\x9f" "e \"netto\" = 5%\r\n"
-                                      "CbxEncoding=4\r\n"
+                                      "ChkRegex=1\r\n"
+                                      "CbxEncoding=5\r\n"
                                       "ChkIncludeSubdirs=0\r\n"
                                       "ChkSearchFolders=0\r\n"
                                       "ChkCaseSensitiv=1\r\n"
@@ -138,7 +140,8 @@ TEST_F(ProfileFixture, BadValuesGiveTheClearedValueAndLeaveTheFileAlone)
     };
     const Case cases[] = {
         {"encoding not a number", "CbxEncoding=UTF-8\r\n", {}},
-        {"encoding outside the list", "CbxEncoding=5\r\n", {}},
+        {"encoding outside the list", "CbxEncoding=6\r\n", {}},
+        {"Automatisch is the last entry", "CbxEncoding=5\r\n", [](TSearchCriteria &c) { c.encodingIndex = 5; }},
         {"encoding negative", "CbxEncoding=-2\r\n", {}},
         {"encoding huge", "CbxEncoding=99999999999999999999\r\n", {}},
         {"encoding in hex is a number", "CbxEncoding=0x3\r\n", [](TSearchCriteria &c) { c.encodingIndex = 3; }},
@@ -213,11 +216,12 @@ TEST_F(ProfileFixture, FolderBytesThatAreNotUtf8AreWrittenAsTheyStand)
     TSearchCriteria saved = Full();
     saved.path = PathToText("/srv/\xff\xfe" "daten;/home/j\xc3\xb6rg");
     saved.fileNames = PathToText("*\xe4*;*.txt");
+    saved.excludeNames = PathToText("\xfc*");
     SaveProfile(path, saved);
     EXPECT_EQ(LoadProfile(path), saved);
     const QByteArray file = Slurp(path);
     EXPECT_TRUE(file.startsWith("[Alt]\r\nCbxPath=bleibt\r\n[PROFILE]\r\nCbxPath=/srv/\xff\xfe" "daten;/home/j\xc3\xb6rg\r\n"
-                                "Eigenes=1\r\nCbxFileName=*\xe4*;*.txt\r\nCbxTerm="))
+                                "Eigenes=1\r\nCbxFileName=*\xe4*;*.txt\r\nCbxExclude=\xfc*\r\nCbxTerm="))
         << file.toStdString();
 
     // A name with a line break in it cannot stand in a line; it is written as text.

@@ -11,8 +11,10 @@ inline TSearchCriteria Full()
     TSearchCriteria c;
     c.path = QStringLiteral("/home/jörg/Belege;/srv/Ablage 2024");
     c.fileNames = QStringLiteral("*.pdf;Rechnung*.txt");
+    c.excludeNames = QStringLiteral(".git;*.bak");
     c.term = QStringLiteral("Größe \"netto\" = 5%");
-    c.encodingIndex = 4;
+    c.regex = true;
+    c.encodingIndex = 5;
     c.includeSubdirs = false;
     c.searchFolders = false;
     c.caseSensitive = true;
@@ -33,6 +35,7 @@ inline TSearchCriteria Full()
 inline void PrintTo(const TSearchCriteria &c, std::ostream *os)
 {
     *os << "{path=" << c.path.toStdString() << " names=" << c.fileNames.toStdString()
+        << " exclude=" << c.excludeNames.toStdString() << " regex=" << c.regex
         << " term=" << c.term.toStdString() << " enc=" << c.encodingIndex << " sub=" << c.includeSubdirs
         << " folders=" << c.searchFolders << " case=" << c.caseSensitive << " from=" << c.dateFromOn << '/'
         << c.dateFrom.toString(Qt::ISODate).toStdString() << " to=" << c.dateToOn << '/'
