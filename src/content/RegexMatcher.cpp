@@ -3,6 +3,7 @@
 #include "content/StreamSearch.h"
 #include "platform/CodePages.h"
 #include "support/Errors.h"
+#include "support/Utf8.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
@@ -146,30 +147,7 @@ TLineDecoding LineDecodingOf(TStreamEncoding encoding, const TEncodingContext &c
 namespace {
 
 // The length of the valid UTF-8 sequence at s[i] (of n bytes), or 0.
-qsizetype Utf8Sequence(const unsigned char *s, qsizetype n, qsizetype i)
-{
-    const unsigned b = s[i];
-    if (b < 0x80)
-        return 1;
-    auto cont = [&](qsizetype k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return i + k < n && s[i + k] >= lo && s[i + k] <= hi;
-    };
-    if (b >= 0xC2 && b <= 0xDF && cont(1))
-        return 2;
-    if (b == 0xE0 && cont(1, 0xA0) && cont(2))
-        return 3;
-    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(1) && cont(2))
-        return 3;
-    if (b == 0xED && cont(1, 0x80, 0x9F) && cont(2))
-        return 3;
-    if (b == 0xF0 && cont(1, 0x90) && cont(2) && cont(3))
-        return 4;
-    if (b >= 0xF1 && b <= 0xF3 && cont(1) && cont(2) && cont(3))
-        return 4;
-    if (b == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
-        return 4;
-    return 0;
-}
+qsizetype Utf8Sequence(const unsigned char *s, qsizetype n, qsizetype i) { return Utf8SequenceLength(s + i, n - i); }
 
 // The offset of the first byte from `from` that begins no valid UTF-8 sequence, or n.
 qsizetype FirstInvalidUtf8(const unsigned char *s, qsizetype n, qsizetype from)
