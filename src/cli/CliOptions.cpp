@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "support/Numbers.h"
+
 #include <QDate>
 
 namespace {
@@ -27,16 +29,6 @@ bool ParseEncoding(const QString &value, int &index)
     return false;
 }
 
-bool DigitsOnly(const QString &value)
-{
-    if (value.isEmpty())
-        return false;
-    for (const QChar c : value)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 bool ValidDateText(const QString &value)
 {
     return value.isEmpty() || QDate::fromString(value, Qt::ISODate).isValid();
@@ -47,18 +39,18 @@ namespace {
 
 bool SetSize(const QString &v, bool &on, QString &field, QString &error)
 {
-    // The window's size fields take digits only; the same holds here.
-    if (!DigitsOnly(v)) {
+    // The window's size fields take digits only; the same holds here. The window reads
+    // unreadable digits as no limit; here a number beyond the 64-bit range is refused, since
+    // listing everything would silently ignore the option.
+    switch (CheckSizeText(v)) {
+    case stcNotDigits:
         error = QStringLiteral("Ungültige Größe \"%1\" (erwartet: Anzahl Bytes, nur Ziffern).").arg(v);
         return false;
-    }
-    // The window reads unreadable digits as no limit; here a number beyond the 64-bit range
-    // is refused, since listing everything would silently ignore the option.
-    bool inRange = false;
-    v.toLongLong(&inRange, 10);
-    if (!inRange) {
+    case stcTooLarge:
         error = QStringLiteral("Ungültige Größe \"%1\" (höchstens 9223372036854775807 Bytes).").arg(v);
         return false;
+    case stcValid:
+        break;
     }
     on = true;
     field = v;

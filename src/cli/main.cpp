@@ -38,12 +38,16 @@ void PrintStatus(TCliOutput &out, const QString &text)
 }
 
 // The pages of "ANSI" as the window's settings file chooses them, so both front ends read
-// the same files alike. The file is only read; a missing one leaves the locale's pages.
+// the same files alike. The file is only read; a missing one leaves the locale's pages, one
+// too large to read is an error.
 TEncodingContext WindowEncodings()
 {
     const QString settings = WindowSettingsFilePath(PathToText(RunningProgramFile()));
-    return TEncodingContext::FromAnsiCodePageSetting(
-        LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
+    const TtnlIniFile ini(settings);
+    // Read as empty, it would search with another page than the window without a word.
+    if (ini.TooLarge())
+        throw EZolvError(IniFileTooLargeText(settings));
+    return TEncodingContext::FromAnsiCodePageSetting(LoadAppOptions(ini, TAppOptions()).ansiCodePage);
 }
 
 // The paths of the listed hits, in list order, for their found lines.

@@ -495,3 +495,14 @@ TEST(CliJson, FoundLinesCarryTheirNumbersAndTheByteRangesOfEachOccurrence)
     EXPECT_EQ(records[3].value("type").toString(), "line");
     EXPECT_EQ(summary.value("hits").toInteger(), 2);
 }
+
+TEST_F(Cli, AProfileOver64MBIsNamedTooLarge)
+{
+    // Read as empty, it would have searched with cleared criteria and found nothing.
+    const QString big = t.File("big.zvp", "[Profile]\r\nCbxPath=" + QFile::encodeName(t.Root()) + "\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 64 * 1024 * 1024 + 1), 0);
+    const CliResult r = RunCli({"-p", big});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("\"%1\" ist zu groß").arg(big))) << r.err.toStdString();
+}

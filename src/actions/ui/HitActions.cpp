@@ -9,6 +9,7 @@
 #include "platform/ui/Printer.h"
 #include "search/ResultList.h"
 #include "support/AtomicFile.h"
+#include "support/Busy.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Log.h"
@@ -20,15 +21,6 @@
 #include <QTextEdit>
 
 namespace {
-
-// The hourglass for the length of a scope, also when an error ends it.
-class TBusyScope {
-public:
-    TBusyScope() { BusyCursorOn(); }
-    ~TBusyScope() { BusyCursorOff(); }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-};
 
 const TFileDialogRequest kSaveListDialog{QStringLiteral("Suchergebnisliste als Datei speichern"),
                                          QStringLiteral("Textdatei (*.txt)|*.txt|CSV-Datei (*.csv)|*.csv|"
@@ -136,14 +128,14 @@ void THitActions::LVFilesDblClick(const QModelIndex &index, bool alternativeChos
 
 void THitActions::CopySearchResult()
 {
-    TBusyScope busy;
+    const TBusy busy;
     if (m_list.Count() > 0)
         Clipboard().SetText(ListClipboardText(m_list.Entries(), ltNames));
 }
 
 void THitActions::CopySearchResultIncludingPath()
 {
-    TBusyScope busy;
+    const TBusy busy;
     if (m_list.Count() > 0)
         Clipboard().SetText(ListClipboardText(m_list.Entries(), ltPaths));
 }
@@ -162,7 +154,7 @@ void THitActions::SaveSearchResult()
     if (fileName.isEmpty())
         return;
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         // A name ending with ".csv" (the CSV filter adds it to a bare name) gets the columns
         // for a spreadsheet, any other the plain list of paths.
         SaveFileAtomically(fileName, IsCsvFileName(fileName) ? ListCsv(m_list.Entries())
@@ -185,7 +177,7 @@ void THitActions::PrintSearchResult()
     if (m_list.Count() == 0)
         return; // no empty page
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         Printer().Print(*ListPrintDocument());
     });
 }
@@ -203,7 +195,7 @@ std::unique_ptr<QTextDocument> THitActions::PreviewPrintDocument() const
 void THitActions::CopyPreview()
 {
     // Taken from the document, not through a selection: the user's selection is never moved.
-    TBusyScope busy;
+    const TBusy busy;
     const TStyledText text = PreviewText();
     Clipboard().SetFormatted(RtfFromStyledText(text), HtmlFromStyledText(text), PlainFromStyledText(text));
 }
@@ -214,7 +206,7 @@ void THitActions::SavePreview()
     if (fileName.isEmpty())
         return;
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         const TStyledText text = PreviewText();
         SaveFileAtomically(fileName, IsRtfFileName(fileName) ? RtfFromStyledText(text) : TextFileFromStyledText(text));
     });
@@ -224,7 +216,7 @@ void THitActions::PrintPreview()
 {
     // A copy with the indents is printed; the preview itself keeps its selection and layout.
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         Printer().Print(*PreviewPrintDocument());
     });
 }
