@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -201,7 +202,10 @@ TEST(ListText, CsvReadsBackToTheListsCellsInItsOrder)
     EXPECT_EQ(rows[3][1], QStringLiteral("/d/x;y/"));
     EXPECT_EQ(rows[2][0], QStringLiteral("a;b \"zitiert\".txt"));
     EXPECT_EQ(rows[5][0], QStringLiteral("caf\uFFFD.txt")) << "a byte that is not UTF-8 as the list shows it";
-    EXPECT_EQ(rows[1][4], QStringLiteral("30.03.2021 14:00:00")) << "the locale's date and time";
+    // The local date and time in the locale's short date and long time format, whatever zone the
+    // test runs in.
+    EXPECT_EQ(rows[1][4], QDateTime::fromMSecsSinceEpoch(time).toLocalTime().toString("dd.MM.yyyy HH:mm:ss"))
+        << "the locale's date and time";
 
     // An empty list is the header alone.
     EXPECT_EQ(ReadCsvWithPython(ListCsv({})).size(), 1);

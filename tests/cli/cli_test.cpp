@@ -435,7 +435,9 @@ TEST(CliJson, EveryLineIsAnObjectAndEveryPathItsBytes)
     });
     EXPECT_EQ(QDateTime::fromString(quoted.value("mtime").toString(), Qt::ISODateWithMs),
               QDateTime(QDate(2021, 3, 30), QTime(14, 0, 0, 250), Qt::LocalTime));
-    EXPECT_TRUE(quoted.value("mtime").toString().endsWith("+02:00")) << "local time with its offset";
+    const QString mtime = quoted.value("mtime").toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("([+-]\\d\\d:\\d\\d|Z)$")).match(mtime).hasMatch())
+        << "local time with its offset: " << mtime.toStdString();
 
     const QJsonObject summary = records.last();
     EXPECT_EQ(summary.value("type").toString(), "summary");
