@@ -1,5 +1,6 @@
 // The preview of the main window driven as a user would: a content search, selecting hits,
 // switching the preview, changing the number of context lines, searching inside it.
+#include "support/ui/ThemeColors.h"
 #include "app/FrmMain.h"
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
@@ -105,8 +106,10 @@ private slots:
         QCOMPARE(d->Find<TStatusPanel>("StatusPanel1")->text(), QStringLiteral("4 Vorkommen gefunden"));
         // Number prefix blue, the text red, the caret at the top.
         const int line = d->Find<QTextEdit>("RichEdit")->document()->findBlockByNumber(1).position();
-        QCOMPARE(FormatAt(d->Find<QTextEdit>("RichEdit"), line).foreground().color(), QColor(0, 0, 255));
-        QCOMPARE(FormatAt(d->Find<QTextEdit>("RichEdit"), line + 13).foreground().color(), QColor(255, 0, 0));
+        // Numbers and occurrences in the theme's readable blue and red.
+        const TThemeInks inks = ThemeInks(d->Find<QTextEdit>("RichEdit")->palette());
+        QCOMPARE(FormatAt(d->Find<QTextEdit>("RichEdit"), line).foreground().color(), inks.number);
+        QCOMPARE(FormatAt(d->Find<QTextEdit>("RichEdit"), line + 13).foreground().color(), inks.occurrence);
         QCOMPARE(d->Find<QTextEdit>("RichEdit")->textCursor().position(), 0);
         QVERIFY(d->Action("ActSearchPreview")->isEnabled());
     }
@@ -156,9 +159,9 @@ private slots:
         tree->File("d.txt", "fehler\n");
         Search("fehler");
         QCOMPARE(ResultsOf(w)->Count(), 3);
-        // Abbrechen while the first file's lines are written: the analysis ends after it.
+        // Abbrechen when the first file's lines show: the analysis ends after it.
         bool cancelled = false;
-        connect(d->Find<QTextEdit>("RichEdit")->document(), &QTextDocument::contentsChanged, w, [&] {
+        connect(d->Find<QTextEdit>("RichEdit"), &QTextEdit::textChanged, w, [&] {
             if (!cancelled && d->Action("ActCancelSearch")->isEnabled()) {
                 cancelled = true;
                 d->Action("ActCancelSearch")->trigger();
@@ -211,8 +214,8 @@ private slots:
         QVERIFY2(text.endsWith(QStringLiteral(" … [Zeile gekürzt: 20.000 Zeichen]")), qPrintable(text.right(60)));
         // The occurrence in the shown part is marked; the mark itself is grey.
         const int at = shown.position() + 8 + 100;
-        QCOMPARE(FormatAt(view, at).foreground().color(), QColor(255, 0, 0));
-        QCOMPARE(FormatAt(view, shown.position() + text.size() - 3).foreground().color(), QColor(128, 128, 128));
+        QCOMPARE(FormatAt(view, at).foreground().color(), ThemeInks(view->palette()).occurrence);
+        QCOMPARE(FormatAt(view, shown.position() + text.size() - 3).foreground().color(), ThemeInks(view->palette()).note);
         QCOMPARE(view->document()->findBlockByNumber(2).text(), QStringLiteral("     3: danach fehler"));
         // Every occurrence counts, the one behind the cut as well.
         QCOMPARE(d->Find<TStatusPanel>("StatusPanel1")->text(), QStringLiteral("3 Vorkommen gefunden"));

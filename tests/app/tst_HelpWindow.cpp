@@ -166,14 +166,14 @@ private slots:
         QCOMPARE(inBox, QStringLiteral("/srv/daten"));
         QCOMPARE(path->currentText(), QStringLiteral("/srv/daten;/home/anna/Dokumente"));
 
-        // The second entry replaced, then OK: the field takes the new list.
+        // A folder chosen in the box is added, then OK: the field takes the new list.
         WithFolderListDialog(d, [](TFrmSelectDirs &dialog) {
             dialog.LbxDirs->setCurrentRow(1);
             dialog.LbxDirsClick();
             dialog.CbxDirPropertiesChange(QStringLiteral("/srv/archiv"));
             dialog.BtnOK->click();
         });
-        QCOMPARE(path->currentText(), QStringLiteral("/srv/daten;/srv/archiv"));
+        QCOMPARE(path->currentText(), QStringLiteral("/srv/daten;/home/anna/Dokumente;/srv/archiv"));
 
         // Abbrechen leaves the field as it was, whatever was done in the dialog; F1 there
         // opens the main window's page, which describes the folder field.
@@ -184,7 +184,7 @@ private slots:
             QTest::keyClick(dialog.LbxDirs, Qt::Key_F1);
             dialog.BtnCancel->click();
         });
-        QCOMPARE(path->currentText(), QStringLiteral("/srv/daten;/srv/archiv"));
+        QCOMPARE(path->currentText(), QStringLiteral("/srv/daten;/home/anna/Dokumente;/srv/archiv"));
         QCOMPARE(OpenedUrls(launcher), QList<QUrl>{PageUrl("hauptfenster.html")});
 
         // OK on an empty list empties the field.

@@ -69,6 +69,9 @@ TFrmSelectDirs::TFrmSelectDirs(QWidget *owner) : QDialog(owner)
         LbxDirsClick();
         UpdateButtons();
     });
+    // An entry that leaves the list (whoever removes it) is no longer waiting for its folder.
+    connect(LbxDirs->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { FFreshEntry = nullptr; });
+    connect(LbxDirs->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { FFreshEntry = nullptr; });
     connect(CbxDir, &TFolderBox::FolderChanged, this, &TFrmSelectDirs::CbxDirPropertiesChange);
     connect(BtnAdd, &QPushButton::clicked, this, &TFrmSelectDirs::BtnAddClick);
     connect(BtnDel, &QPushButton::clicked, this, &TFrmSelectDirs::BtnDelClick);
