@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -272,20 +273,25 @@ private slots:
         auto w = NewWindow();
         TWindowDriver d(w.get());
         const QString drives = d.Combo("CbxPath")->itemText(0);
+        // Only folders that exist go into the history: two that differ by letter case.
+        TempTree t;
+        QDir().mkpath(t.Path("Daten"));
+        QDir().mkpath(t.Path("daten"));
+        const QString upper = t.Path("Daten"), lower = t.Path("daten");
 
         // The folder field keeps its drive entry on top: a new folder goes to position 1; the
         // same folder in other letter case moves the first spelling there.
-        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/tmp/Daten"));
-        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/srv"));
-        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/srv", "/tmp/Daten"}));
-        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/TMP/daten"));
-        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/tmp/Daten", "/srv"}));
-        QCOMPARE(d.Combo("CbxPath")->currentText(), QStringLiteral("/TMP/daten"));
+        TypeAndLeave(d.Combo("CbxPath"), upper);
+        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/tmp"));
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/tmp", upper}));
+        TypeAndLeave(d.Combo("CbxPath"), lower);
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, upper, "/tmp"}));
+        QCOMPARE(d.Combo("CbxPath")->currentText(), lower);
         // Choosing the drive entry and leaving changes nothing.
         d.Combo("CbxPath")->setFocus();
         d.Combo("CbxPath")->setCurrentIndex(0);
         QTest::keyClick(d.Combo("CbxPath"), Qt::Key_Tab);
-        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/tmp/Daten", "/srv"}));
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, upper, "/tmp"}));
 
         // The other fields start their history at the top; leaving an empty field puts an
         // empty entry there once.
@@ -299,15 +305,16 @@ private slots:
 
         // 25 entries at most: the folder field holds 24 behind its drive entry.
         for (int i = 0; i < 30; ++i) {
+            QDir().mkpath(t.Path(QStringLiteral("p%1").arg(i)));
             TypeAndLeave(d.Combo("CbxTerm"), QStringLiteral("t%1").arg(i));
-            TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/p%1").arg(i));
+            TypeAndLeave(d.Combo("CbxPath"), t.Path(QStringLiteral("p%1").arg(i)));
         }
         QCOMPARE(d.Combo("CbxTerm")->count(), 25);
         QCOMPARE(d.Combo("CbxTerm")->itemText(0), QStringLiteral("t29"));
         QCOMPARE(d.Combo("CbxPath")->count(), 25);
         QCOMPARE(d.Combo("CbxPath")->itemText(0), drives);
-        QCOMPARE(d.Combo("CbxPath")->itemText(1), QStringLiteral("/p29"));
-        QCOMPARE(d.Combo("CbxPath")->itemText(24), QStringLiteral("/p6"));
+        QCOMPARE(d.Combo("CbxPath")->itemText(1), t.Path("p29"));
+        QCOMPARE(d.Combo("CbxPath")->itemText(24), t.Path("p6"));
 
         // The preview's search field keeps a history too, and completes from it. (It is
         // enabled only with found lines in the preview.)
@@ -326,7 +333,7 @@ private slots:
         auto w = NewWindow();
         TWindowDriver d(w.get());
         const QString drives = d.Combo("CbxPath")->itemText(0);
-        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/a"));
+        TypeAndLeave(d.Combo("CbxPath"), QStringLiteral("/tmp"));
         TypeAndLeave(d.Combo("CbxFileName"), QStringLiteral("*.c"));
         TypeAndLeave(d.Combo("CbxTerm"), QStringLiteral("main"));
         d.Combo("CbxSearchPreview")->setEnabled(true);
@@ -339,7 +346,7 @@ private slots:
         QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Auswahllisten leeren?"));
         QCOMPARE(dialogs.shown[0].text, QStringLiteral("Sollen wirklich alle Auswahllisten geleert werden?"));
         QCOMPARE(dialogs.shown[0].buttons, TMessageButtons(mbYes | mbNo));
-        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/a"}));
+        QCOMPARE(Items(d.Combo("CbxPath")), QStringList({drives, "/tmp"}));
         QCOMPARE(d.Combo("CbxTerm")->count(), 1);
 
         dialogs.answers = {mbYes};
@@ -348,7 +355,7 @@ private slots:
         for (QComboBox *c : {d.Combo("CbxFileName"), d.Combo("CbxTerm"), d.Combo("CbxSearchPreview")})
             QCOMPARE(c->count(), 0);
         // The texts in the fields stay.
-        QCOMPARE(d.Combo("CbxPath")->currentText(), QStringLiteral("/a"));
+        QCOMPARE(d.Combo("CbxPath")->currentText(), QStringLiteral("/tmp"));
         QCOMPARE(d.Combo("CbxTerm")->currentText(), QStringLiteral("main"));
     }
 };

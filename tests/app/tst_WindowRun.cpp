@@ -24,7 +24,7 @@
 namespace {
 // The final count is grouped in the locale's way ("50,000" in the test locale); one row
 // reads "1 Datei gefunden".
-const QRegularExpression kFinalText(QStringLiteral("^([0-9.,]+) Datei(?:en)? gefunden \\(\\d+[.,]\\ds\\)$"));
+const QRegularExpression kFinalText(QStringLiteral("^([0-9.,]+) Datei(?:en)? gefunden \\(\\d+[.,]\\ds\\)(?:, Suche abgebrochen)?$"));
 
 // 50 folders of 999 empty files each: 50,000 entries with the folders.
 constexpr int kFolders = 50;
