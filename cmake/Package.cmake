@@ -18,12 +18,12 @@ install(FILES data/debian/copyright ${ZOLV_DEB_DIR}/changelog.Debian.gz DESTINAT
 
 # A manual page for each program, made from its --help text and gzip'ed as above.
 set(ZOLV_MAN_PAGES)
-foreach(spec "zolvfind|zolvfind-cli|Dateien und Ordner finden und ihre Inhalte durchsuchen"
+foreach(page_entry "zolvfind|zolvfind-cli|Dateien und Ordner finden und ihre Inhalte durchsuchen"
              "zolvfind-cli|zolvfind|Dateien und Inhalte suchen wie Tarnel Zolvane, ohne Fenster")
-  string(REPLACE "|" ";" spec "${spec}")
-  list(GET spec 0 program)
-  list(GET spec 1 other)
-  list(GET spec 2 summary)
+  string(REPLACE "|" ";" page_entry "${page_entry}")
+  list(GET page_entry 0 program)
+  list(GET page_entry 1 other)
+  list(GET page_entry 2 summary)
   set(page ${ZOLV_DEB_DIR}/${program}.1)
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program} "-DSUMMARY=${summary}"
