@@ -2,6 +2,7 @@
 // The search in documents and archives as the walk uses it: the members of an archive as
 // entries (nested archives opened to the depth limit), and the content test of a document or a
 // member. Nothing here touches a sink or a window.
+#include "content/Encodings.h"
 #include "documents/ArchiveReader.h"
 #include "documents/DocumentKind.h"
 #include "documents/DocumentText.h"

@@ -39,6 +39,15 @@ public:
     }
 };
 
+// An attribute by its local name, whatever prefix the document gave its namespace.
+QStringView Attribute(const QXmlStreamReader &xml, QStringView localName)
+{
+    for (const QXmlStreamAttribute &a : xml.attributes())
+        if (a.name() == localName)
+            return a.value();
+    return {};
+}
+
 void Flush(QString &line, TDocumentLines &lines)
 {
     lines.push_back({line, 0});
@@ -52,7 +61,7 @@ void Flush(QString &line, TDocumentLines &lines)
 // the runs of a paragraph are joined without a gap. Properties (w:pPr, w:rPr) are passed over:
 // the tab stops of a paragraph's properties are w:tab elements too. Deleted text and field
 // instructions are no text of the document.
-bool AppendWordLines(QByteArrayView bytes, TDocumentLines &lines, QString *error)
+bool AppendWordLines(const QByteArray &bytes, TDocumentLines &lines, QString *error)
 {
     QXmlStreamReader xml(bytes);
     QString line;
@@ -84,7 +93,7 @@ bool AppendWordLines(QByteArrayView bytes, TDocumentLines &lines, QString *error
     return Finish(xml, error);
 }
 
-bool AppendSharedStrings(QByteArrayView bytes, std::vector<QString> &strings, QString *error)
+bool AppendSharedStrings(const QByteArray &bytes, std::vector<QString> &strings, QString *error)
 {
     QXmlStreamReader xml(bytes);
     QString text;
@@ -108,7 +117,7 @@ bool AppendSharedStrings(QByteArrayView bytes, std::vector<QString> &strings, QS
 // A row of a sheet is a line, its cells separated by tabs. A cell holds its value (v) as text:
 // for a shared string ("s") an index into the shared strings, for an inline string (is) the
 // text in its own t elements.
-bool AppendSheetLines(QByteArrayView bytes, const std::vector<QString> &sharedStrings, TDocumentLines &lines,
+bool AppendSheetLines(const QByteArray &bytes, const std::vector<QString> &sharedStrings, TDocumentLines &lines,
                       QString *error)
 {
     QXmlStreamReader xml(bytes);
@@ -123,7 +132,7 @@ bool AppendSheetLines(QByteArrayView bytes, const std::vector<QString> &sharedSt
                 line.clear();
                 firstCell = true;
             } else if (name == u"c") {
-                type = xml.attributes().value(u"t").toString();
+                type = Attribute(xml, u"t").toString();
                 value.clear();
             } else if (name == u"v") {
                 value = xml.readElementText();
@@ -152,7 +161,7 @@ bool AppendSheetLines(QByteArrayView bytes, const std::vector<QString> &sharedSt
     return Finish(xml, error);
 }
 
-bool AppendSlideLines(QByteArrayView bytes, TDocumentLines &lines, QString *error)
+bool AppendSlideLines(const QByteArray &bytes, TDocumentLines &lines, QString *error)
 {
     QXmlStreamReader xml(bytes);
     QString line;
@@ -177,7 +186,7 @@ bool AppendSlideLines(QByteArrayView bytes, TDocumentLines &lines, QString *erro
 // separated by tabs and the paragraphs of a cell by a space. Repeated rows and cells are not
 // repeated (a sheet ends in a million repeated empty rows). Spaces beyond one are text:s
 // elements, tabs text:tab. Tracked deletions are no text.
-bool AppendOdfLines(QByteArrayView bytes, TDocumentLines &lines, QString *error)
+bool AppendOdfLines(const QByteArray &bytes, TDocumentLines &lines, QString *error)
 {
     QXmlStreamReader xml(bytes);
     QString line;
@@ -210,7 +219,7 @@ bool AppendOdfLines(QByteArrayView bytes, TDocumentLines &lines, QString *error)
                     paragraphInCell = false;
                 }
             } else if (name == u"s") {
-                const int c = xml.attributes().value(u"c").toInt();
+                const int c = Attribute(xml, u"c").toInt();
                 line += QString(std::clamp(c, 1, 1000), QLatin1Char(' '));
             } else if (name == u"tab") {
                 line += QLatin1Char('\t');
@@ -247,7 +256,7 @@ bool AppendOdfLines(QByteArrayView bytes, TDocumentLines &lines, QString *error)
 
 // XHTML: the text of the body, a line for each block (paragraph, heading, list item, table
 // cell row, line break); runs of white space in the source are one space, except in pre.
-bool AppendXhtmlLines(QByteArrayView bytes, TDocumentLines &lines, QString *error)
+bool AppendXhtmlLines(const QByteArray &bytes, TDocumentLines &lines, QString *error)
 {
     static const QSet<QString> blocks{"p",  "div", "h1", "h2", "h3",         "h4",    "h5",  "h6",      "li",
                                       "tr", "dt",  "dd", "blockquote", "pre", "section", "article", "table",
@@ -374,7 +383,7 @@ std::vector<QByteArray> EpubChapters(const TParts &parts, const std::vector<QByt
         QXmlStreamReader xml(c->second);
         while (!xml.atEnd())
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"rootfile") {
-                opfName = xml.attributes().value(u"full-path").toUtf8();
+                opfName = Attribute(xml, u"full-path").toUtf8();
                 break;
             }
     }
@@ -386,12 +395,11 @@ std::vector<QByteArray> EpubChapters(const TParts &parts, const std::vector<QByt
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
-            const auto a = xml.attributes();
             if (xml.name() == u"item")
-                manifest.insert(a.value(u"id").toString(),
-                                base + QByteArray::fromPercentEncoding(a.value(u"href").toUtf8()));
-            else if (xml.name() == u"itemref" && manifest.contains(a.value(u"idref").toString()))
-                chapters.push_back(manifest.value(a.value(u"idref").toString()));
+                manifest.insert(Attribute(xml, u"id").toString(),
+                                base + QByteArray::fromPercentEncoding(Attribute(xml, u"href").toUtf8()));
+            else if (xml.name() == u"itemref" && manifest.contains(Attribute(xml, u"idref").toString()))
+                chapters.push_back(manifest.value(Attribute(xml, u"idref").toString()));
         }
     }
     if (chapters.empty())

@@ -20,13 +20,13 @@ using TDocumentLines = std::vector<TTextLine>;
 
 // The parsers of the parts, each appending its lines. They return false for XML that is not
 // well-formed (the lines before the fault are kept) and set error to the reader's message.
-bool AppendWordLines(QByteArrayView xml, TDocumentLines &lines, QString *error = nullptr);
-bool AppendSharedStrings(QByteArrayView xml, std::vector<QString> &strings, QString *error = nullptr);
-bool AppendSheetLines(QByteArrayView xml, const std::vector<QString> &sharedStrings, TDocumentLines &lines,
+bool AppendWordLines(const QByteArray &xml, TDocumentLines &lines, QString *error = nullptr);
+bool AppendSharedStrings(const QByteArray &xml, std::vector<QString> &strings, QString *error = nullptr);
+bool AppendSheetLines(const QByteArray &xml, const std::vector<QString> &sharedStrings, TDocumentLines &lines,
                       QString *error = nullptr);
-bool AppendSlideLines(QByteArrayView xml, TDocumentLines &lines, QString *error = nullptr);
-bool AppendOdfLines(QByteArrayView xml, TDocumentLines &lines, QString *error = nullptr);
-bool AppendXhtmlLines(QByteArrayView xml, TDocumentLines &lines, QString *error = nullptr);
+bool AppendSlideLines(const QByteArray &xml, TDocumentLines &lines, QString *error = nullptr);
+bool AppendOdfLines(const QByteArray &xml, TDocumentLines &lines, QString *error = nullptr);
+bool AppendXhtmlLines(const QByteArray &xml, TDocumentLines &lines, QString *error = nullptr);
 
 // The text of the Office, ODF or EPUB document whose ZIP the reader has open (a file or a
 // member). A damaged document gives one log line and the text read before the damage. False

@@ -163,22 +163,25 @@ bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteAr
     }
     inParent.Close();
 
-    // The text is all read (or given up): the process ends now or is ended.
+    // The text is all read, or given up: then the process (and whatever it started) is ended
+    // at once; else it gets what is left of its time to end by itself.
     int status = 0;
+    auto stop = [&]() {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+    };
+    if (!failure.isEmpty())
+        stop();
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, failure.isEmpty() ? WNOHANG : 0);
         if (done == pid || (done < 0 && errno != EINTR))
             break;
-        if (!failure.isEmpty() || clock.elapsed() >= deadline) {
-            if (failure.isEmpty())
-                failure = QStringLiteral("pdftotext brauchte länger als %1 s").arg(limits.pdfSeconds);
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            break;
+        if (done == 0 && clock.elapsed() >= deadline) {
+            failure = QStringLiteral("pdftotext brauchte länger als %1 s").arg(limits.pdfSeconds);
+            stop();
+        } else if (done == 0) {
+            ::usleep(2000);
         }
-        ::usleep(2000);
     }
     if (failure.isEmpty()) {
         if (WIFSIGNALED(status))

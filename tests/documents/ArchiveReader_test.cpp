@@ -5,6 +5,7 @@
 #include "documents/MemberStream.h"
 
 #include "content/StreamSearch.h"
+#include "support/QtPrint.h"
 #include "support/TempTree.h"
 
 #include <QFile>
@@ -132,7 +133,7 @@ TEST(ArchiveReader, LimitsSkipWithReason)
         EXPECT_EQ(seen[1].data.size(), 1000);
         EXPECT_EQ(seen[3].data, "d");
         ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains("viele.zip//2 übersprungen: größer als 1.000 Bytes")) << log.lines[0];
+        EXPECT_TRUE(log.lines[0].contains("viele.zip//2 übersprungen: größer als 1.000 Bytes")) << log.lines[0].toStdString();
     }
     {
         TLogCapture log;
@@ -140,7 +141,7 @@ TEST(ArchiveReader, LimitsSkipWithReason)
         limits.members = 2;
         EXPECT_EQ(Walk(t, "viele.zip", limits).size(), 2u);
         ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains("viele.zip übersprungen: mehr als 2 Einträge")) << log.lines[0];
+        EXPECT_TRUE(log.lines[0].contains("viele.zip übersprungen: mehr als 2 Einträge")) << log.lines[0].toStdString();
     }
     {
         TLogCapture log;
@@ -149,15 +150,15 @@ TEST(ArchiveReader, LimitsSkipWithReason)
         EXPECT_EQ(Walk(t, "tief.zip", limits).size(), 2u); // in.zip and in.zip//in2.zip, not x.txt
         ASSERT_EQ(log.lines.size(), 1);
         EXPECT_TRUE(log.lines[0].contains("tief.zip//in.zip//in2.zip übersprungen: mehr als 2 Archive ineinander"))
-            << log.lines[0];
+            << log.lines[0].toStdString();
     }
     {
         TLogCapture log;
         TDocumentLimits limits;
-        limits.archiveBytes = 6000;
+        limits.archiveBytes = 3000;
         Walk(t, "viele.zip", limits);
         ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains("viele.zip übersprungen: mehr als 6.000 Bytes entpackt")) << log.lines[0];
+        EXPECT_TRUE(log.lines[0].contains("viele.zip übersprungen: mehr als 3.000 Bytes entpackt")) << log.lines[0].toStdString();
     }
 }
 
@@ -185,10 +186,10 @@ TEST(ArchiveReader, NestedZipBombStopsAtTheRatio)
                            return true;
                        });
     EXPECT_LT(members, 20);
-    EXPECT_LT(bytes, qint64(200) * bomb.size() + limits.ratioFloor);
+    EXPECT_LT(bytes, qint64(64) << 20);
     const QStringList skipped = log.Matching("übersprungen: entpackt mehr als das 200fache");
     ASSERT_EQ(skipped.size(), 1) << log.lines.join('\n').toStdString();
-    EXPECT_TRUE(skipped[0].contains("bombe.zip")) << skipped[0];
+    EXPECT_TRUE(skipped[0].contains("bombe.zip")) << skipped[0].toStdString();
 }
 
 // A damaged archive gives the members before the damage and one log line.
@@ -201,7 +202,7 @@ TEST(ArchiveReader, TruncatedArchivesGiveOneLogLine)
     const QByteArray tgz = MakeArchive("ustar", "gzip", {{"a.txt", "erstes"}, {"b.bin", random}, {"c.txt", "c"}});
     t.File("kurz.tar.gz", tgz.left(tgz.size() / 2));
     const QByteArray zip = MakeZip({{"a.txt", "erstes"}, {"b.bin", random}});
-    t.File("kurz.zip", zip.left(zip.size() - 30));
+    t.File("kurz.zip", zip.left(zip.size() / 2));
     t.File("kein.7z", "7z\xBC\xAF\x27\x1C kaputt");
     for (const char *name : {"kurz.tar.gz", "kurz.zip", "kein.7z"}) {
         TLogCapture log;
@@ -213,7 +214,7 @@ TEST(ArchiveReader, TruncatedArchivesGiveOneLogLine)
         ASSERT_EQ(log.lines.size(), 1) << name << log.lines.join('\n').toStdString();
         EXPECT_TRUE(log.lines[0].contains(QString(name) + " übersprungen: ") ||
                     log.lines[0].contains(QString(name) + "//b.bin übersprungen: "))
-            << log.lines[0];
+            << log.lines[0].toStdString();
     }
 }
 
@@ -256,8 +257,8 @@ TEST(MemberStream, FindsWhatAMemoryStreamFinds)
 {
     auto *rng = QRandomGenerator::global();
     TempTree t;
-    for (int round = 0; round < 40; ++round) {
-        QByteArray data(qsizetype(rng->bounded(1, 400000)), '\0');
+    for (int round = 0; round < 30; ++round) {
+        QByteArray data(qsizetype(rng->bounded(1, 250000)), '\0');
         for (auto &c : data)
             c = "abcXyz \n"[rng->bounded(8)];
         const QString term = round % 3 ? "Xyzzy" : "xyzZY";

@@ -4,6 +4,7 @@
 #include "documents/TextMatcher.h"
 
 #include "content/StreamSearch.h"
+#include "support/QtPrint.h"
 #include "support/TempTree.h"
 
 #include <QFile>
@@ -127,7 +128,7 @@ TEST(DocumentText, WholeDocuments)
         {"folien.pptx", {"zwei", "zehn"}},
         {"text.odt", {QString::fromUtf8("Straße")}},
         {"buch.epub", {"zweites", "erstes"}},
-        {"kaputt.docx", {"vorher"}},
+        {"kaputt.docx", {"vorher", "nachher"}},
     };
     for (const auto &[name, expected] : cases) {
         TLogCapture log;

@@ -3,6 +3,7 @@
 #include "documents/DocumentSearch.h"
 #include "documents/PdfText.h"
 
+#include "support/QtPrint.h"
 #include "support/TempTree.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,10 +42,10 @@ TEST(PdfText, PagesFromFileAndMember)
     TempTree t;
     const QByteArray pdf = MakePdf(threePages);
     const QByteArray odd = t.NativeRoot() + "-odd \xFF name;$(x).pdf";
-    QFile f(QFile::decodeName(odd));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(pdf);
-    f.close();
+    const int fd = ::open(odd.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, pdf.constData(), size_t(pdf.size())), pdf.size());
+    ::close(fd);
     const QByteArray relative = "-odd \xFF name;$(x).pdf";
     ASSERT_EQ(::chdir(t.NativeRoot().constData()), 0);
     for (const QByteArray &path : {odd, relative}) {
@@ -100,8 +102,8 @@ TEST(PdfText, FailuresGiveOneLogLine)
         EXPECT_FALSE(ReadPdfLines(c.path, limits, lines)) << c.program.constData();
         EXPECT_TRUE(lines.empty());
         ASSERT_EQ(log.lines.size(), 1) << c.program.constData();
-        EXPECT_TRUE(log.lines[0].contains(c.reason)) << log.lines[0];
-        EXPECT_TRUE(log.lines[0].contains(QFile::decodeName(c.path))) << log.lines[0];
+        EXPECT_TRUE(log.lines[0].contains(c.reason)) << log.lines[0].toStdString();
+        EXPECT_TRUE(log.lines[0].contains(QFile::decodeName(c.path))) << log.lines[0].toStdString();
     }
 }
 
