@@ -4,9 +4,11 @@
 #include "documents/MemberPath.h"
 #include "documents/MemberStream.h"
 #include "documents/PdfText.h"
+#include "platform/DirListing.h"
 #include "support/Errors.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 bool ReadDocumentLines(TDocumentKind kind, const QByteArray &path, const TDocumentLimits &limits,
                        TDocumentLines &lines)
@@ -79,11 +81,7 @@ bool TMemberContentTest::Test(const TMemberEntry &member, TStreamSearch &engine)
     if (IsDocumentKind(member.kind)) {
         TDocumentLines lines;
         ReadMemberDocumentLines(member.kind, *member.reader, lines);
-        const TTextMatcher matcher(term, caseSensitive);
-        for (const TTextLine &line : lines)
-            if (matcher.Matches(line.text))
-                return true;
-        return false;
+        return LinesMatch(lines, TTextMatcher(term, caseSensitive));
     }
     TMemberStream stream(*member.reader, member.reader->Current().size);
     engine.SetStream(&stream);
@@ -95,4 +93,34 @@ bool TMemberContentTest::Test(const TMemberEntry &member, TStreamSearch &engine)
     }
     engine.SetStream(nullptr);
     return found;
+}
+
+bool LinesMatch(const TDocumentLines &lines, const TTextMatcher &matcher)
+{
+    for (const TTextLine &line : lines)
+        if (matcher.Matches(line.text))
+            return true;
+    return false;
+}
+
+TFileContentTest WithDocumentText(TFileContentTest plain, const QString &term, bool caseSensitive,
+                                  const TDocumentLimits &limits)
+{
+    return [plain = std::move(plain), matcher = TTextMatcher(term, caseSensitive), limits](TDirListing &entry,
+                                                                                          const QByteArray &folder) {
+        const TDocumentKind kind = DocumentKindOfName(entry.Name());
+        if (!IsDocumentKind(kind))
+            return plain(entry, folder);
+        // Only regular files are read: pdftotext would wait on a named pipe until its time ran out.
+        struct stat st;
+        if (!entry.IsKnownRegularFile() &&
+            (::fstatat(entry.DirFd(), entry.Name().toByteArray().constData(), &st, 0) != 0 || !S_ISREG(st.st_mode)))
+            return false;
+        QByteArray path;
+        path.reserve(folder.size() + entry.Name().size());
+        path.append(folder).append(entry.Name());
+        TDocumentLines lines;
+        ReadDocumentLines(kind, path, limits, lines);
+        return LinesMatch(lines, matcher);
+    };
 }

@@ -49,3 +49,13 @@ struct TMemberContentTest {
     bool caseSensitive = false;
     bool Test(const TMemberEntry &member, TStreamSearch &engine) const;
 };
+
+// The content step of a run that searches documents: a file named as a document (PDF, Office,
+// ODF, EPUB) holds the term when its text does (by the matcher's rules, whatever the encoding);
+// every other file goes to the plain step. The archive files themselves stay plain files.
+class TDirListing;
+using TFileContentTest = std::function<bool(TDirListing &entry, const QByteArray &folder)>;
+TFileContentTest WithDocumentText(TFileContentTest plain, const QString &term, bool caseSensitive,
+                                  const TDocumentLimits &limits);
+// Whether a document's lines hold the matcher's term.
+bool LinesMatch(const TDocumentLines &lines, const TTextMatcher &matcher);
