@@ -152,7 +152,7 @@ def main(root):
     d = os.path.join(root, "office")
     os.makedirs(d, exist_ok=True)
     for i in range(200):
-        paragraphs = member_text(40_000, i % 5 == 0).decode().splitlines()
+        paragraphs = member_text(40_000, i % 5 == 0).decode("utf-8", "ignore").splitlines()
         with open(os.path.join(d, f"brief{i:03d}.{'docx' if i % 2 else 'odt'}"), "wb") as f:
             f.write((docx if i % 2 else odt)(paragraphs))
 
