@@ -20,7 +20,7 @@ mkdir -p "$out"
 needle=Zolvdokument
 
 [ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
-[ -d "$corpus/manifest" ] || python3 "$here/make-documents.py" "$corpus"
+python3 "$here/make-documents.py" "$corpus" # makes only the parts that are missing
 echo "Korpus: $(du -sh --exclude=big "$corpus" | cut -f1) ohne das große Archiv"
 
 # --- Correctness first. ---

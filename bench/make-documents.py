@@ -111,13 +111,48 @@ def bomb(levels, inner):
     return level
 
 
+def make_big(path):
+    with tarfile.open(path, "w") as t:
+        for k in range(4):
+            size = 512 << 20
+            info = tarfile.TarInfo(f"teil{k}.txt")
+            info.size = size
+            last = k == 3
+
+            class Reader(io.RawIOBase):
+                left = size
+
+                def readable(self):
+                    return True
+
+                def readinto(self, b):
+                    n = min(len(b), self.left, len(POOL))
+                    end = last and self.left <= n
+                    b[:n] = POOL[:n - len(NEEDLE)] + NEEDLE.encode() if end else POOL[:n]
+                    self.left -= n
+                    return n
+            t.addfile(info, io.BufferedReader(Reader(), 1 << 20))
+
+
+def part(root, name):
+    """The folder of a part, or None when it was made before (a run that broke off goes on)."""
+    d = os.path.join(root, name)
+    if os.path.exists(os.path.join(d, ".fertig")):
+        return None
+    os.makedirs(d, exist_ok=True)
+    return d
+
+
+def done(d):
+    open(os.path.join(d, ".fertig"), "w").close()
+
+
 def main(root):
     os.makedirs(os.path.join(root, "manifest"), exist_ok=True)
     hits = {"archives": [], "pdf": []}
 
-    d = os.path.join(root, "archives")
-    os.makedirs(d, exist_ok=True)
-    for i in range(240):
+    d = part(root, "archives")
+    for i in range(240 if d else 0):
         members = [(f"teil{k:02d}/notiz{k}.txt" if k % 3 else f"notiz{k}.txt",
                     member_text(rng.randint(600_000, 1_600_000), rng.random() < 0.15))
                    for k in range(rng.randint(4, 10))]
@@ -135,10 +170,12 @@ def main(root):
                     info.mtime = 1700000000
                     t.addfile(info, io.BytesIO(data))
         hits["archives"] += [f"archives/{name}//{m}" for m, data in members if NEEDLE.encode() in data]
+    if d:
+        write_manifest(root, "archives", hits["archives"])
+        done(d)
 
-    d = os.path.join(root, "pdf")
-    os.makedirs(d, exist_ok=True)
-    for i in range(300):
+    d = part(root, "pdf")
+    for i in range(300 if d else 0):
         hit = rng.random() < 0.2
         pages = [POOL[rng.randrange(0, len(POOL) - 6000):][:6000].decode("utf-8", "ignore").splitlines()[1:60]
                  for _ in range(rng.randint(4, 20))]
@@ -148,41 +185,34 @@ def main(root):
             f.write(pdf(pages))
         if hit:
             hits["pdf"].append(f"pdf/scan{i:03d}.pdf")
+    if d:
+        write_manifest(root, "pdf", hits["pdf"])
+        done(d)
 
-    d = os.path.join(root, "office")
-    os.makedirs(d, exist_ok=True)
-    for i in range(200):
+    d = part(root, "office")
+    for i in range(200 if d else 0):
         paragraphs = member_text(40_000, i % 5 == 0).decode("utf-8", "ignore").splitlines()
         with open(os.path.join(d, f"brief{i:03d}.{'docx' if i % 2 else 'odt'}"), "wb") as f:
             f.write((docx if i % 2 else odt)(paragraphs))
+    if d:
+        done(d)
 
     # The memory check: a 2 GB tar of text members, the needle at the very end.
-    d = os.path.join(root, "big")
-    os.makedirs(d, exist_ok=True)
-    with tarfile.open(os.path.join(d, "gross.tar"), "w") as t:
-        for k in range(4):
-            size = 512 << 20
-            info = tarfile.TarInfo(f"teil{k}.txt")
-            info.size = size
+    d = part(root, "big")
+    if d:
+        make_big(os.path.join(d, "gross.tar"))
+        done(d)
 
-            class Reader(io.RawIOBase):
-                left = size
+    d = part(root, "bomb")
+    if d:
+        with open(os.path.join(d, "bombe.zip"), "wb") as f:
+            f.write(bomb(6, 1 << 30))
+        done(d)
 
-                def readinto(self, b):
-                    n = min(len(b), self.left, len(POOL))
-                    b[:n] = POOL[:n] if self.left > n or k < 3 else POOL[:n - len(NEEDLE)] + NEEDLE.encode()
-                    self.left -= n
-                    return n
-            t.addfile(info, io.BufferedReader(Reader(), 1 << 20))
 
-    d = os.path.join(root, "bomb")
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "bombe.zip"), "wb") as f:
-        f.write(bomb(6, 1 << 30))
-
-    for k, v in hits.items():
-        with open(os.path.join(root, "manifest", k + ".txt"), "w") as f:
-            f.write("".join(s + "\n" for s in sorted(v)))
+def write_manifest(root, name, hits):
+    with open(os.path.join(root, "manifest", name + ".txt"), "w") as f:
+        f.write("".join(s + "\n" for s in sorted(hits)))
 
 
 if __name__ == "__main__":
