@@ -156,13 +156,16 @@ def main(root):
         members = [(f"teil{k:02d}/notiz{k}.txt" if k % 3 else f"notiz{k}.txt",
                     member_text(rng.randint(600_000, 1_600_000), rng.random() < 0.15))
                    for k in range(rng.randint(4, 10))]
+        # Twelve folders of twenty, as archives are kept by year: the walk spreads folders over
+        # its threads.
+        os.makedirs(os.path.join(d, str(2013 + i % 12)), exist_ok=True)
         if i % 2 == 0:
-            name = f"ablage{i:03d}.zip"
+            name = f"{2013 + i % 12}/ablage{i:03d}.zip"
             with zipfile.ZipFile(os.path.join(d, name), "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
                 for m, data in members:
                     z.writestr(m, data)
         else:
-            name = f"ablage{i:03d}.tar.gz"
+            name = f"{2013 + i % 12}/ablage{i:03d}.tar.gz"
             with tarfile.open(os.path.join(d, name), "w:gz", compresslevel=1) as t:
                 for m, data in members:
                     info = tarfile.TarInfo(m)
@@ -181,10 +184,12 @@ def main(root):
                  for _ in range(rng.randint(4, 20))]
         if hit:
             rng.choice(pages).insert(rng.randint(0, 50), f"Vermerk {NEEDLE} hier")
-        with open(os.path.join(d, f"scan{i:03d}.pdf"), "wb") as f:
+        name = f"{i % 10}/scan{i:03d}.pdf"
+        os.makedirs(os.path.join(d, str(i % 10)), exist_ok=True)
+        with open(os.path.join(d, name), "wb") as f:
             f.write(pdf(pages))
         if hit:
-            hits["pdf"].append(f"pdf/scan{i:03d}.pdf")
+            hits["pdf"].append(f"pdf/{name}")
     if d:
         write_manifest(root, "pdf", hits["pdf"])
         done(d)
