@@ -65,14 +65,15 @@ bool SetSize(const QString &v, bool &on, QString &field, QString &error)
     return true;
 }
 
-bool SetDate(const QString &v, bool &on, QString &field, QString &error)
+// The empty text is the ticked empty field, which the window's date fields also allow.
+bool SetDate(const QString &v, bool &on, QDate &field, QString &error)
 {
     if (!ValidDateText(v)) {
         error = QStringLiteral("Ungültiges Datum \"%1\" (erwartet: JJJJ-MM-TT).").arg(v);
         return false;
     }
     on = true;
-    field = v;
+    field = QDate::fromString(v, Qt::ISODate);
     return true;
 }
 
@@ -87,11 +88,11 @@ struct TOptionRule {
 };
 
 const TOptionRule optionRules[] = {
-    {"-n", "--name", true, [](TCliOptions &o, const QString &v, QString &) { o.names = v; return true; }, cfFileNames},
+    {"-n", "--name", true, [](TCliOptions &o, const QString &v, QString &) { o.criteria.fileNames = v; return true; }, cfFileNames},
     {nullptr, "--no-subdirs", false,
-     [](TCliOptions &o, const QString &, QString &) { o.includeSubdirs = false; return true; }, cfIncludeSubdirs},
+     [](TCliOptions &o, const QString &, QString &) { o.criteria.includeSubdirs = false; return true; }, cfIncludeSubdirs},
     {nullptr, "--no-folders", false,
-     [](TCliOptions &o, const QString &, QString &) { o.searchFolders = false; return true; }, cfSearchFolders},
+     [](TCliOptions &o, const QString &, QString &) { o.criteria.searchFolders = false; return true; }, cfSearchFolders},
     {"-0", nullptr, false,
      [](TCliOptions &o, const QString &, QString &) { o.nulTerminated = true; return true; }},
     {"-l", "--list", false, [](TCliOptions &o, const QString &, QString &) { o.list = true; return true; }},
@@ -99,7 +100,7 @@ const TOptionRule optionRules[] = {
     {nullptr, "--count", false, [](TCliOptions &o, const QString &, QString &) { o.count = true; return true; }},
     {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
     {"-c", "--case-sensitive", false,
-     [](TCliOptions &o, const QString &, QString &) { o.caseSensitive = true; return true; }, cfCaseSensitive},
+     [](TCliOptions &o, const QString &, QString &) { o.criteria.caseSensitive = true; return true; }, cfCaseSensitive},
     {"-s", "--sort", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          int column = 0;
@@ -112,21 +113,21 @@ const TOptionRule optionRules[] = {
          return true;
      }},
     {nullptr, "--size-from", true,
-     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.sizeFromOn, o.sizeFrom, error); },
+     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.criteria.sizeFromOn, o.criteria.sizeFromText, error); },
      cfSizeFrom},
     {nullptr, "--size-to", true,
-     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.sizeToOn, o.sizeTo, error); },
+     [](TCliOptions &o, const QString &v, QString &error) { return SetSize(v, o.criteria.sizeToOn, o.criteria.sizeToText, error); },
      cfSizeTo},
     {nullptr, "--date-from", true,
-     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.dateFromOn, o.dateFrom, error); },
+     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.criteria.dateFromOn, o.criteria.dateFrom, error); },
      cfDateFrom},
     {nullptr, "--date-to", true,
-     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.dateToOn, o.dateTo, error); },
+     [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.criteria.dateToOn, o.criteria.dateTo, error); },
      cfDateTo},
-    {"-t", "--text", true, [](TCliOptions &o, const QString &v, QString &) { o.text = v; return true; }, cfTerm},
+    {"-t", "--text", true, [](TCliOptions &o, const QString &v, QString &) { o.criteria.term = v; return true; }, cfTerm},
     {"-e", "--encoding", true,
      [](TCliOptions &o, const QString &v, QString &error) {
-         if (ParseEncoding(v, o.encodingIndex))
+         if (ParseEncoding(v, o.criteria.encodingIndex))
              return true;
          error = QStringLiteral("Unbekannte Codierung \"%1\" (erlaubt: ansi, oem, mac, utf16le, utf16be).").arg(v);
          return false;
@@ -151,7 +152,8 @@ const TOptionRule optionRules[] = {
              error = QStringLiteral("Die Zahl der Zeilen vor/nach Fundort muss zwischen 0 und 10 liegen: \"%1\".").arg(v);
              return false;
          }
-         o.context = n;
+         o.criteria.showPreview = true;
+         o.criteria.countSurroundingLines = n;
          return true;
      },
      cfPreview},
@@ -238,40 +240,17 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
         return false;
     }
     if (!positional.isEmpty()) {
-        o.folders = positional.first();
+        o.criteria.path = positional.first();
         o.given |= cfPath;
     }
     return true;
 }
 
-TSearchCriteria CriteriaFromOptions(const TCliOptions &o)
-{
-    TSearchCriteria c;
-    c.path = o.folders;
-    c.fileNames = o.names;
-    c.term = o.text;
-    c.encodingIndex = o.encodingIndex;
-    c.includeSubdirs = o.includeSubdirs;
-    c.searchFolders = o.searchFolders;
-    c.caseSensitive = o.caseSensitive;
-    c.sizeFromOn = o.sizeFromOn;
-    c.sizeFromText = o.sizeFrom;
-    c.sizeToOn = o.sizeToOn;
-    c.sizeToText = o.sizeTo;
-    c.dateFromOn = o.dateFromOn;
-    c.dateFrom = QDate::fromString(o.dateFrom, Qt::ISODate);
-    c.dateToOn = o.dateToOn;
-    c.dateTo = QDate::fromString(o.dateTo, Qt::ISODate);
-    c.showPreview = o.context.has_value();
-    c.countSurroundingLines = o.context.value_or(0);
-    return c;
-}
-
 std::optional<TSearchCriteria> CliRunCriteria(const TCliOptions &o, QString &error)
 {
     if (o.profile.isEmpty() && o.saveProfile.isEmpty())
-        return CriteriaFromOptions(o);
-    return CliCriteria(o.profile, CriteriaFromOptions(o), o.given, error);
+        return o.criteria;
+    return CliCriteria(o.profile, o.criteria, o.given, error);
 }
 
 QString CliHelpText()

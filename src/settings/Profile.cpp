@@ -1,6 +1,5 @@
 #include "settings/Profile.h"
 
-#include "settings/CommandLine.h"
 #include "settings/IniFile.h"
 #include "support/AtomicFile.h"
 #include "support/PathText.h"
@@ -248,51 +247,4 @@ void SaveProfile(const QString &path, const TSearchCriteria &criteria)
     WriteProfile(ini, criteria);
     ini.UpdateFile();
     PutRawPathValues(file, criteria);
-}
-
-std::optional<TSearchCriteria> LoadProfileForCli(const QString &path, QString &error)
-{
-    if (!ProfileFileReadable(path)) {
-        error = ProfileNotFoundText(path);
-        return std::nullopt;
-    }
-    return LoadProfile(path);
-}
-
-void ApplyCriteriaFields(TSearchCriteria &t, const TSearchCriteria &s, TCriteriaFields fields)
-{
-    if (fields & cfPath)
-        t.path = s.path;
-    if (fields & cfFileNames)
-        t.fileNames = s.fileNames;
-    if (fields & cfTerm)
-        t.term = s.term;
-    if (fields & cfEncoding)
-        t.encodingIndex = s.encodingIndex;
-    if (fields & cfIncludeSubdirs)
-        t.includeSubdirs = s.includeSubdirs;
-    if (fields & cfSearchFolders)
-        t.searchFolders = s.searchFolders;
-    if (fields & cfCaseSensitive)
-        t.caseSensitive = s.caseSensitive;
-    if (fields & cfDateFrom)
-        t.dateFromOn = s.dateFromOn, t.dateFrom = s.dateFrom;
-    if (fields & cfDateTo)
-        t.dateToOn = s.dateToOn, t.dateTo = s.dateTo;
-    if (fields & cfSizeFrom)
-        t.sizeFromOn = s.sizeFromOn, t.sizeFromText = s.sizeFromText;
-    if (fields & cfSizeTo)
-        t.sizeToOn = s.sizeToOn, t.sizeToText = s.sizeToText;
-    if (fields & cfPreview)
-        t.showPreview = s.showPreview, t.countSurroundingLines = s.countSurroundingLines;
-}
-
-std::optional<TSearchCriteria> CliCriteria(const QString &profilePath, const TSearchCriteria &options,
-                                           TCriteriaFields given, QString &error)
-{
-    std::optional<TSearchCriteria> criteria =
-        profilePath.isEmpty() ? std::optional<TSearchCriteria>(TSearchCriteria()) : LoadProfileForCli(profilePath, error);
-    if (criteria)
-        ApplyCriteriaFields(*criteria, options, given);
-    return criteria;
 }

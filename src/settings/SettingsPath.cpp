@@ -91,9 +91,23 @@ const QString &SettingsFilePath() { return g_settingsFilePath; }
 
 void SetSettingsFilePath(const QString &path) { g_settingsFilePath = path; }
 
+QString LocateSettingsFile(const QString &programFilePath)
+{
+    return ResolveSettingsPath(DefaultSettingsPath(programFilePath), FolderOfPath(programFilePath));
+}
+
+// The build passes the window's file name (ZOLV_WINDOW_PROGRAM), so a renamed program renames
+// the settings file of both front ends alike.
+const char kWindowProgramName[] = ZOLV_WINDOW_PROGRAM;
+
+QString WindowSettingsFilePath(const QString &programFilePath)
+{
+    return LocateSettingsFile(FolderOfPath(programFilePath) + QLatin1String(kWindowProgramName));
+}
+
 QString InitSettingsFilePath(const QString &programFilePath)
 {
-    const QString path = ResolveSettingsPath(DefaultSettingsPath(programFilePath), FolderOfPath(programFilePath));
+    const QString path = LocateSettingsFile(programFilePath);
     EnsureSettingsFolder(path);
     SetSettingsFilePath(path);
     return path;

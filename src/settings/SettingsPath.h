@@ -28,6 +28,20 @@ QString ResolveSettingsPath(const QString &defaultPath, const QString &programFo
 QString SettingsFolderFromPfadValue(const QByteArray &value, const QString &defaultFolder,
                                     const QString &programFolder);
 
+// The settings file of the program at ProgramFilePath: its default path with "Pfad.ini"
+// beside the program applied. The file is neither read nor created here.
+QString LocateSettingsFile(const QString &programFilePath);
+
+// The file name of the window's program ("zolvfind", as the build names it), which the
+// settings file of both front ends bears.
+extern const char kWindowProgramName[];
+
+// The window's settings file as another program of the same installation finds it (the
+// headless front end, installed beside the window): located as the window locates its own,
+// from the folder of ProgramFilePath with its "Pfad.ini", so one "Pfad.ini" moves the file for
+// both programs.
+QString WindowSettingsFilePath(const QString &programFilePath);
+
 // Creates the folder of the settings file with every missing parent; a failure is not
 // reported here, it shows as the write error of the first flush.
 void EnsureSettingsFolder(const QString &settingsFilePath);

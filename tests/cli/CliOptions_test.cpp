@@ -19,23 +19,28 @@ TEST(CliOptions, Table)
     using O = const TCliOptions &;
     const TOptionCase cases[] = {
         {"folder only", {"/a;/b"}, [](O o) {
-             return o.folders == "/a;/b" && o.names.isEmpty() && o.includeSubdirs && o.searchFolders && !o.context;
+             return o.criteria.path == "/a;/b" && o.criteria.fileNames.isEmpty() && o.criteria.includeSubdirs &&
+                    o.criteria.searchFolders && !o.criteria.showPreview && !o.PrintsFoundLines();
          }},
-        {"name short and long", {"-n", "*.txt", "/a"}, [](O o) { return o.names == "*.txt"; }},
-        {"name inline", {"--name=*.doc;*.txt", "/a"}, [](O o) { return o.names == "*.doc;*.txt"; }},
+        {"name short and long", {"-n", "*.txt", "/a"}, [](O o) { return o.criteria.fileNames == "*.txt"; }},
+        {"name inline", {"--name=*.doc;*.txt", "/a"}, [](O o) { return o.criteria.fileNames == "*.doc;*.txt"; }},
         {"flags", {"--no-subdirs", "--no-folders", "-0", "-l", "-r", "--count", "-c", "/a"}, [](O o) {
-             return !o.includeSubdirs && !o.searchFolders && o.nulTerminated && o.list && o.reverse && o.count &&
-                    o.caseSensitive;
+             return !o.criteria.includeSubdirs && !o.criteria.searchFolders && o.nulTerminated && o.list &&
+                    o.reverse && o.count && o.criteria.caseSensitive;
          }},
         {"sort column", {"-s", "date", "/a"}, [](O o) { return o.sortColumn == 4; }},
         {"sizes tick their limits", {"--size-from", "0", "--size-to", "9223372036854775807", "/a"}, [](O o) {
-             return o.sizeFromOn && o.sizeFrom == "0" && o.sizeToOn && o.sizeTo == "9223372036854775807";
+             return o.criteria.sizeFromOn && o.criteria.sizeFromText == "0" && o.criteria.sizeToOn &&
+                    o.criteria.sizeToText == "9223372036854775807";
          }},
         {"empty date is the ticked empty field", {"--date-to", "", "/a"},
-         [](O o) { return o.dateToOn && o.dateTo.isEmpty() && !o.dateFromOn; }},
+         [](O o) { return o.criteria.dateToOn && o.criteria.dateTo.isNull() && !o.criteria.dateFromOn; }},
         {"text, encoding and context", {"-t", " zolv ", "-e", "UTF16BE", "-C", "10", "/a"},
-         [](O o) { return o.text == " zolv " && o.encodingIndex == 4 && o.context == 10; }},
-        {"dash folder after --", {"--", "-n"}, [](O o) { return o.folders == "-n" && o.names.isEmpty(); }},
+         [](O o) {
+             return o.criteria.term == " zolv " && o.criteria.encodingIndex == 4 && o.criteria.showPreview &&
+                    o.criteria.countSurroundingLines == 10 && o.PrintsFoundLines();
+         }},
+        {"dash folder after --", {"--", "-n"}, [](O o) { return o.criteria.path == "-n" && o.criteria.fileNames.isEmpty(); }},
         {"help needs no folder", {"--help"}, [](O o) { return o.help; }},
         {"size beyond 64 bits", {"--size-from", "99999999999999999999", "/a"}, nullptr,
          "Ungültige Größe \"99999999999999999999\""},
@@ -56,7 +61,7 @@ TEST(CliOptions, Table)
         {"output options give no criteria", {"-l", "-s", "name", "-0", "--count", "/a"},
          [](O o) { return o.given == TCriteriaFields(cfPath); }},
         {"a profile brings its folder", {"--profile", "p.zvp", "-e", "mac"},
-         [](O o) { return o.profile == "p.zvp" && o.folders.isEmpty() && o.given == TCriteriaFields(cfEncoding); }},
+         [](O o) { return o.profile == "p.zvp" && o.criteria.path.isEmpty() && o.given == TCriteriaFields(cfEncoding); }},
         {"a profile to write needs no folder", {"--save-profile=neu.zvp", "--no-subdirs"},
          [](O o) { return o.saveProfile == "neu.zvp" && o.given == TCriteriaFields(cfIncludeSubdirs); }},
         {"a profile and two folders", {"-p", "p.zvp", "/a", "/b"}, nullptr, "Nur ein ORDNER-Argument"},
@@ -83,7 +88,7 @@ TEST(CliOptions, CriteriaAreTheSearchPanelsFields)
     ASSERT_TRUE(ParseCliOptions({"-n", "*.txt", "-t", "x", "-e", "oem", "-c", "--no-folders", "--size-from", "5",
                                  "--date-to", "2021-03-30", "-C", "2", "/a"},
                                 o, error));
-    const TSearchCriteria c = CriteriaFromOptions(o);
+    const TSearchCriteria &c = o.criteria;
     TSearchCriteria expected;
     expected.path = QStringLiteral("/a");
     expected.fileNames = QStringLiteral("*.txt");

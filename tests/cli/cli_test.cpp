@@ -258,7 +258,7 @@ TEST_F(CliProfile, AProfileFindsWhatItsOptionsFind)
     TCliOptions options;
     QString error;
     ASSERT_TRUE(ParseCliOptions(criteria + QStringList{t.Root()}, options, error));
-    TSearchCriteria expected = CriteriaFromOptions(options);
+    TSearchCriteria expected = options.criteria;
     expected.showPreview = true; // no -C: the profile keeps a new profile's preview switch
     EXPECT_EQ(LoadProfile(Profile("p.zvp")), expected);
 

@@ -2,6 +2,7 @@
 #include "settings/Profile.h"
 
 #include "settings/IniFile.h"
+#include "support/CriteriaSamples.h"
 #include "support/Errors.h"
 #include "support/PathText.h"
 #include "support/QtPrint.h"
@@ -12,46 +13,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
-
-namespace {
-
-// Every field away from its cleared value.
-TSearchCriteria Full()
-{
-    TSearchCriteria c;
-    c.path = QStringLiteral("/home/jörg/Belege;/srv/Ablage 2024");
-    c.fileNames = QStringLiteral("*.pdf;Rechnung*.txt");
-    c.term = QStringLiteral("Größe \"netto\" = 5%");
-    c.encodingIndex = 4;
-    c.includeSubdirs = false;
-    c.searchFolders = false;
-    c.caseSensitive = true;
-    c.dateFromOn = true;
-    c.dateFrom = QDate(2024, 2, 29);
-    c.dateToOn = true;
-    c.dateTo = QDate(2026, 12, 13);
-    c.sizeFromOn = true;
-    c.sizeFromText = QStringLiteral("1024");
-    c.sizeToOn = true;
-    c.sizeToText = QStringLiteral("9223372036854775807");
-    c.showPreview = false;
-    c.countSurroundingLines = 10;
-    return c;
-}
-
-} // namespace
-
-// Criteria readable in failure messages.
-static void PrintTo(const TSearchCriteria &c, std::ostream *os)
-{
-    *os << "{path=" << c.path.toStdString() << " names=" << c.fileNames.toStdString()
-        << " term=" << c.term.toStdString() << " enc=" << c.encodingIndex << " sub=" << c.includeSubdirs
-        << " folders=" << c.searchFolders << " case=" << c.caseSensitive << " from=" << c.dateFromOn << '/'
-        << c.dateFrom.toString(Qt::ISODate).toStdString() << " to=" << c.dateToOn << '/'
-        << c.dateTo.toString(Qt::ISODate).toStdString() << " size=" << c.sizeFromOn << '/'
-        << c.sizeFromText.toStdString() << ".." << c.sizeToOn << '/' << c.sizeToText.toStdString()
-        << " preview=" << c.showPreview << " lines=" << c.countSurroundingLines << '}';
-}
 
 namespace {
 
@@ -286,65 +247,3 @@ TEST_F(ProfileFixture, RefusedWriteRaisesItsMessageAndLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
-TEST_F(ProfileFixture, HeadlessFrontEndReadsTheSameCriteriaOrNamesTheMissingFile)
-{
-    SaveProfile(path, Full());
-    QString error;
-    const std::optional<TSearchCriteria> read = LoadProfileForCli(path, error);
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(*read, Full());
-    EXPECT_TRUE(error.isEmpty());
-
-    for (const QString &bad : {tree.Path("fehlt.zvp"), tree.Folder("Ordner.zvp")}) {
-        EXPECT_FALSE(LoadProfileForCli(bad, error).has_value());
-        EXPECT_EQ(error, QStringLiteral("Die Profildatei \"%1\" wurde nicht gefunden.").arg(bad));
-    }
-}
-
-TEST_F(ProfileFixture, HeadlessOptionsGoOverTheProfile)
-{
-    SaveProfile(path, Full());
-    TSearchCriteria options;
-    options.path = QStringLiteral("/anders");
-    options.term = QStringLiteral("nicht genommen");
-    options.sizeToOn = false;
-    options.countSurroundingLines = 3;
-    options.showPreview = true;
-
-    struct Case {
-        const char *name;
-        TCriteriaFields given;
-        std::function<void(TSearchCriteria &)> change; // of Full()
-    };
-    const Case cases[] = {
-        {"no options: the profile as it stands", {}, {}},
-        {"the folder", cfPath, [](TSearchCriteria &c) { c.path = QStringLiteral("/anders"); }},
-        {"a limit turned off takes its text along", cfSizeTo | cfPath,
-         [](TSearchCriteria &c) { c.path = QStringLiteral("/anders"), c.sizeToOn = false, c.sizeToText.clear(); }},
-        {"the preview with its lines", cfPreview,
-         [](TSearchCriteria &c) { c.showPreview = true, c.countSurroundingLines = 3; }},
-    };
-    for (const Case &c : cases) {
-        QString error;
-        const std::optional<TSearchCriteria> r = CliCriteria(path, options, c.given, error);
-        ASSERT_TRUE(r.has_value()) << c.name;
-        TSearchCriteria expected = Full();
-        if (c.change)
-            c.change(expected);
-        EXPECT_EQ(*r, expected) << c.name;
-    }
-
-    // Without a profile the options go over the cleared criteria: what --save-profile writes
-    // keeps "Fundstellen anzeigen" on unless the options say otherwise.
-    QString error;
-    const std::optional<TSearchCriteria> fresh = CliCriteria(QString(), options, cfPath | cfTerm, error);
-    TSearchCriteria expected;
-    expected.path = options.path;
-    expected.term = options.term;
-    EXPECT_EQ(*fresh, expected);
-    SaveProfile(tree.Path("neu.zvp"), *fresh);
-    EXPECT_EQ(*CliCriteria(tree.Path("neu.zvp"), TSearchCriteria(), {}, error), expected);
-
-    EXPECT_FALSE(CliCriteria(tree.Path("fehlt.zvp"), options, cfPath, error).has_value());
-    EXPECT_EQ(error, QStringLiteral("Die Profildatei \"%1\" wurde nicht gefunden.").arg(tree.Path("fehlt.zvp")));
-}

@@ -74,3 +74,18 @@ TEST(SettingsPath, InitCreatesTheMissingFolders)
     EXPECT_EQ(SettingsFilePath(), path);
     EXPECT_TRUE(QFileInfo(tree.Path("bin/einstellungen/tief")).isDir());
 }
+
+// The headless front end reads the window's settings file: named after the window's program,
+// moved by the same "Pfad.ini" beside both programs.
+TEST(SettingsPath, OtherProgramsFindTheWindowsFile)
+{
+    TempTree tree;
+    const QString cli = tree.File("bin/zolvfind-cli", "#!");
+    const QString window = tree.Path("bin/") + QLatin1String(kWindowProgramName);
+    EXPECT_EQ(WindowSettingsFilePath(cli), DefaultSettingsPath(window));
+    EXPECT_TRUE(WindowSettingsFilePath(cli).endsWith(QLatin1String("/Tarnel/Zolvane/zolvfind.ini")));
+    tree.File("bin/Pfad.ini", "[Pfad]\r\nIni=*daten\r\n");
+    EXPECT_EQ(WindowSettingsFilePath(cli), tree.Path("bin/daten/zolvfind.ini"));
+    EXPECT_EQ(WindowSettingsFilePath(cli), LocateSettingsFile(window));
+    EXPECT_FALSE(QFileInfo::exists(tree.Path("bin/daten"))) << "finding the file creates nothing";
+}

@@ -1,0 +1,80 @@
+#pragma once
+// What zolvfind-cli prints: the hits as paths or list rows, and the found lines of -C. Both
+// printers are sinks of the engine's runs (RunSearch, RunPreview); main only wires them up.
+#include "cli/CliOptions.h"
+#include "preview/RunPreview.h"
+#include "search/ResultList.h"
+#include "search/RunSearch.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+
+// Output through one stdio stream, as exact bytes: hits are written as they are found.
+class TCliOutput {
+public:
+    explicit TCliOutput(std::FILE *file) : m_file(file) {}
+    ~TCliOutput() { Flush(); }
+    TCliOutput(const TCliOutput &) = delete;
+    TCliOutput &operator=(const TCliOutput &) = delete;
+
+    void Write(const char *data, qsizetype size) { std::fwrite(data, 1, size_t(size), m_file); }
+    void Write(const QByteArray &bytes) { Write(bytes.constData(), bytes.size()); }
+    void Put(char c) { std::fputc(c, m_file); }
+    void Flush() { std::fflush(m_file); }
+
+private:
+    std::FILE *m_file;
+};
+
+// Appends text as UTF-8 to a reused buffer; the column texts are mostly ASCII, which is
+// copied without a converted copy in between.
+void AppendUtf8(QByteArray &out, QStringView text);
+
+// The hits as full paths (one per line, or ended by NUL with -0) or, with -l, as the five
+// column texts of the list separated by tabs, name and folder as their exact bytes. Streamed
+// as they are found, or kept in `list` when they are sorted (-s) or previewed (-C) at the end;
+// streamed rows are written and dropped, so memory stays flat in the size of the tree.
+class TCliSink : public TSearchSink {
+public:
+    TCliSink(const TCliOptions &options, TCliOutput &output);
+
+    TResultList list; // the kept hits
+
+    bool WantsSizeAndTime() const override { return m_keepRows || m_streamRows; }
+    bool Hit(const TSearchHit &hit) override;
+
+    // After the run: sorts the kept hits as -s and -r say and writes them, unless they only
+    // name the files whose found lines -C prints.
+    void WriteKeptRows();
+    // One row as a path or as list columns.
+    void WriteRow(const ResultEntry &entry);
+
+private:
+    void WritePath(const QByteArray &folder, QByteArrayView name);
+
+    const TCliOptions &m_options;
+    TCliOutput &m_out;
+    bool m_keepRows = false;
+    bool m_streamRows = false;
+    TRowTexts m_texts;
+    QByteArray m_line; // one list row, reused
+};
+
+// The found lines of the hits as the preview pane shows them: the header "path:" of each file
+// (the path's exact bytes), then its lines as UTF-8 text; with counting on, the occurrences
+// are counted as the pane counts them.
+class TPreviewPrinter : public TPreviewSink {
+public:
+    TPreviewPrinter(TCliOutput &out, const QString &term, bool count) : m_out(out), m_term(term), m_count(count) {}
+
+    qint64 occurrences = 0;
+
+    bool FileStarted(const QByteArray &path) override;
+    bool FoundLine(QByteArrayView line) override;
+
+private:
+    TCliOutput &m_out;
+    QString m_term;
+    bool m_count;
+};

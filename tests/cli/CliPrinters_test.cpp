@@ -1,0 +1,158 @@
+// The printers of zolvfind-cli on their own: hits handed to them as a run hands them over,
+// the output read back from memory.
+#include "cli/CliPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A stdio stream into memory; Bytes() flushes and returns what was written so far.
+class MemoryOut {
+public:
+    MemoryOut() : m_file(open_memstream(&m_data, &m_size)) {}
+    ~MemoryOut()
+    {
+        std::fclose(m_file);
+        std::free(m_data);
+    }
+    std::FILE *File() const { return m_file; }
+    QByteArray Bytes() const
+    {
+        std::fflush(m_file);
+        return QByteArray(m_data, qsizetype(m_size));
+    }
+
+private:
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    std::FILE *m_file;
+};
+
+struct THit {
+    QByteArray folder;
+    QByteArray name;
+    qint64 size;
+    qint64 mtimeMs;
+    bool isFolder = false;
+};
+
+// 2021-03-30 12:00 UTC and a day later.
+constexpr qint64 kMarch30 = 1617105600000;
+constexpr qint64 kDay = 86400000;
+
+const QList<THit> &Hits()
+{
+    static const QList<THit> hits{
+        {"/srv/a/", "b.txt", 100, kMarch30},
+        {"/srv/a/\xff\xfe/", "tab\there\nline", 3000, kMarch30 + kDay},
+        {"/srv/a/", "Ordner", 0, kMarch30 - kDay, true},
+    };
+    return hits;
+}
+
+// Runs the hits through a sink made from the arguments; returns what it printed during the
+// run and after WriteKeptRows.
+struct TPrinted {
+    QByteArray duringRun;
+    QByteArray total;
+    QStringList keptCaptions;
+    bool wantsSizeAndTime = false;
+};
+
+TPrinted Print(const QStringList &args)
+{
+    TCliOptions options;
+    QString error;
+    EXPECT_TRUE(ParseCliOptions(args + QStringList{"/srv"}, options, error)) << error.toStdString();
+    MemoryOut memory;
+    TCliOutput out(memory.File());
+    TCliSink sink(options, out);
+    TPrinted printed;
+    printed.wantsSizeAndTime = sink.WantsSizeAndTime();
+    for (const THit &h : Hits()) {
+        const THitEntry entry(h.name, h.size, h.mtimeMs);
+        EXPECT_TRUE(sink.Hit(TSearchHit{entry, h.folder, h.isFolder}));
+    }
+    out.Flush();
+    printed.duringRun = memory.Bytes();
+    sink.WriteKeptRows();
+    out.Flush();
+    printed.total = memory.Bytes();
+    for (const ResultEntry &e : sink.list.Entries())
+        printed.keptCaptions << e.caption;
+    return printed;
+}
+
+QByteArray PathLine(const THit &h, char end)
+{
+    return h.folder + h.name + end;
+}
+
+QByteArray ListRow(const THit &h, char end)
+{
+    const ResultEntry e = TRowTexts::MakePlain(h.name, h.folder, h.isFolder, h.mtimeMs, h.size);
+    return h.name + '\t' + h.folder + '\t' + e.sizeText.toUtf8() + '\t' + e.typeText.toUtf8() + '\t' +
+           e.timeText.toUtf8() + end;
+}
+
+} // namespace
+
+TEST(CliPrinters, HitsAreStreamedOrKeptAsTheOptionsSay)
+{
+    const QList<THit> &h = Hits();
+    const QByteArray paths = PathLine(h[0], '\n') + PathLine(h[1], '\n') + PathLine(h[2], '\n');
+    const QByteArray nulPaths = PathLine(h[0], 0) + PathLine(h[1], 0) + PathLine(h[2], 0);
+    const QByteArray rows = ListRow(h[0], '\n') + ListRow(h[1], '\n') + ListRow(h[2], '\n');
+    const QByteArray bySizeDown = ListRow(h[1], 0) + ListRow(h[0], 0) + ListRow(h[2], 0);
+    const QByteArray byName = PathLine(h[0], '\n') + PathLine(h[2], '\n') + PathLine(h[1], '\n');
+    struct Case {
+        const char *name;
+        QStringList args;
+        QByteArray duringRun, total;
+        bool wantsSizeAndTime;
+        int kept;
+    };
+    const Case cases[] = {
+        {"paths as found, exact bytes", {}, paths, paths, false, 0},
+        {"paths ended by NUL", {"-0"}, nulPaths, nulPaths, false, 0},
+        {"list rows as found", {"-l"}, rows, rows, true, 0},
+        {"sorted rows only at the end", {"-l", "-0", "-s", "size", "-r"}, {}, bySizeDown, true, 3},
+        {"sorted paths", {"-s", "name"}, {}, byName, true, 3},
+        {"found lines: hits kept, never printed", {"-C", "1", "-l", "-s", "date"}, {}, {}, true, 3},
+    };
+    for (const Case &c : cases) {
+        const TPrinted p = Print(c.args);
+        EXPECT_EQ(p.duringRun, c.duringRun) << c.name;
+        EXPECT_EQ(p.total, c.total) << c.name;
+        EXPECT_EQ(p.wantsSizeAndTime, c.wantsSizeAndTime) << c.name;
+        EXPECT_EQ(p.keptCaptions.size(), c.kept) << c.name;
+    }
+    // -C keeps the list in the order asked for, the order its found lines come in.
+    EXPECT_EQ(Print({"-C", "0", "-s", "date", "-r"}).keptCaptions,
+              (QStringList{QStringLiteral("tab\there\nline"), "b.txt", "Ordner"}));
+}
+
+TEST(CliPrinters, FoundLinesUnderTheirFilesHeader)
+{
+    MemoryOut memory;
+    TCliOutput out(memory.File());
+    TPreviewPrinter plain(out, QStringLiteral("zolv"), false);
+    EXPECT_TRUE(plain.FileStarted(QByteArray("/srv/\xff/a.txt")));
+    EXPECT_TRUE(plain.FoundLine("     3: Zolv und zolv"));
+    EXPECT_TRUE(plain.FoundLine("    12: Größe"));
+    EXPECT_EQ(plain.occurrences, 0) << "counted only when asked";
+    EXPECT_EQ(memory.Bytes(), QByteArray("/srv/\xff/a.txt:\n     3: Zolv und zolv\n    12: Größe\n"));
+
+    MemoryOut counted;
+    TCliOutput countedOut(counted.File());
+    TPreviewPrinter counting(countedOut, QStringLiteral("ZOLV"), true);
+    counting.FileStarted("/a");
+    counting.FoundLine("     1: zolvzolv zol");
+    counting.FoundLine("     2: nichts");
+    counting.FoundLine("     3: Zolv");
+    EXPECT_EQ(counting.occurrences, 3);
+    EXPECT_EQ(counted.Bytes(), QByteArray("/a:\n     1: zolvzolv zol\n     2: nichts\n     3: Zolv\n"));
+}
