@@ -23,6 +23,7 @@ enum TCriteriaField : unsigned {
     cfSizeFrom = 0x200,
     cfSizeTo = 0x400,
     cfPreview = 0x800,
+    cfSearchDocuments = 0x1000,
 };
 Q_DECLARE_FLAGS(TCriteriaFields, TCriteriaField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCriteriaFields)

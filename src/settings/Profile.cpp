@@ -130,7 +130,8 @@ const QStringList &ProfileKeys()
     static const QStringList keys = {
         "CbxPath",     "CbxFileName", "CbxTerm",     "CbxEncoding", "ChkIncludeSubdirs", "ChkSearchFolders",
         "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom", "CbxDateTo",      "ChkSizeFrom",
-        "ChkSizeTo",   "EdtSizeFrom", "EdtSizeTo",   "ActShowPreview", "EdtCountSurroundingLines"};
+        "ChkSizeTo",   "EdtSizeFrom", "EdtSizeTo",   "ActShowPreview", "EdtCountSurroundingLines",
+        "ChkSearchDocuments"};
     return keys;
 }
 
@@ -186,6 +187,7 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
     ReadBool(ini, "ChkIncludeSubdirs", c.includeSubdirs);
     ReadBool(ini, "ChkSearchFolders", c.searchFolders);
     ReadBool(ini, "ChkCaseSensitiv", c.caseSensitive);
+    ReadBool(ini, "ChkSearchDocuments", c.searchDocuments);
     ReadDate(ini, "CbxDateFrom", c.dateFrom, c.dateFromOn);
     ReadDate(ini, "CbxDateTo", c.dateTo, c.dateToOn);
     ReadBool(ini, "ChkDateFrom", c.dateFromOn);
@@ -217,6 +219,8 @@ void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
     ini.WriteString(kSection, "EdtSizeTo", c.sizeToText);
     ini.WriteBool(kSection, "ActShowPreview", c.showPreview);
     ini.WriteInteger(kSection, "EdtCountSurroundingLines", c.countSurroundingLines);
+    // Last, so a profile keeps the order of the keys older versions wrote; they ignore it.
+    ini.WriteBool(kSection, "ChkSearchDocuments", c.searchDocuments);
 }
 
 bool ProfileFileReadable(const QString &path)

@@ -46,7 +46,8 @@ TEST_F(ProfileFixture, EveryKeyRoundTripsInItsOrder)
                                       "EdtSizeFrom=1024\r\n"
                                       "EdtSizeTo=9223372036854775807\r\n"
                                       "ActShowPreview=0\r\n"
-                                      "EdtCountSurroundingLines=10\r\n"));
+                                      "EdtCountSurroundingLines=10\r\n"
+                                      "ChkSearchDocuments=1\r\n"));
     // The cleared set, written over the full one, comes back cleared: every key is replaced.
     SaveProfile(path, TSearchCriteria());
     EXPECT_EQ(LoadProfile(path), TSearchCriteria());
