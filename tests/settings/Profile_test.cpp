@@ -82,7 +82,8 @@ TEST_F(ProfileFixture, SavingKeepsTheRestOfTheFile)
     EXPECT_TRUE(file.startsWith("; von Hand\r\n[Notizen]\r\nwer=Jörg\r\n[profile]\r\nEigenes=1\r\nCbxTerm=neu\r\n"
                                 "CbxPath=\r\n"))
         << file.constData();
-    EXPECT_TRUE(file.endsWith("EdtCountSurroundingLines=0\r\n[Ende]\r\nx=y\r\n")) << file.constData();
+    EXPECT_TRUE(file.endsWith("EdtCountSurroundingLines=0\r\nChkSearchDocuments=0\r\n[Ende]\r\nx=y\r\n"))
+        << file.constData();
     EXPECT_EQ(LoadProfile(path), c);
 }
 
