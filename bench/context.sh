@@ -40,37 +40,16 @@ with open(path, "w", encoding="utf-8", newline="") as f:
 PY
 fi
 
-# --- Correctness: rg and grep list the same lines; zolvfind-cli lists the lines its rules
-# give: the file is read in blocks of 120480 bytes (a multiple of the term length), so an
-# occurrence across a block boundary is not found, and a line across a boundary is listed
-# as two lines with one number. ---
-numbers_cli() { "$cli" -c -C 2 -n big.txt -t "$term" "$work/text" | sed -n 's/^ *\([0-9][0-9]*\): .*/\1/p' | uniq; }
+# --- Correctness: zolvfind-cli, rg and grep list the same lines (every line holding the term,
+# wherever the read blocks end). ---
+numbers_cli() { "$cli" -c -C 2 -n big.txt -t "$term" "$work/text" | sed -n 's/^ *\([0-9][0-9]*\): .*/\1/p'; }
 numbers_grep() { grep -n -C 2 -F "$term" "$file" | sed -n 's/^\([0-9][0-9]*\)[:-].*/\1/p'; }
 numbers_rg() { rg -n -C 2 -F "$term" "$file" | sed -n 's/^\([0-9][0-9]*\)[:-].*/\1/p'; }
 if ! diff <(numbers_rg) <(numbers_grep) >/dev/null; then
     echo "FALSCH: rg und grep listen verschiedene Zeilen" >&2; exit 1
 fi
-if ! python3 - "$file" "$term" <(numbers_cli) <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-term = sys.argv[2].encode()
-got = [int(x) for x in open(sys.argv[3])]
-block = (120480 // len(term)) * len(term)
-lines_total = data.count(b"\n") + (0 if data.endswith(b"\n") else 1)
-found, pos, line, counted = set(), data.find(term), 1, 0
-while pos >= 0:
-    line += data.count(b"\n", counted, pos)
-    counted = pos
-    if pos // block == (pos + len(term) - 1) // block:
-        found.add(line)
-    pos = data.find(term, pos + 1)
-want = sorted({k for f in found for k in range(max(1, f - 2), min(lines_total, f + 2) + 1)})
-if got != want:
-    print(f"erwartet {len(want)} Zeilen, erhalten {len(got)}", file=sys.stderr)
-    sys.exit(1)
-PY
-then
-    echo "FALSCH: zolvfind-cli -C 2 listet andere Zeilen als erwartet" >&2; exit 1
+if ! diff <(numbers_cli) <(numbers_grep) >/dev/null; then
+    echo "FALSCH: zolvfind-cli -C 2 listet andere Zeilen als grep" >&2; exit 1
 fi
 echo "ok: $(numbers_grep | wc -l) Zeilen, $(grep -c -F "$term" "$file") Fundzeilen"
 

@@ -66,9 +66,8 @@ public:
     // A row of the result list became selected (or deselected).
     void LVFilesSelectItem(bool selected);
     void EdtCountSurroundingLinesPropertiesChange();
+    // Rebuilds the preview from the selected rows: one preview loop over their files.
     void AnalyzeSelectedFiles();
-    // Appends one file's found lines to the preview; returns the occurrences marked.
-    int ShowFileOccurrences(const ResultEntry &entry);
     void ActSearchPreviewExecute();
 
     void ActEraseHistoryExecute();

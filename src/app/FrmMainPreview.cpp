@@ -40,7 +40,14 @@ void TFrmMain::AnalyzeSelectedFiles()
     QItemSelectionModel *selection = PnlFileList->LVFiles->selectionModel();
     if (FInProgress || FInSelecting || !selection->hasSelection())
         return;
-    TPreviewWriter writer(PnlPreview->RichEdit);
+    // A row selected while an analysis lets messages through starts a new analysis; the
+    // one it interrupted then ends without writing into the new preview.
+    static int analysis = 0;
+    const int thisAnalysis = ++analysis;
+    TPreviewWriter writer(PnlPreview->RichEdit, [this, thisAnalysis] {
+        QCoreApplication::processEvents();
+        return !FCancel && analysis == thisAnalysis;
+    });
     writer.Clear();
     // Without the preview or a content text there is nothing to show; the selection still
     // changes which actions apply.
@@ -49,48 +56,23 @@ void TFrmMain::AnalyzeSelectedFiles()
         return;
     }
     FCancel = false;
-    qint64 total = 0;
     StatusBar->StatusPanel1->setText(QStringLiteral("Datei wird analysiert..."));
     QCoreApplication::processEvents();
-    // The analysis holds no in-progress flag: a row selected while it lets messages through
-    // starts a nested analysis, which runs to its end before this one goes on.
-    const auto report = qScopeGuard(
-        [&] { StatusBar->StatusPanel1->setText(QStringLiteral("%1 Vorkommen gefunden").arg(GroupDigits(total))); });
+    if (analysis != thisAnalysis)
+        return;
+    const auto report = qScopeGuard([&] {
+        if (analysis == thisAnalysis)
+            StatusBar->StatusPanel1->setText(
+                QStringLiteral("%1 Vorkommen gefunden").arg(GroupDigits(writer.Occurrences())));
+    });
     const TBusy busy([this](bool idle) { UpdateControlStates(idle); });
-    // The row count is taken once; rows are looked up anew, since a nested analysis may
-    // have run in between.
-    const int count = FResults->Count();
-    for (int row = 0; row < count && row < FResults->Count(); ++row) {
+    // The selected rows in list order, taken once.
+    QList<QByteArray> paths;
+    for (int row = 0; row < FResults->Count(); ++row) {
         if (selection->isRowSelected(row, QModelIndex()))
-            total += ShowFileOccurrences(FResults->Entry(row));
-        QCoreApplication::processEvents();
-        if (FCancel)
-            break;
+            paths.append(FResults->Entry(row).NativePath());
     }
-}
-
-namespace {
-// One file's found lines as the pane shows them, from the preview loop.
-class TPaneLines : public TPreviewSink {
-public:
-    QStringList lines;
-    bool FoundLine(QByteArrayView line) override
-    {
-        lines << FoundLineText(line);
-        return true;
-    }
-};
-} // namespace
-
-int TFrmMain::ShowFileOccurrences(const ResultEntry &entry)
-{
-    TPaneLines found;
-    RunPreview({entry.NativePath()}, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(), found,
-               &FCancel);
-    // The header is formatted where it is written: looking it up again by its text would
-    // mark an earlier line that happens to hold the same text.
-    TPreviewWriter writer(PnlPreview->RichEdit);
-    const int count = writer.AppendFile(entry.FullPath(), found.lines, FLastTerm);
-    writer.Finish();
-    return count;
+    RunPreview(paths, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(), writer, &FCancel);
+    if (analysis == thisAnalysis)
+        writer.Finish();
 }

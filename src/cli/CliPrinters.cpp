@@ -86,16 +86,15 @@ bool TPreviewPrinter::FileStarted(const QByteArray &path)
     return true;
 }
 
-bool TPreviewPrinter::FoundLine(QByteArrayView line)
+bool TPreviewPrinter::FoundLine(const TFoundLine &line)
 {
-    if (!m_count && ShownAsIsInUtf8(line)) {
-        m_out.Write(line.data(), line.size());
-    } else {
-        const QString text = FoundLineText(line);
-        if (m_count)
-            occurrences += CountOccurrences(text, m_term);
-        m_out.Write(text.toUtf8());
-    }
+    m_out.Write(FoundLinePrefix(line.number));
+    if (m_count)
+        occurrences += qint64(ShownFoundLine(line).occurrences.size());
+    if (ShownAsIsInUtf8(line.text))
+        m_out.Write(line.text.data(), line.text.size());
+    else
+        m_out.Write(FoundLineText(line.text).toUtf8());
     m_out.Put('\n');
     return true;
 }

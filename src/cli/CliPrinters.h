@@ -62,19 +62,18 @@ private:
 };
 
 // The found lines of the hits as the preview pane shows them: the header "path:" of each file
-// (the path's exact bytes), then its lines as UTF-8 text; with counting on, the occurrences
-// are counted as the pane counts them.
+// (the path's exact bytes), then its lines numbered "%6d: " with their text as UTF-8; with
+// counting on, the occurrences the pane marks are counted.
 class TPreviewPrinter : public TPreviewSink {
 public:
-    TPreviewPrinter(TCliOutput &out, const QString &term, bool count) : m_out(out), m_term(term), m_count(count) {}
+    TPreviewPrinter(TCliOutput &out, bool count) : m_out(out), m_count(count) {}
 
     qint64 occurrences = 0;
 
     bool FileStarted(const QByteArray &path) override;
-    bool FoundLine(QByteArrayView line) override;
+    bool FoundLine(const TFoundLine &line) override;
 
 private:
     TCliOutput &m_out;
-    QString m_term;
     bool m_count;
 };

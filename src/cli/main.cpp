@@ -60,7 +60,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
         paths.reserve(sink.list.Count());
         for (const ResultEntry &e : sink.list.Entries())
             paths.append(e.NativePath());
-        TPreviewPrinter printer(out, criteria.term, options.count);
+        TPreviewPrinter printer(out, options.count);
         RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));

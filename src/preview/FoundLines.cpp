@@ -21,6 +21,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 qsizetype FoundLinesBlockSize(qint64 fileSize, qsizetype termLength)
 {
@@ -151,7 +152,7 @@ void AppendNumber(std::string &out, qint64 number)
     out.append(p, size_t(end - p));
 }
 
-// Where the next occurrence of the term lies in a block of bytes (plain or upper-cased).
+// Where the next occurrence of the term lies in a buffer of bytes (plain or upper-cased).
 class TBlockSearch {
 public:
     void Reset(std::string_view hay, std::string_view term)
@@ -162,7 +163,7 @@ public:
         m_valid = false;
     }
     // Whether an occurrence lies completely inside [begin, end). Ranges must be asked for in
-    // rising order; each byte of the block is searched at most once.
+    // rising order; each byte of the buffer is searched at most once.
     bool Inside(size_t begin, size_t end)
     {
         if (m_term.empty())
@@ -180,63 +181,134 @@ private:
     bool m_valid = false;
 };
 
+// A line as far as the scan keeps it: its text (all of it, or the first maxFoundLineBytes)
+// and its whole length.
+struct TLineRef {
+    std::string_view text;
+    bool shortened = false;
+    qint64 length = 0;
+};
+
+// The stream of a file's lines. The reader hands in the bytes it read (Take cleans them in
+// place), then the buffer that begins with the bytes carried from the last round (Scan
+// splits it into lines, tests them and says how many bytes at its end are carried on).
 class TScanner {
 public:
-    TScanner(const TFoundLinesScan &scan, TFoundLineSink &sink) : m_scan(scan), m_sink(sink)
+    TScanner(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink)
+        : m_path(path), m_scan(scan), m_sink(sink)
     {
         m_n = scan.context < 0 ? 0 : scan.context > 10 ? 10 : scan.context;
-        if (!m_scan.upper) {
+        m_lineBytes = scan.lineBytes > 0 ? scan.lineBytes : maxFoundLineBytes;
+        const bool utf8Fold = !m_scan.upper && SplitUtf8FoldUsable();
+        if (!m_scan.upper)
             m_scan.upper = UpperCaseAnsi;
-            m_splitUtf8Fold = scan.ignoreCase && SplitUtf8FoldUsable();
-        }
+        m_splitUtf8Fold = scan.ignoreCase && utf8Fold;
+        m_markUtf8Fold = utf8Fold;
         m_term = scan.term;
         if (scan.ignoreCase)
             m_term = m_scan.upper(m_term);
         // A line never holds a line end, so a term with one is never found; an empty term
         // is never found either.
-        m_searchable = !m_term.isEmpty() && !m_term.contains('\r') && !m_term.contains('\n');
+        m_searchable = Searchable(m_term);
         m_termView = std::string_view(m_term.constData(), size_t(m_term.size()));
         m_legacyTerm = scan.legacyTerm;
         if (!m_legacyTerm.isEmpty() && scan.ignoreCase) {
             m_legacyFold = SingleBytePageFold(scan.legacyPage, true);
             if (m_legacyFold)
-                FoldLegacy(m_legacyTerm.constData(), m_legacyTerm.data(), size_t(m_legacyTerm.size()));
+                Fold(*m_legacyFold, m_legacyTerm.constData(), m_legacyTerm.data(), size_t(m_legacyTerm.size()));
         }
-        m_legacySearchable =
-            !m_legacyTerm.isEmpty() && !m_legacyTerm.contains('\r') && !m_legacyTerm.contains('\n');
+        m_legacySearchable = Searchable(m_legacyTerm);
         m_legacyView = std::string_view(m_legacyTerm.constData(), size_t(m_legacyTerm.size()));
+
+        // The marks are the occurrences in any capitalisation, whatever the line test asked.
+        m_markTerm = m_scan.upper(scan.term);
+        m_markLegacyFold = scan.legacyTerm.isEmpty() ? nullptr : SingleBytePageFold(scan.legacyPage, true);
+        m_markLegacyTerm = scan.legacyTerm;
+        if (m_markLegacyFold)
+            Fold(*m_markLegacyFold, m_markLegacyTerm.constData(), m_markLegacyTerm.data(),
+                 size_t(m_markLegacyTerm.size()));
     }
 
     bool Stopped() const { return m_stopped; }
     void Stop() { m_stopped = true; }
     qsizetype TermLength() const { return m_term.size(); }
-    // The longer of the two forms: what the overlap of line pieces must hold.
+    // The longer of the two forms: what the overlap of a long line's pieces must hold.
     qsizetype LongestTerm() const { return std::max(m_term.size(), m_legacyTerm.size()); }
 
-    void Block(const char *data, qsizetype size)
+    // Cleans newly read bytes in place: the byte-order mark at the start of the file goes,
+    // and so do NUL bytes. Returns the number of bytes left. A LF that NUL bytes part from
+    // the CR before it is a line end of its own; it becomes a CR, so that the line split
+    // never mistakes it for the second half of a CR LF pair.
+    qsizetype Take(char *data, qsizetype size)
     {
         if (m_atFileStart) {
             m_atFileStart = false;
             // A byte-order mark says how the file is written; it is no text of line 1.
             const qsizetype mark = ByteOrderMarkLength(data, size);
-            data += mark;
+            std::memmove(data, data + mark, size_t(size - mark));
             size -= mark;
-            if (size == 0)
-                return;
         }
-        if (std::memchr(data, 0, size_t(size)))
-            SlowBlock(data, size);
-        else
-            FastBlock(data, size);
-        // The next read reuses the buffer: keep the recent lines that still point into it.
-        for (int i = 0; i < m_recentCount; ++i) {
-            Recent &r = m_recent[size_t(i)];
-            if (!r.owned) {
-                r.store.assign(r.view);
-                r.view = r.store;
-                r.owned = true;
+        if (size == 0)
+            return 0;
+        if (!std::memchr(data, 0, size_t(size)) && !m_nulTaken && !(m_outCR && !m_rawCR)) {
+            m_outCR = m_rawCR = data[size - 1] == '\r';
+            return size;
+        }
+        qsizetype out = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char raw = data[i];
+            if (raw == '\0') {
+                m_nulTaken = true;
+                m_rawCR = false;
+                continue;
             }
+            const char b = raw == '\n' && m_outCR && !m_rawCR ? '\r' : raw;
+            data[out++] = b;
+            m_rawCR = raw == '\r';
+            m_outCR = b == '\r';
+            if (b == '\r' || b == '\n')
+                m_nulTaken = false;
         }
+        return out;
+    }
+
+    // Splits buf[0, size) into lines and tests them. The buffer begins with the bytes carried
+    // from the last round; at the end of the file (atEnd) the rest is the last line. Returns
+    // the number of bytes carried into the next round, moved to the front of buf.
+    qsizetype Scan(char *buf, qsizetype size, bool atEnd)
+    {
+        const size_t n = size_t(size);
+        PrepareSearch(buf, n);
+        const char *cr = static_cast<const char *>(std::memchr(buf, '\r', n));
+        const char *lf = static_cast<const char *>(std::memchr(buf, '\n', n));
+        size_t pos = 0;
+        while (!m_stopped && pos < n) {
+            if (cr && size_t(cr - buf) < pos)
+                cr = static_cast<const char *>(std::memchr(buf + pos, '\r', n - pos));
+            if (lf && size_t(lf - buf) < pos)
+                lf = static_cast<const char *>(std::memchr(buf + pos, '\n', n - pos));
+            const char *end = !cr ? lf : !lf ? cr : (cr < lf ? cr : lf);
+            if (!end)
+                break;
+            const size_t q = size_t(end - buf);
+            const bool prevIsCR = q > 0 ? buf[q - 1] == '\r' : m_prevCR;
+            if (!(*end == '\n' && prevIsCR)) { // the LF of a CR LF pair: the CR ended the line
+                EndLine(buf, pos, q);
+                ++m_lineNo;
+            }
+            pos = q + 1;
+        }
+        if (m_stopped)
+            return 0;
+        m_prevCR = pos == n && n > 0 && buf[n - 1] == '\r';
+        if (atEnd) {
+            // The last line without a line end; a line of NUL bytes alone is a line too.
+            if (pos < n || m_long || m_nulTaken)
+                EndLine(buf, pos, n);
+            return 0;
+        }
+        OwnRecentLines();
+        return Carry(buf, pos, n);
     }
 
 private:
@@ -244,7 +316,14 @@ private:
         std::string_view view;
         std::string store;
         bool owned = false;
+        bool shortened = false;
+        qint64 length = 0;
     };
+
+    static bool Searchable(const QByteArray &term)
+    {
+        return !term.isEmpty() && !term.contains('\r') && !term.contains('\n');
+    }
 
     static qsizetype ByteOrderMarkLength(const char *data, qsizetype size)
     {
@@ -256,31 +335,23 @@ private:
         return 0;
     }
 
-    void FoldLegacy(const char *src, char *dst, size_t n) const
+    static void Fold(const std::array<unsigned char, 256> &fold, const char *src, char *dst, size_t n)
     {
-        const auto &fold = *m_legacyFold;
         for (size_t i = 0; i < n; ++i)
             dst[i] = char(fold[uchar(src[i])]);
     }
 
-    // Whether an occurrence of the legacy form lies within the line [begin, end) of the block.
-    bool LegacyInside(size_t begin, size_t end)
+    // Folds the buffer as the line test needs it and points the searches at it.
+    void PrepareSearch(const char *data, size_t n)
     {
-        return m_legacySearchable && m_legacySearch.Inside(begin, end);
-    }
-
-    // A block without NUL bytes: every line is a range of the block, and the line end
-    // bytes are the only separators.
-    void FastBlock(const char *data, qsizetype size)
-    {
-        const size_t n = size_t(size);
         std::string_view hay(data, n);
+        m_perLine = false;
         if (m_legacySearchable) {
             std::string_view legacyHay(data, n);
             if (m_legacyFold) {
                 if (m_legacyBuf.size() < n)
                     m_legacyBuf.resize(n);
-                FoldLegacy(data, m_legacyBuf.data(), n);
+                Fold(*m_legacyFold, data, m_legacyBuf.data(), n);
                 legacyHay = std::string_view(m_legacyBuf.data(), n);
             }
             m_legacySearch.Reset(legacyHay, m_legacyView);
@@ -291,103 +362,86 @@ private:
             FoldUpperUtf8(data, m_upperBuf.data(), n);
             hay = std::string_view(m_upperBuf.data(), n);
         } else if (m_scan.ignoreCase && m_searchable) {
-            m_upperBlock = m_scan.upper(QByteArrayView(data, size));
-            if (m_upperBlock.size() != size)
-                return SlowBlock(data, size); // an upper-casing that moved bytes: line by line
-            hay = std::string_view(m_upperBlock.constData(), n);
+            m_upperBlock = m_scan.upper(QByteArrayView(data, qsizetype(n)));
+            // An upper-casing that moved bytes: each line is upper-cased on its own.
+            m_perLine = m_upperBlock.size() != qsizetype(n);
+            hay = std::string_view(m_upperBlock.constData(), size_t(m_upperBlock.size()));
         }
-        m_search.Reset(hay, m_searchable ? m_termView : std::string_view());
-
-        const char *cr = static_cast<const char *>(std::memchr(data, '\r', n));
-        const char *lf = static_cast<const char *>(std::memchr(data, '\n', n));
-        size_t pos = 0;
-        while (!m_stopped) {
-            if (cr && size_t(cr - data) < pos)
-                cr = static_cast<const char *>(std::memchr(data + pos, '\r', n - pos));
-            if (lf && size_t(lf - data) < pos)
-                lf = static_cast<const char *>(std::memchr(data + pos, '\n', n - pos));
-            const char *end = !cr ? lf : !lf ? cr : (cr < lf ? cr : lf);
-            if (!end) {
-                // The rest of the block ends the line when it holds at least one byte.
-                if (pos < n)
-                    Line(std::string_view(data + pos, n - pos), m_search.Inside(pos, n) || LegacyInside(pos, n),
-                         false);
-                m_prevCR = false;
-                return;
-            }
-            const size_t q = size_t(end - data);
-            const bool prevIsCR = q > 0 ? data[q - 1] == '\r' : m_prevCR;
-            if (*end == '\n' && prevIsCR) {
-                pos = q + 1; // the LF of a CR LF pair: the CR already ended the line
-            } else {
-                Line(std::string_view(data + pos, q - pos), m_search.Inside(pos, q) || LegacyInside(pos, q), false);
-                ++m_lineNo;
-                pos = q + 1;
-            }
-            if (pos == n) {
-                m_prevCR = data[n - 1] == '\r';
-                return;
-            }
-        }
+        m_data = data;
+        m_search.Reset(hay, m_searchable && !m_perLine ? m_termView : std::string_view());
     }
 
-    // A block with NUL bytes: byte by byte, NULs dropped (they still count as taken bytes
-    // and part the bytes of a CR LF pair).
-    void SlowBlock(const char *data, qsizetype size)
+    // Whether the text occurs in buf[begin, end), in either form.
+    bool Holds(size_t begin, size_t end)
     {
-        bool taken = false;
-        m_lineBuf.clear();
-        for (qsizetype i = 0; i < size && !m_stopped; ++i) {
-            const char b = data[i];
-            if (b == '\r' || (b == '\n' && !m_prevCR)) {
-                EmitBuffered();
-                ++m_lineNo;
-                taken = false;
-                m_prevCR = b == '\r';
-                continue;
-            }
-            m_prevCR = false;
-            if (b == '\n')
-                continue;
-            taken = true;
-            if (b != '\0')
-                m_lineBuf.push_back(b);
+        if (m_perLine && m_searchable) {
+            if (m_scan.upper(QByteArrayView(m_data + begin, qsizetype(end - begin))).contains(m_term))
+                return true;
+        } else if (m_search.Inside(begin, end)) {
+            return true;
         }
-        if (taken && !m_stopped)
-            EmitBuffered();
+        return m_legacySearchable && m_legacySearch.Inside(begin, end);
     }
 
-    void EmitBuffered()
+    // The line buf[begin, end) is complete. When a long line runs into this buffer from
+    // before, its kept beginning and its state stand for the bytes before begin.
+    void EndLine(const char *buf, size_t begin, size_t end)
     {
-        bool found = false;
-        if (m_searchable) {
-            std::string_view hay(m_lineBuf);
-            QByteArray upper;
-            if (m_scan.ignoreCase) {
-                upper = m_scan.upper(QByteArrayView(m_lineBuf.data(), qsizetype(m_lineBuf.size())));
-                hay = std::string_view(upper.constData(), size_t(upper.size()));
-            }
-            found = hay.find(m_termView) != std::string_view::npos;
+        if (m_long) {
+            m_long = false;
+            const bool found = m_longFound || Holds(begin, end);
+            Line({m_longText, true, m_longLength + qint64(end - begin) - m_overlap}, found, true);
+            m_overlap = 0;
+            return;
         }
-        if (!found && m_legacySearchable) {
-            std::string folded;
-            std::string_view hay(m_lineBuf);
-            if (m_legacyFold) {
-                folded.resize(m_lineBuf.size());
-                FoldLegacy(m_lineBuf.data(), folded.data(), folded.size());
-                hay = folded;
-            }
-            found = hay.find(m_legacyView) != std::string_view::npos;
+        const size_t size = end - begin;
+        const size_t kept = std::min(size, size_t(m_lineBytes));
+        Line({std::string_view(buf + begin, kept), kept < size, qint64(size)}, Holds(begin, end), false);
+    }
+
+    // The unfinished line buf[pos, n) goes into the next round: whole while it is short,
+    // else its beginning is kept aside and only the bytes that an occurrence across the
+    // edge needs are carried.
+    qsizetype Carry(char *buf, size_t pos, size_t n)
+    {
+        const size_t tail = n - pos;
+        if (!m_long && tail <= size_t(m_lineBytes)) {
+            std::memmove(buf, buf + pos, tail);
+            return qsizetype(tail);
         }
-        Line(m_lineBuf, found, true);
-        m_lineBuf.clear();
+        if (!m_long) {
+            m_long = true;
+            m_longText.assign(buf + pos, size_t(m_lineBytes));
+            m_longFound = false;
+            m_longLength = 0;
+            m_overlap = 0;
+        }
+        m_longFound = m_longFound || Holds(pos, n);
+        m_longLength += qint64(tail) - m_overlap;
+        const size_t overlap = std::min(tail, size_t(std::max<qsizetype>(LongestTerm() - 1, 0)));
+        std::memmove(buf, buf + n - overlap, overlap);
+        m_overlap = qint64(overlap);
+        return qsizetype(overlap);
+    }
+
+    // The next read reuses the buffer: keep the recent lines that still point into it.
+    void OwnRecentLines()
+    {
+        for (int i = 0; i < m_recentCount; ++i) {
+            Recent &r = m_recent[size_t((m_recentHead + i) % m_n)];
+            if (!r.owned) {
+                r.store.assign(r.view);
+                r.view = r.store;
+                r.owned = true;
+            }
+        }
     }
 
     bool Listed(qint64 number) const { return m_listed[size_t(number & 15)] == number; }
 
-    // One line with its number m_lineNo. Transient lines (built in m_lineBuf) are copied
-    // into the recent lines at once; block lines only when the block is done.
-    void Line(std::string_view t, bool found, bool transient)
+    // One line with its number m_lineNo. A transient line (the kept beginning of a long
+    // line) is copied into the recent lines at once; buffer lines only when the round ends.
+    void Line(const TLineRef &line, bool found, bool transient)
     {
         if (m_scan.cancel && *m_scan.cancel) {
             m_stopped = true;
@@ -396,38 +450,39 @@ private:
         const qint64 n = m_lineNo;
         if (found) {
             if (!Listed(n))
-                AddFoundLine(n, t, true);
+                AddFoundLine(n, line, true);
             m_lastFound = n;
         }
         if (m_n > 0) {
             // Append to the recent lines, dropping the oldest beyond N.
             Recent &r = m_recent[size_t((m_recentHead + m_recentCount) % m_n)];
             if (transient) {
-                r.store.assign(t);
+                r.store.assign(line.text);
                 r.view = r.store;
                 r.owned = true;
             } else {
-                r.view = t;
+                r.view = line.text;
                 r.owned = false;
             }
+            r.shortened = line.shortened;
+            r.length = line.length;
             if (m_recentCount < m_n)
                 ++m_recentCount;
             else
                 m_recentHead = (m_recentHead + 1) % m_n;
         }
-        // A further piece of a line that is listed already is no context line of its own:
-        // otherwise one long line would list every block it spans.
         if (!found && m_lastFound > 0 && m_n > 0 && n <= m_lastFound + m_n && !Listed(n))
-            AddFoundLine(n, t, false);
+            AddFoundLine(n, line, false);
     }
 
     // The k-th last of the recent lines (k = 1 is the latest).
-    std::string_view RecentFromEnd(int k) const
+    TLineRef RecentFromEnd(int k) const
     {
-        return m_recent[size_t((m_recentHead + m_recentCount - k) % m_n)].view;
+        const Recent &r = m_recent[size_t((m_recentHead + m_recentCount - k) % m_n)];
+        return {r.view, r.shortened, r.length};
     }
 
-    void AddFoundLine(qint64 n, std::string_view t, bool withContext)
+    void AddFoundLine(qint64 n, const TLineRef &line, bool withContext)
     {
         if (withContext) {
             // The current line is not among the recent lines yet: the k-th last is n - k.
@@ -436,17 +491,67 @@ private:
                     AddFoundLine(n - k, RecentFromEnd(k), false);
             }
         }
-        m_out.clear();
-        AppendNumber(m_out, n);
-        m_out.append(": ");
-        m_out.append(t);
-        m_sink.FoundLine(QByteArrayView(m_out.data(), qsizetype(m_out.size())));
+        Mark(line.text);
+        TFoundLine found;
+        found.path = m_path;
+        found.number = n;
+        found.text = QByteArrayView(line.text.data(), qsizetype(line.text.size()));
+        found.occurrences = m_marks;
+        found.context = !withContext;
+        found.shortened = line.shortened;
+        found.length = line.length;
+        m_sink.FoundLine(found);
         // Only numbers within N of the current line are ever asked about, so a small ring
         // keyed by the low bits of the number holds the whole answer.
         m_listed[size_t(n & 15)] = n;
     }
 
+    // The occurrences the preview marks in a listed line: the text in any capitalisation,
+    // in either form, the leftmost first and the next search after its end.
+    void Mark(std::string_view t)
+    {
+        m_marks.clear();
+        const bool plain = Searchable(m_markTerm), legacy = Searchable(m_markLegacyTerm);
+        if (!plain && !legacy)
+            return;
+        std::string_view hay = t, legacyHay = t;
+        if (plain) {
+            if (m_markUtf8Fold) {
+                m_markBuf.resize(t.size());
+                FoldUpperUtf8(t.data(), m_markBuf.data(), t.size());
+                hay = m_markBuf;
+            } else {
+                const QByteArray upper = m_scan.upper(QByteArrayView(t.data(), qsizetype(t.size())));
+                if (upper.size() == qsizetype(t.size())) {
+                    m_markBuf.assign(upper.constData(), size_t(upper.size()));
+                    hay = m_markBuf;
+                }
+            }
+        }
+        if (legacy && m_markLegacyFold) {
+            m_markLegacyBuf.resize(t.size());
+            Fold(*m_markLegacyFold, t.data(), m_markLegacyBuf.data(), t.size());
+            legacyHay = m_markLegacyBuf;
+        }
+        const std::string_view term(m_markTerm.constData(), size_t(m_markTerm.size()));
+        const std::string_view legacyTerm(m_markLegacyTerm.constData(), size_t(m_markLegacyTerm.size()));
+        constexpr size_t none = std::string_view::npos;
+        for (size_t at = 0; at < t.size();) {
+            const size_t a = plain ? hay.find(term, at) : none;
+            const size_t b = legacy ? legacyHay.find(legacyTerm, at) : none;
+            if (a == none && b == none)
+                break;
+            const bool takeA = a != none && (b == none || a <= b);
+            const size_t start = takeA ? a : b;
+            const size_t end = start + (takeA ? term.size() : legacyTerm.size());
+            m_marks.push_back({qsizetype(start), qsizetype(end)});
+            at = end;
+        }
+    }
+
+    QByteArrayView m_path;
     TFoundLinesScan m_scan;
+    qsizetype m_lineBytes = maxFoundLineBytes;
     TFoundLineSink &m_sink;
     int m_n = 0;
     QByteArray m_term;
@@ -454,13 +559,16 @@ private:
     bool m_searchable = false;
     bool m_stopped = false;
     bool m_prevCR = false;
+    // Take's state across reads: the last byte read was CR, the last byte kept was CR, a
+    // NUL byte was read since the last line end.
+    bool m_rawCR = false, m_outCR = false, m_nulTaken = false;
     qint64 m_lineNo = 1;
     qint64 m_lastFound = 0;
     std::array<qint64, 16> m_listed{};
     std::array<Recent, 10> m_recent;
     int m_recentHead = 0, m_recentCount = 0;
-    std::string m_lineBuf;
-    std::string m_out;
+    const char *m_data = nullptr;
+    bool m_perLine = false;
     QByteArray m_upperBlock;
     std::string m_upperBuf;
     bool m_splitUtf8Fold = false;
@@ -472,12 +580,26 @@ private:
     std::string m_legacyBuf;
     TBlockSearch m_legacySearch;
     bool m_atFileStart = true;
+    // A line longer than maxFoundLineBytes that runs on past the buffer: its kept beginning,
+    // whether it holds the text so far, its bytes so far, and how many of its last bytes
+    // were carried again at the front of the buffer.
+    bool m_long = false;
+    std::string m_longText;
+    bool m_longFound = false;
+    qint64 m_longLength = 0;
+    qint64 m_overlap = 0;
+    // Marking.
+    bool m_markUtf8Fold = false;
+    QByteArray m_markTerm, m_markLegacyTerm;
+    const std::array<unsigned char, 256> *m_markLegacyFold = nullptr;
+    std::string m_markBuf, m_markLegacyBuf;
+    std::vector<TTextRange> m_marks;
 };
 
 class TListSink : public TFoundLineSink {
 public:
     QByteArrayList lines;
-    void FoundLine(QByteArrayView formatted) override { lines.append(formatted.toByteArray()); }
+    void FoundLine(const TFoundLine &line) override { lines.append(FormatFoundLine(line.number, line.text)); }
 };
 
 QString ErrnoText(int error) { return SystemErrorText(error); }
@@ -493,6 +615,8 @@ QByteArray FormatFoundLine(qint64 number, QByteArrayView text)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
+QByteArray FoundLinePrefix(qint64 number) { return FormatFoundLine(number, {}); }
+
 bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink)
 {
     const QString shownPath = QFile::decodeName(path);
@@ -503,17 +627,17 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
         WriteLog(llError, error);
         return false;
     }
-    TScanner scanner(scan, sink);
-    const qsizetype blockSize = FoundLinesBlockSize(fileSize, scanner.TermLength());
-    // A term longer than the largest block: the pieces of a line overlap by the term's
-    // length less one byte, so no occurrence is cut in two.
-    const qsizetype longest = scanner.LongestTerm();
-    const qsizetype overlap = longest > maxFoundLinesBlock ? longest - 1 : 0;
-    std::string buffer(size_t(std::max<qsizetype>(blockSize, 1) + overlap), '\0');
+    TScanner scanner(path, scan, sink);
+    const qsizetype blockSize =
+        std::max<qsizetype>(scan.readSize > 0 ? scan.readSize : FoundLinesBlockSize(fileSize, scanner.TermLength()), 1);
+    // The buffer grows only as far as the bytes carried over need it.
+    std::vector<char> buffer(static_cast<size_t>(blockSize));
     qsizetype carried = 0;
     qint64 position = 0;
     bool ok = true;
     while (position < fileSize && !scanner.Stopped()) {
+        if (buffer.size() < size_t(carried + blockSize))
+            buffer.resize(size_t(carried + blockSize));
         // A block is one full read of the block size, short only at the end of the file.
         qsizetype got = 0;
         char *target = buffer.data() + carried;
@@ -530,26 +654,15 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
                 break;
             got += r;
         }
-        if (got > 0)
-            scanner.Block(buffer.data(), carried + got);
-        if (!ok || got == 0)
-            break;
         position += got;
+        const bool atEnd = !ok || got == 0 || position >= fileSize;
+        const qsizetype taken = got > 0 ? scanner.Take(target, got) : 0;
+        carried = scanner.Scan(buffer.data(), carried + taken, atEnd);
+        if (atEnd)
+            break;
         // Cancel between blocks too: one large file must not hold the window up.
         if ((scan.cancel && *scan.cancel) || (scan.cancelled && scan.cancelled()))
             scanner.Stop();
-        const qsizetype total = carried + got;
-        carried = 0;
-        if (overlap > 0) {
-            // The end of a line piece that runs on into the next block goes with it.
-            const char *data = buffer.data();
-            qsizetype pieceStart = total;
-            while (pieceStart > 0 && data[pieceStart - 1] != '\r' && data[pieceStart - 1] != '\n')
-                --pieceStart;
-            const qsizetype keep = std::min(overlap, total - pieceStart);
-            std::memmove(buffer.data(), data + total - keep, size_t(keep));
-            carried = keep;
-        }
     }
     ::close(fd);
     return ok;
@@ -586,6 +699,59 @@ TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, 
 
 namespace {
 
+// Where byte offsets of a line (the cuts, in rising order) fall in its shown text: the
+// UTF-16 position of each, or -1 where a cut falls inside a shown character. The decoding
+// reports each piece of the line it turns into text, left to right.
+class TCutMap {
+public:
+    explicit TCutMap(std::vector<qsizetype> cuts) : m_cuts(std::move(cuts)), m_at(m_cuts.size(), -1) {}
+
+    // Bytes [from, to) became text of one unit a byte, from position textFrom on.
+    void OneToOne(qsizetype from, qsizetype to, qsizetype textFrom)
+    {
+        for (; m_next < m_cuts.size() && m_cuts[m_next] < to; ++m_next)
+            m_at[m_next] = textFrom + (m_cuts[m_next] - from);
+    }
+    // Bytes [from, to) became one character (or characters not to be parted) at textFrom.
+    void Whole(qsizetype from, qsizetype to, qsizetype textFrom)
+    {
+        for (; m_next < m_cuts.size() && m_cuts[m_next] < to; ++m_next)
+            m_at[m_next] = m_cuts[m_next] == from ? textFrom : -1;
+    }
+    // Bytes [from, to) of line became text (placed at textFrom) through decode: a cut inside
+    // them falls where the decoded bytes before it end, when that is the start of text.
+    template <class Decode>
+    void Decoded(QByteArrayView line, qsizetype from, qsizetype to, QStringView text, qsizetype textFrom,
+                 Decode &&decode)
+    {
+        for (; m_next < m_cuts.size() && m_cuts[m_next] < to; ++m_next) {
+            const qsizetype cut = m_cuts[m_next];
+            if (cut == from) {
+                m_at[m_next] = textFrom;
+                continue;
+            }
+            const QString before = decode(line.sliced(from, cut - from));
+            m_at[m_next] = text.startsWith(before) ? textFrom + before.size() : -1;
+        }
+    }
+    void End(qsizetype size, qsizetype textSize)
+    {
+        for (; m_next < m_cuts.size(); ++m_next)
+            m_at[m_next] = m_cuts[m_next] == size ? textSize : -1;
+    }
+    // The position of a cut.
+    qsizetype At(qsizetype cut) const
+    {
+        const auto it = std::lower_bound(m_cuts.begin(), m_cuts.end(), cut);
+        return it != m_cuts.end() && *it == cut ? m_at[size_t(it - m_cuts.begin())] : -1;
+    }
+
+private:
+    std::vector<qsizetype> m_cuts;
+    std::vector<qsizetype> m_at;
+    size_t m_next = 0;
+};
+
 // The length of the well-formed UTF-8 sequence at s[i] (as Unicode defines it: no overlong
 // forms, no surrogates, nothing above U+10FFFF), or 0.
 qsizetype Utf8SequenceAt(const unsigned char *s, qsizetype n, qsizetype i)
@@ -613,41 +779,74 @@ qsizetype Utf8SequenceAt(const unsigned char *s, qsizetype n, qsizetype i)
     return 0;
 }
 
-} // namespace
+// Bytes of a legacy page read through the platform's converter (a page of several bytes a
+// character), with the control characters 0x80-0x9F standing for undefined bytes.
+QString DecodeLegacyRun(int page, QByteArrayView run)
+{
+    QString text;
+    if (!PlatformDecode(page, run, text))
+        text = QString(run.size(), QChar::ReplacementCharacter);
+    for (QChar &ch : text)
+        if (ch.unicode() >= 0x80 && ch.unicode() <= 0x9F)
+            ch = QChar::ReplacementCharacter;
+    return text;
+}
 
-QString FoundLineText(QByteArrayView line)
+QString DecodeLine(QByteArrayView line, TCutMap *map)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(line.data());
     const qsizetype n = line.size();
     qsizetype i = 0;
     while (i < n && s[i] < 0x80)
         ++i;
-    if (i == n)
-        return QString::fromLatin1(line); // ASCII reads the same in every ANSI page
-    if (SystemTextCodePage() != CpUtf8)
-        return DecodeBlock(line, EncodingAnsi);
+    if (i == n) {
+        // ASCII reads the same in every ANSI page
+        if (map) {
+            map->OneToOne(0, n, 0);
+            map->End(n, n);
+        }
+        return QString::fromLatin1(line);
+    }
+    if (SystemTextCodePage() != CpUtf8) {
+        QString out = DecodeBlock(line, EncodingAnsi);
+        if (map) {
+            map->Decoded(line, 0, n, out, 0, [](QByteArrayView bytes) { return DecodeBlock(bytes, EncodingAnsi); });
+            map->End(n, out.size());
+        }
+        return out;
+    }
     const bool legacy = LegacyAnsiFormActive();
     const int page = SystemAnsiCodePage();
     const std::array<char16_t, 256> *table = legacy ? SingleByteTable(page) : nullptr;
     QString out = QString::fromLatin1(line.first(i));
     out.reserve(n);
+    if (map)
+        map->OneToOne(0, i, 0);
     qsizetype runStart = -1; // bytes of no UTF-8 sequence, read in the legacy page together
     auto flushRun = [&](qsizetype end) {
         if (runStart < 0)
             return;
         const QByteArrayView run = line.sliced(runStart, end - runStart);
-        QString text;
+        const qsizetype textFrom = out.size();
         if (table) {
-            for (char b : run)
-                text.append(QChar((*table)[uchar(b)]));
-        } else if (!legacy || !PlatformDecode(page, run, text)) {
-            text = QString(run.size(), QChar::ReplacementCharacter);
+            // The control characters 0x80-0x9F stand for bytes the page leaves undefined.
+            for (char b : run) {
+                const char16_t ch = (*table)[uchar(b)];
+                out.append(ch >= 0x80 && ch <= 0x9F ? QChar(QChar::ReplacementCharacter) : QChar(ch));
+            }
+            if (map)
+                map->OneToOne(runStart, end, textFrom);
+        } else if (legacy) {
+            const QString text = DecodeLegacyRun(page, run);
+            out += text;
+            if (map)
+                map->Decoded(line, runStart, end, text, textFrom,
+                             [page](QByteArrayView bytes) { return DecodeLegacyRun(page, bytes); });
+        } else {
+            out += QString(run.size(), QChar::ReplacementCharacter);
+            if (map)
+                map->OneToOne(runStart, end, textFrom);
         }
-        // The control characters 0x80-0x9F stand for bytes the page leaves undefined.
-        for (QChar &ch : text)
-            if (ch.unicode() >= 0x80 && ch.unicode() <= 0x9F)
-                ch = QChar::ReplacementCharacter;
-        out += text;
         runStart = -1;
     };
     while (i < n) {
@@ -659,11 +858,52 @@ QString FoundLineText(QByteArrayView line)
             continue;
         }
         flushRun(i);
-        out += QString::fromUtf8(line.sliced(i, len));
+        if (map)
+            map->Whole(i, i + len, out.size());
+        if (len == 1)
+            out += QChar(s[i]);
+        else
+            out += QString::fromUtf8(line.sliced(i, len));
         i += len;
     }
     flushRun(n);
+    if (map)
+        map->End(n, out.size());
     return out;
+}
+
+} // namespace
+
+QString FoundLineText(QByteArrayView line)
+{
+    return DecodeLine(line, nullptr);
+}
+
+TShownLine ShownFoundLine(const TFoundLine &line)
+{
+    TShownLine shown;
+    shown.shortened = line.shortened;
+    if (line.occurrences.empty()) {
+        shown.text = DecodeLine(line.text, nullptr);
+    } else {
+        std::vector<qsizetype> cuts;
+        cuts.reserve(line.occurrences.size() * 2);
+        for (const TTextRange &r : line.occurrences) {
+            if (cuts.empty() || cuts.back() != r.begin)
+                cuts.push_back(r.begin);
+            cuts.push_back(r.end);
+        }
+        TCutMap map(std::move(cuts));
+        shown.text = DecodeLine(line.text, &map);
+        shown.occurrences.reserve(line.occurrences.size());
+        for (const TTextRange &r : line.occurrences) {
+            const qsizetype begin = map.At(r.begin), end = map.At(r.end);
+            if (begin >= 0 && end > begin)
+                shown.occurrences.push_back({begin, end});
+        }
+    }
+    shown.length = shown.text.size() + (line.shortened ? line.length - line.text.size() : 0);
+    return shown;
 }
 
 bool ShownAsIsInUtf8(QByteArrayView line)
@@ -684,11 +924,4 @@ bool ShownAsIsInUtf8(QByteArrayView line)
         i += len;
     }
     return true;
-}
-
-qsizetype CountOccurrences(QStringView line, QStringView term)
-{
-    qsizetype count = 0;
-    ForEachOccurrence(line, term, [&](qsizetype) { ++count; });
-    return count;
 }

@@ -1,28 +1,61 @@
 #pragma once
 // The found lines of one file: every line that holds the search text, numbered, with up to
-// N lines before and after it, as the preview shows them ("%6d: %s", 8-bit text).
+// N lines before and after it, each with the places where the text occurs in it.
 //
 // The file is read in blocks of at most 120480 bytes and split into lines at CR, LF and
-// CR LF; NUL bytes are dropped; a line that crosses a block boundary becomes two lines with
-// one number. The scan works on the bytes of each block in place: lines are views into the
-// block, the search runs over the block, and only lines that are listed are copied.
+// CR LF; NUL bytes are dropped. A line is one line wherever the block edges fall: the
+// unfinished end of a block is carried into the next one, and the text is searched over
+// the whole line. A line longer than maxFoundLineBytes keeps only its beginning as text
+// (it is still searched to its end). The scan works on the bytes of each block in place:
+// lines are views into the block, the search runs over the block, and only lines that are
+// listed are copied.
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <span>
+#include <vector>
 
 // Upper-cases text of the system ANSI code page (length and byte positions kept).
 using TAnsiUpperFn = QByteArray (*)(QByteArrayView text);
 
-// Receives the formatted output lines of a scan, in order. The view is valid only during
-// the call.
+// A piece of a line: [begin, end). In a TFoundLine the positions count bytes of the line's
+// text; in a TShownLine they count UTF-16 units of the shown text.
+struct TTextRange {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    friend bool operator==(const TTextRange &, const TTextRange &) = default;
+};
+
+// One listed line of a file as the scan hands it on. Views are valid only during the call.
+struct TFoundLine {
+    QByteArrayView path;  // the file, its exact bytes
+    qint64 number = 0;    // from 1: the number of line ends before the line, plus 1
+    // The line's bytes as read (text page or legacy page), without its line end and without
+    // NUL bytes; only the first maxFoundLineBytes of a longer line (see shortened).
+    QByteArrayView text;
+    // Every occurrence of the search text in text, as byte ranges in rising order and
+    // without overlap: found from the start of the line, the next search beginning after
+    // the previous occurrence, in any capitalisation and in either form of the text (text
+    // page and legacy page). A matcher of patterns fills the same ranges with its matches.
+    std::span<const TTextRange> occurrences;
+    bool context = false;   // listed as a line before or after a found line, not for a hit of its own
+    bool shortened = false; // text is only the beginning of the line
+    qint64 length = 0;      // the byte length of the whole line (text.size() unless shortened)
+};
+
+// Receives the listed lines of a scan, in order.
 class TFoundLineSink {
 public:
     virtual ~TFoundLineSink() = default;
-    virtual void FoundLine(QByteArrayView formatted) = 0;
+    virtual void FoundLine(const TFoundLine &line) = 0;
 };
+
+// The most bytes of one line that are kept as its text: a line of megabytes (minified code,
+// a log without line ends) costs no more memory than this, with up to ten lines of context.
+constexpr qsizetype maxFoundLineBytes = 1 << 20;
 
 struct TFoundLinesScan {
     QByteArray term;          // the search text in the ANSI code page (ToAnsi of FLastTerm)
@@ -37,6 +70,11 @@ struct TFoundLinesScan {
     int legacyPage = 0;
     // Asked between blocks (it may let the window process messages); true ends the scan.
     std::function<bool()> cancelled;
+    // The read size and the most bytes a line keeps (0: FoundLinesBlockSize and
+    // maxFoundLineBytes); tests make them small so that block edges and long lines come
+    // up everywhere in small files.
+    qsizetype readSize = 0;
+    qsizetype lineBytes = 0;
 };
 
 // The scan for the preview of the last run: FLastTerm converted with ToAnsi (and into the
@@ -45,7 +83,7 @@ struct TFoundLinesScan {
 TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context,
                                   const bool *cancel = nullptr);
 
-// An output line as the preview shows it. With a UTF-8 text page every valid UTF-8 sequence
+// A line's text as the preview shows it. With a UTF-8 text page every valid UTF-8 sequence
 // is its character and every other byte is read in the legacy "ANSI" page, so a line of an
 // old Windows-1252 file reads as written; a byte that neither page defines becomes a
 // replacement character. With another text page the line is decoded from that page.
@@ -55,42 +93,39 @@ QString FoundLineText(QByteArrayView line);
 // UTF-8 when the ANSI code page is UTF-8), so that it can be written out unchanged.
 bool ShownAsIsInUtf8(QByteArrayView line);
 
-// The occurrences the preview marks in a shown line: the term found ignoring case, from the
-// start of the line (so digits of the number prefix count too) and without overlap. Calls
-// found(position) for each, in order.
-template <class F>
-void ForEachOccurrence(QStringView line, QStringView term, F &&found)
-{
-    if (term.isEmpty())
-        return;
-    for (qsizetype at = line.indexOf(term, 0, Qt::CaseInsensitive); at >= 0;
-         at = line.indexOf(term, at + term.size(), Qt::CaseInsensitive))
-        found(at);
-}
-
-// Their number.
-qsizetype CountOccurrences(QStringView line, QStringView term);
+// A found line as the preview shows it: its text decoded as FoundLineText does, and its
+// occurrences as ranges of UTF-16 units of that text. An occurrence whose edges fall inside
+// a shown character (bytes of the legacy form that belong to a UTF-8 sequence) is none.
+struct TShownLine {
+    QString text;
+    std::vector<TTextRange> occurrences;
+    bool shortened = false;
+    // The length of the whole line in UTF-16 units: text.size(), or for a shortened line
+    // that plus the bytes that were not kept (each taken as one character).
+    qint64 length = 0;
+};
+TShownLine ShownFoundLine(const TFoundLine &line);
 
 constexpr qsizetype maxFoundLinesBlock = 120480;
 
-// The block size for a file of the size and a term of the length: the file size up to
+// The read size for a file of the size and a term of the length: the file size up to
 // 120480 bytes, else the largest multiple of the term length not above 120480; a term
-// longer than that gets blocks of its own length (and the pieces of a line then overlap,
-// see CollectFoundLines).
+// longer than that gets blocks of its own length.
 qsizetype FoundLinesBlockSize(qint64 fileSize, qsizetype termLength);
 
 // One output line: the number right-aligned in six columns, ": " and the text.
 QByteArray FormatFoundLine(qint64 number, QByteArrayView text);
+// The number prefix alone ("%6d: ").
+QByteArray FoundLinePrefix(qint64 number);
 
-// Scans the file (path bytes) and hands each output line to the sink. Only regular files
+// Scans the file (path bytes) and hands each listed line to the sink. Only regular files
 // are read. A byte-order mark at the start of the file is no text of line 1. A line that
-// is listed already (found, or as context) is not listed again for its further pieces, so
-// a long line costs one listed piece however many blocks it spans. With a term longer
-// than the largest block, a piece of a line that crosses a block boundary begins with the
-// last (length - 1) bytes of the piece before it, so the term is found wherever it stands. An error (cannot open, not a regular file, read error) is written to the log
-// at llError and ends the scan; the lines already handed on stay. Returns false on such an
-// error.
+// holds the text is found wherever the block edges fall; a line longer than
+// maxFoundLineBytes is searched to its end and listed with its beginning. An error (cannot
+// open, not a regular file, read error) is written to the log at llError and ends the
+// scan; the lines already handed on stay (with the line read up to the error). Returns
+// false on such an error.
 bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink);
 
-// The same, collecting the output lines.
+// The same, collecting the output lines formatted as FormatFoundLine does.
 QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan);

@@ -9,9 +9,9 @@ class TLineRelay : public TFoundLineSink {
 public:
     explicit TLineRelay(TPreviewSink &sink) : m_sink(sink) {}
     bool stopped = false;
-    void FoundLine(QByteArrayView formatted) override
+    void FoundLine(const TFoundLine &line) override
     {
-        if (!stopped && !m_sink.FoundLine(formatted))
+        if (!stopped && !m_sink.FoundLine(line))
             stopped = true;
     }
 

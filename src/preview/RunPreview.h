@@ -2,6 +2,8 @@
 // The preview of a list of hits: one loop that reads each file for its found lines and hands
 // them to a sink. The preview pane and the headless front end's -C printer are two sinks of
 // it; neither walks the files itself.
+#include "preview/FoundLines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -15,9 +17,10 @@ class TPreviewSink {
 public:
     virtual ~TPreviewSink() = default;
 
-    // One output line of the current file, as the preview shows it: "%6d: text", the text as
-    // bytes of the ANSI code page (FoundLineText decodes it). Valid only during the call.
-    virtual bool FoundLine(QByteArrayView line) = 0;
+    // One listed line of the current file (a found line or a context line) with its number,
+    // its bytes and the byte ranges of its occurrences; ShownFoundLine gives its shown text
+    // and the occurrences in it. The views are valid only during the call.
+    virtual bool FoundLine(const TFoundLine &line) = 0;
 
     // A file begins: its header (the path followed by ":") is due. path is exact bytes.
     virtual bool FileStarted(const QByteArray &path) { (void)path; return true; }

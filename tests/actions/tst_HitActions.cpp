@@ -103,11 +103,19 @@ class TestHitActions : public QObject {
         }
         void FillPreview()
         {
+            auto line = [](const QString &text, qsizetype at) {
+                TShownLine shown;
+                shown.text = text;
+                shown.occurrences = {{at, at + 4}};
+                shown.length = text.size();
+                return shown;
+            };
             TPreviewWriter w(&preview);
-            w.AppendFile(QStringLiteral("/daten/Größe €.txt"),
-                         {QStringLiteral("     3: Preis in Euro für Bücher 𝄞"), QStringLiteral("     4: EURO <b>&amp;")},
-                         QStringLiteral("euro"));
-            w.AppendFile(QStringLiteral("/daten/b.txt"), {QStringLiteral("    12: euro")}, QStringLiteral("euro"));
+            w.AppendHeader(QStringLiteral("/daten/Größe €.txt"));
+            w.AppendLine(3, line(QStringLiteral("Preis in Euro für Bücher 𝄞"), 9));
+            w.AppendLine(4, line(QStringLiteral("EURO <b>&amp;"), 0));
+            w.AppendHeader(QStringLiteral("/daten/b.txt"));
+            w.AppendLine(12, line(QStringLiteral("euro"), 0));
             w.Finish();
         }
     };

@@ -135,24 +135,38 @@ TEST(CliPrinters, HitsAreStreamedOrKeptAsTheOptionsSay)
               (QStringList{QStringLiteral("tab\there\nline"), "b.txt", "Ordner"}));
 }
 
+namespace {
+// A listed line with its occurrences as byte ranges.
+TFoundLine Found(qint64 number, QByteArrayView text, const std::vector<TTextRange> &occurrences = {})
+{
+    TFoundLine line;
+    line.number = number;
+    line.text = text;
+    line.occurrences = occurrences;
+    line.length = text.size();
+    return line;
+}
+} // namespace
+
 TEST(CliPrinters, FoundLinesUnderTheirFilesHeader)
 {
     MemoryOut memory;
     TCliOutput out(memory.File());
-    TPreviewPrinter plain(out, QStringLiteral("zolv"), false);
+    TPreviewPrinter plain(out, false);
     EXPECT_TRUE(plain.FileStarted(QByteArray("/srv/\xff/a.txt")));
-    EXPECT_TRUE(plain.FoundLine("     3: Zolv und zolv"));
-    EXPECT_TRUE(plain.FoundLine("    12: Größe"));
+    EXPECT_TRUE(plain.FoundLine(Found(3, "Zolv und zolv", {{0, 4}, {9, 13}})));
+    EXPECT_TRUE(plain.FoundLine(Found(12, "Größe")));
+    EXPECT_TRUE(plain.FoundLine(Found(1234567, "x")));
     EXPECT_EQ(plain.occurrences, 0) << "counted only when asked";
-    EXPECT_EQ(memory.Bytes(), QByteArray("/srv/\xff/a.txt:\n     3: Zolv und zolv\n    12: Größe\n"));
+    EXPECT_EQ(memory.Bytes(), QByteArray("/srv/\xff/a.txt:\n     3: Zolv und zolv\n    12: Größe\n1234567: x\n"));
 
     MemoryOut counted;
     TCliOutput countedOut(counted.File());
-    TPreviewPrinter counting(countedOut, QStringLiteral("ZOLV"), true);
+    TPreviewPrinter counting(countedOut, true);
     counting.FileStarted("/a");
-    counting.FoundLine("     1: zolvzolv zol");
-    counting.FoundLine("     2: nichts");
-    counting.FoundLine("     3: Zolv");
+    counting.FoundLine(Found(1, "zolvzolv zol", {{0, 4}, {4, 8}}));
+    counting.FoundLine(Found(2, "nichts"));
+    counting.FoundLine(Found(3, "Zolv", {{0, 4}}));
     EXPECT_EQ(counting.occurrences, 3);
     EXPECT_EQ(counted.Bytes(), QByteArray("/a:\n     1: zolvzolv zol\n     2: nichts\n     3: Zolv\n"));
 }

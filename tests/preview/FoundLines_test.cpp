@@ -22,8 +22,10 @@ QByteArray AsciiUpper(QByteArrayView text)
     return out;
 }
 
-// ---- The scan exactly as the rules read, with no shortcut: bytes one by one, the listed
-// numbers as a list searched from its start, the recent lines as a list of copies. ----
+// ---- The scan exactly as the rules read, with no shortcut: the whole file split into
+// lines byte by byte, the listed numbers as a list searched from its start, the recent lines
+// as a list of copies. Each listed line is described with its occurrences and whether it
+// is a context line. ----
 struct Reference {
     QByteArray term;
     bool ignoreCase = false;
@@ -33,11 +35,41 @@ struct Reference {
     // upper-cased unit by unit, hold the upper-cased text is found too.
     QString legacyText;
     int legacyPage = 0;
+    qsizetype lineBytes = maxFoundLineBytes; // the most bytes of a line that are listed
 
     QByteArrayList output;
     QList<qint64> listed;
     QByteArrayList recent;
     qint64 lastFound = 0;
+
+    QString Read(const QByteArray &t) const
+    {
+        QString read;
+        for (char b : t)
+            read.append(QChar((*SingleByteTable(legacyPage))[uchar(b)]));
+        return read;
+    }
+
+    // The occurrences in any capitalisation, in either form, leftmost first, no overlap.
+    QByteArray Marks(const QByteArray &t) const
+    {
+        const QByteArray hay = upper(t), needle = upper(term);
+        const QString legacyHay = legacyText.isEmpty() ? QString() : UpperCaseUtf16(Read(t));
+        const QString legacyNeedle = UpperCaseUtf16(legacyText);
+        QByteArray out;
+        for (qsizetype at = 0; at < t.size();) {
+            const qsizetype a = needle.isEmpty() ? -1 : hay.indexOf(needle, at);
+            const qsizetype b = legacyNeedle.isEmpty() ? -1 : legacyHay.indexOf(legacyNeedle, at);
+            if (a < 0 && b < 0)
+                break;
+            const bool takeA = a >= 0 && (b < 0 || a <= b);
+            const qsizetype start = takeA ? a : b;
+            const qsizetype end = start + (takeA ? needle.size() : legacyNeedle.size());
+            out += " [" + QByteArray::number(start) + "," + QByteArray::number(end) + ")";
+            at = end;
+        }
+        return out;
+    }
 
     void AddFoundLine(qint64 number, const QByteArray &t, bool withContext)
     {
@@ -47,18 +79,19 @@ struct Reference {
                     AddFoundLine(number - k, recent[recent.size() - k], false);
             }
         }
-        output.append(QByteArray::number(number).rightJustified(6, ' ') + ": " + t);
+        const QByteArray kept = t.left(lineBytes);
+        output.append(QByteArray::number(number).rightJustified(6, ' ') + ": " + kept + " |" + Marks(kept) +
+                      (withContext ? "" : " context") +
+                      (kept.size() < t.size() ? " shortened " + QByteArray::number(t.size()) : QByteArray()));
         listed.append(number);
     }
 
     void Line(qint64 number, const QByteArray &t)
     {
         const QByteArray hay = ignoreCase ? upper(t) : t;
-        bool found = !term.isEmpty() && hay.contains(term);
+        bool found = !term.isEmpty() && hay.contains(ignoreCase ? upper(term) : term);
         if (!found && !legacyText.isEmpty()) {
-            QString read;
-            for (char b : t)
-                read.append(QChar((*SingleByteTable(legacyPage))[uchar(b)]));
+            const QString read = Read(t);
             found = ignoreCase ? UpperCaseUtf16(read).contains(UpperCaseUtf16(legacyText)) : read.contains(legacyText);
         }
         if (found && !listed.contains(number))
@@ -68,41 +101,54 @@ struct Reference {
         recent.append(t);
         if (recent.size() > n)
             recent.removeFirst();
-        // A line that is listed already (an earlier piece of it) is no context line again.
         if (!found && lastFound > 0 && n > 0 && number <= lastFound + n && !listed.contains(number))
             AddFoundLine(number, t, false);
     }
 
     QByteArrayList Scan(const QByteArray &content)
     {
-        if (ignoreCase)
-            term = upper(term);
-        const qsizetype size = content.size();
-        const qsizetype block = size <= 120480 ? size : (120480 / term.size()) * term.size();
         qint64 number = 1;
-        bool prevCR = false;
-        for (qsizetype start = 0; start < size; start += block) {
-            QByteArray line;
-            bool taken = false;
-            for (qsizetype i = start; i < std::min(size, start + block); ++i) {
-                const char b = content[i];
-                if (b == '\r' || (b == '\n' && !prevCR)) {
-                    Line(number++, line);
-                    line.clear();
-                    taken = false;
-                } else if (b != '\n') {
-                    taken = true;
-                    if (b != '\0')
-                        line.append(b);
-                }
-                prevCR = b == '\r';
+        bool prevCR = false, taken = false;
+        QByteArray line;
+        for (const char b : content) {
+            if (b == '\r' || (b == '\n' && !prevCR)) {
+                Line(number++, line);
+                line.clear();
+                taken = false;
+            } else if (b != '\n') {
+                taken = true;
+                if (b != '\0')
+                    line.append(b);
             }
-            if (taken)
-                Line(number, line);
+            prevCR = b == '\r';
         }
+        if (taken)
+            Line(number, line);
         return output;
     }
 };
+
+// A listed line as the reference describes it.
+QByteArray Describe(const TFoundLine &line)
+{
+    QByteArray out = FormatFoundLine(line.number, line.text) + " |";
+    for (const TTextRange &r : line.occurrences)
+        out += " [" + QByteArray::number(r.begin) + "," + QByteArray::number(r.end) + ")";
+    return out + (line.context ? " context" : "") +
+           (line.shortened ? " shortened " + QByteArray::number(line.length) : QByteArray());
+}
+
+struct TDescribingSink : TFoundLineSink {
+    QByteArrayList lines;
+    void FoundLine(const TFoundLine &line) override { lines.append(Describe(line)); }
+};
+
+QByteArrayList Describe(const QString &path, const TFoundLinesScan &scan)
+{
+    TDescribingSink sink;
+    CollectFoundLines(QFile::encodeName(path), scan, sink);
+    return sink.lines;
+}
 
 QByteArrayList Scan(const QString &path, const QByteArray &term, int n, bool ignoreCase = false,
                     const bool *cancel = nullptr, TAnsiUpperFn upper = AsciiUpper)
@@ -198,33 +244,56 @@ TEST(FoundLines, CaseIsFoldedOnlyWhenAsked)
     EXPECT_EQ(Scan(path, "needle", 0, true).at(1), QByteArray("     2: NeEdLe two"));
 }
 
-TEST(FoundLines, LineAcrossTheBlockBoundaryIsTwoLinesWithOneNumber)
+TEST(FoundLines, LinesAndTermsAcrossBlockEdgesAreWhole)
 {
     // 300,000 bytes and a 7-byte term: blocks of 120477 bytes.
     TempTree t;
     QByteArray content(300000, 'x');
     for (qsizetype i = 100; i < content.size(); i += 100)
         content[i] = '\n';
-    // Line 1205 runs from 120401 to 120499 and crosses the boundary at 120477.
-    content.replace(120410, 7, "SEVEN7A");         // in the first half of that line
-    content.replace(120474, 7, "SEVEN7B");         // across the boundary: not found
-    content.replace(120480, 7, "SEVEN7C");         // in the second half
+    // Line 1205 runs from 120401 to 120499 and crosses the edge at 120477.
+    content.replace(120410, 7, "SEVEN7A"); // before the edge
+    content.replace(120473, 7, "SEVEN7B"); // across it
+    content.replace(120480, 7, "SEVEN7C"); // after it
     const QString path = t.File("big.txt", content);
+    const QByteArray line1205 = "  1205: " + content.mid(120401, 99);
+    for (const QByteArray term : {"SEVEN7A", "SEVEN7B", "SEVEN7C"}) {
+        EXPECT_EQ(Scan(path, term, 0), QByteArrayList{line1205}) << term.toStdString();
+        EXPECT_EQ(Numbers(Scan(path, term, 1)), (QList<int>{1204, 1205, 1206})) << term.toStdString();
+    }
+    // A CR LF pair parted by the edge is one line end.
+    QByteArray pair(120479, 'y');
+    pair += "\r\nNEEDLE\n";
+    EXPECT_EQ(Scan(t.File("pair.txt", pair), "NEEDLE", 0), QByteArrayList{"     2: NEEDLE"});
+}
 
-    const QByteArrayList a = Scan(path, "SEVEN7A", 0);
-    ASSERT_EQ(a.size(), 1);
-    EXPECT_EQ(a[0], "  1205: " + content.mid(120401, 120477 - 120401));
-    EXPECT_TRUE(Scan(path, "SEVEN7B", 0).isEmpty());
-    const QByteArrayList c = Scan(path, "SEVEN7C", 0);
-    ASSERT_EQ(c.size(), 1);
-    EXPECT_EQ(c[0], "  1205: " + content.mid(120477, 120500 - 120477));
-    // With context the second half of line 1205 is not listed again as a line after it.
-    EXPECT_EQ(Numbers(Scan(path, "SEVEN7A", 1)), (QList<int>{1204, 1205, 1206}));
-    // Both halves hold the term: the line is listed once, with its first half.
-    content.replace(120410, 7, "SEVEN7C");
-    const QByteArrayList both = Scan(t.File("big2.txt", content), "SEVEN7C", 1);
-    EXPECT_EQ(Numbers(both), (QList<int>{1204, 1205, 1206}));
-    EXPECT_EQ(both.value(1), "  1205: " + content.mid(120401, 120477 - 120401));
+TEST(FoundLines, LicenseLogWithATermOnEveryBlockEdge)
+{
+    // A log whose term lies across block edges again and again: every line holding it is
+    // listed once, with the places of its occurrences.
+    TempTree t;
+    QByteArray content;
+    int expected = 0;
+    for (int i = 0; content.size() < 1000000; ++i) {
+        const qsizetype room = (content.size() / 120477 + 1) * 120477 - content.size();
+        if (room > 3 && room < 60) {
+            // "License" starts three bytes before the edge.
+            content += QByteArray(room - 3, 'p') + "License text\n";
+            ++expected;
+            continue;
+        }
+        content += i % 7 ? QByteArray("eine Zeile ohne Begriff\n") : QByteArray("MIT License, Zeile\n");
+        expected += i % 7 ? 0 : 1;
+    }
+    TFoundLinesScan scan;
+    scan.term = "License";
+    const QByteArrayList lines = Describe(t.File("log.txt", content), scan);
+    EXPECT_EQ(lines.size(), expected);
+    for (const QByteArray &line : lines) {
+        const qsizetype at = line.indexOf("License") - 8;
+        EXPECT_TRUE(line.endsWith(" | [" + QByteArray::number(at) + "," + QByteArray::number(at + 7) + ")"))
+            << line.toStdString();
+    }
 }
 
 TEST(FoundLines, UnreadableEntriesAreLoggedAndLeaveNoLines)
@@ -266,10 +335,13 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
     // Texts with a form in Windows-1252 too (the UTF-8 form is their UTF-8 bytes).
     const QString legacyTexts[] = {QString::fromUtf8("ä"), QString::fromUtf8("aÄb"), QString::fromUtf8("Ãä"),
                                    QString::fromUtf8("xä")};
-    int listedLines = 0, legacyLines = 0;
+    int listedLines = 0, legacyLines = 0, shortenedLines = 0;
     for (int round = 0; round < 60; ++round) {
-        // Mostly single blocks, some files over several blocks.
+        // Mostly single blocks, some files over several blocks; every third round reads in
+        // tiny blocks and keeps at most a few bytes of a line, so that block edges fall
+        // inside lines, terms and CR LF pairs, and long lines run over many blocks.
         const bool big = round % 6 == 0;
+        const bool tiny = round % 3 == 1;
         const qsizetype size = big ? 120000 + qsizetype(rng() % 250000) : qsizetype(rng() % 3000);
         QByteArray content(size, 'x');
         // How often a line end appears (per 200 bytes); long lines in big files keep the
@@ -280,51 +352,72 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
         for (char &c : content)
             c = rng() % 200 < lineEndWeight ? lineEnds[rng() % endKinds] : text[rng() % sizeof text];
         const QString path = t.File("r.bin", content);
+        const qsizetype readSize = tiny ? 1 + qsizetype(rng() % 16) : 0;
+        const qsizetype lineBytes = tiny ? 1 + qsizetype(rng() % 40) : 0;
+        auto check = [&](Reference &ref, TFoundLinesScan &scan, const std::string &what) {
+            scan.readSize = readSize;
+            scan.lineBytes = lineBytes;
+            if (lineBytes)
+                ref.lineBytes = lineBytes;
+            const QByteArrayList expected = ref.Scan(content);
+            const QByteArrayList actual = Describe(path, scan);
+            EXPECT_EQ(actual, expected) << "round " << round << " " << what << " N " << ref.n << " ignoreCase "
+                                        << ref.ignoreCase << " read " << readSize << " keep " << lineBytes;
+            for (const QByteArray &line : actual)
+                shortenedLines += line.contains(" shortened ");
+            return int(actual.size());
+        };
         for (const QByteArray &term : terms) {
             for (bool ignoreCase : {false, true}) {
-                const int n = int(rng() % 11);
                 // Every other round folds with the system's upper-casing (UTF-8 here), where
                 // folding the whole block must give what folding each line gives.
                 const bool systemUpper = round % 4 >= 2;
                 Reference ref;
                 ref.term = term;
                 ref.ignoreCase = ignoreCase;
-                ref.n = n;
+                ref.n = int(rng() % 11);
                 ref.upper = systemUpper ? UpperCaseAnsi : AsciiUpper;
-                const QByteArrayList expected = ref.Scan(content);
-                const QByteArrayList actual = Scan(path, term, n, ignoreCase, nullptr, systemUpper ? nullptr : AsciiUpper);
-                ASSERT_EQ(actual, expected) << "round " << round << " term " << term.toStdString() << " N " << n
-                                            << " ignoreCase " << ignoreCase;
-                listedLines += int(actual.size());
+                TFoundLinesScan scan;
+                scan.term = term;
+                scan.context = ref.n;
+                scan.ignoreCase = ignoreCase;
+                scan.upper = systemUpper ? nullptr : AsciiUpper;
+                listedLines += check(ref, scan, "term " + term.toStdString());
             }
         }
         // The two-form search: UTF-8 and the Windows-1252 form of the text.
         for (const QString &text : legacyTexts) {
             for (bool ignoreCase : {false, true}) {
-                const int n = int(rng() % 11);
                 Reference ref;
                 ref.term = text.toUtf8();
                 ref.ignoreCase = ignoreCase;
-                ref.n = n;
+                ref.n = int(rng() % 11);
                 ref.upper = UpperCaseAnsi;
                 ref.legacyText = text;
                 ref.legacyPage = CpWindows1252;
-                const QByteArrayList expected = ref.Scan(content);
                 TFoundLinesScan scan;
                 scan.term = text.toUtf8();
                 scan.legacyTerm = PlatformEncode(CpWindows1252, text);
                 scan.legacyPage = CpWindows1252;
-                scan.context = n;
+                scan.context = ref.n;
                 scan.ignoreCase = ignoreCase;
-                const QByteArrayList actual = CollectFoundLines(QFile::encodeName(path), scan);
-                ASSERT_EQ(actual, expected) << "round " << round << " legacy text " << text.toStdString() << " N "
-                                            << n << " ignoreCase " << ignoreCase;
-                legacyLines += int(actual.size());
+                legacyLines += check(ref, scan, "legacy text " + text.toStdString());
             }
         }
     }
     EXPECT_GT(listedLines, 10000);
     EXPECT_GT(legacyLines, 1000);
+    EXPECT_GT(shortenedLines, 100);
+}
+
+// A found line over bytes with its occurrences, for the shown form.
+TShownLine Shown(QByteArrayView text, std::vector<TTextRange> ranges)
+{
+    TFoundLine line;
+    line.text = text;
+    line.occurrences = ranges;
+    line.length = text.size();
+    return ShownFoundLine(line);
 }
 
 TEST(FoundLines, ShownTextAndMarkedOccurrences)
@@ -344,16 +437,18 @@ TEST(FoundLines, ShownTextAndMarkedOccurrences)
                                    QByteArray("\xed\xa0\x80"), QByteArray("\xf4\x90\x80\x80"), QByteArray("a\xc3(")})
         EXPECT_EQ(ShownAsIsInUtf8(line), FoundLineText(line).toUtf8() == line) << line.toHex().toStdString();
 
-    struct Case { const char *line; const char *term; qsizetype count; };
+    // Byte ranges become ranges of the shown text: a two-byte ß is one unit, a character
+    // beyond the first plane two.
+    struct Case { QByteArray line; std::vector<TTextRange> bytes; std::vector<TTextRange> shown; };
     const Case cases[] = {
-        {"     1: aaaa", "aa", 2},      // without overlap
-        {"    12: x12y", "12", 2},      // the number prefix counts
-        {"     3: NeEdLe needle", "needle", 2},
-        {"     4: \xc3\xa4\xc3\x84", "\xc3\xa4", 2}, // any capitalisation
-        {"     5: abc", "", 0},
+        {"Stra\xc3\x9f" "e STRASSE stra\xc3\x9f" "e", {{0, 7}, {16, 23}}, {{0, 6}, {15, 21}}},
+        {"\xf0\x9f\x98\x80x\xf0\x9f\x98\x80", {{4, 5}, {5, 9}}, {{2, 3}, {3, 5}}},
+        {"a\xff" "b", {{1, 2}, {2, 3}}, {{1, 2}, {2, 3}}},
+        // Edges inside a character mark nothing.
+        {"\xc3\xa4x", {{1, 3}}, {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CountOccurrences(QString::fromUtf8(c.line), QString::fromUtf8(c.term)), c.count) << c.line;
+        EXPECT_EQ(Shown(c.line, c.bytes).occurrences, c.shown) << c.line.toHex().toStdString();
 }
 
 TEST(FoundLines, LegacyPageLinesAreFoundAndShownAsWritten)
@@ -369,13 +464,22 @@ TEST(FoundLines, LegacyPageLinesAreFoundAndShownAsWritten)
     EXPECT_EQ(scan.legacyTerm, QByteArray("gr\xF6\xDF" "e"));
     const QByteArrayList lines = CollectFoundLines(QFile::encodeName(path), scan);
     ASSERT_EQ(Numbers(lines), (QList<int>{1, 2, 4}));
+    // The occurrences in either form, in bytes of each line.
+    EXPECT_EQ(Describe(path, scan),
+              (QByteArrayList{"     1: Gr\xF6\xDF" "e und Ma\xDF" "e | [0,5)",
+                              "     2: Gr\xC3\xB6\xC3\x9F" "e in UTF-8 | [0,7)",
+                              "     4: GR\xD6\xDF" "E \x81 gr\xC3\xB6\xC3\x9F" "e | [0,5) [8,15)"}));
     const QStringList shown = {FoundLineText(lines[0]), FoundLineText(lines[1]), FoundLineText(lines[2])};
     EXPECT_EQ(shown[0], QString::fromUtf8("     1: Größe und Maße"));
     EXPECT_EQ(shown[1], QString::fromUtf8("     2: Größe in UTF-8"));
     EXPECT_EQ(shown[2], QString::fromUtf8("     4: GRÖßE \xEF\xBF\xBD größe"));
-    // One occurrence counted per place, in either form.
-    const QString term = QString::fromUtf8("größe");
-    EXPECT_EQ(CountOccurrences(shown[0], term) + CountOccurrences(shown[1], term) + CountOccurrences(shown[2], term), 4);
+    // In the shown text the occurrences are where the text reads "größe" in any capitalisation.
+    struct TShownSink : TFoundLineSink {
+        QList<std::vector<TTextRange>> marks;
+        void FoundLine(const TFoundLine &line) override { marks.append(ShownFoundLine(line).occurrences); }
+    } shownSink;
+    CollectFoundLines(QFile::encodeName(path), scan, shownSink);
+    EXPECT_EQ(shownSink.marks, (QList<std::vector<TTextRange>>{{{0, 5}}, {{0, 5}}, {{0, 5}, {8, 13}}}));
     // Case respected: only the exact spelling, in either form.
     EXPECT_EQ(Numbers(CollectFoundLines(QFile::encodeName(path), FoundLinesScanFor(QString::fromUtf8("Größe"), false, 0))),
               (QList<int>{1, 2}));
@@ -401,21 +505,29 @@ TEST(FoundLines, ByteOrderMarkIsNoText)
     EXPECT_EQ(Scan(t.File("mid.txt", "x\nNEEDLE\xFF\xFE\n"), "NEEDLE", 0), QByteArrayList{"     2: NEEDLE\xFF\xFE"});
 }
 
-TEST(FoundLines, LongLineWithContextIsListedOnce)
+TEST(FoundLines, LongLineIsListedOnceWithItsBeginning)
 {
     // One line of 3 MB with hits in several of its blocks, then three short lines: the
-    // line is listed once (its first piece with a hit), not with each of its pieces.
+    // line is listed once, with its first maxFoundLineBytes and its whole length.
     TempTree t;
     QByteArray content(3 * 1024 * 1024, 'x');
     for (qsizetype at : {1000, 500000, 2000000, 3000000})
         content.replace(at, 6, "NEEDLE");
     content += "\nzwei\ndrei\nvier\n";
-    const QByteArrayList out = Scan(t.File("long.txt", content), "NEEDLE", 2);
-    EXPECT_EQ(Numbers(out), (QList<int>{1, 2, 3}));
-    qsizetype bytes = 0;
-    for (const QByteArray &line : out)
-        bytes += line.size();
-    EXPECT_LT(bytes, 2 * maxFoundLinesBlock);
+    const QString path = t.File("long.txt", content);
+    EXPECT_EQ(Numbers(Scan(path, "NEEDLE", 2)), (QList<int>{1, 2, 3}));
+    TFoundLinesScan scan;
+    scan.term = "NEEDLE";
+    const QByteArrayList lines = Describe(path, scan);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], FormatFoundLine(1, content.first(maxFoundLineBytes)) + " | [1000,1006) [500000,500006) shortened " +
+                            QByteArray::number(3 * 1024 * 1024));
+    // Found by a hit beyond the kept beginning alone.
+    content.replace(1000, 6, "xxxxxx");
+    content.replace(500000, 6, "xxxxxx");
+    EXPECT_EQ(Describe(t.File("late.txt", content), scan),
+              QByteArrayList{FormatFoundLine(1, content.first(maxFoundLineBytes)) + " | shortened " +
+                             QByteArray::number(3 * 1024 * 1024)});
 }
 
 TEST(FoundLines, CancelIsAskedBetweenBlocks)

@@ -21,11 +21,11 @@ struct TRecordingPreview : TPreviewSink {
         return calls.size() != stopAt;
     }
     bool FileStarted(const QByteArray &path) override { return Answer("file " + Rel(path)); }
-    bool FoundLine(QByteArrayView line) override
+    bool FoundLine(const TFoundLine &line) override
     {
         if (cancelOnFirstLine)
             *cancelOnFirstLine = true;
-        return Answer(QString::fromLatin1(line));
+        return Answer(QString::fromLatin1(FormatFoundLine(line.number, line.text)));
     }
     void FileDone(const QByteArray &path, bool readable) override
     {
@@ -94,4 +94,52 @@ TEST_F(RunPreviewFiles, FalseFromTheSinkOrTheCancelFlagStops)
     cancelled.cancelOnFirstLine = &cancel;
     EXPECT_FALSE(RunPreview({paths[2], paths[0]}, QStringLiteral("zolv"), true, 0, cancelled, &cancel));
     EXPECT_EQ(cancelled.calls, (QStringList{"file b.txt", "     1: zolv", "done b.txt 1"}));
+}
+
+namespace {
+// Each line as data: number, text, the shown occurrences, the context flag, the file.
+struct TStructuredPreview : TPreviewSink {
+    struct Line {
+        QByteArray path;
+        qint64 number;
+        QString text;
+        std::vector<TTextRange> marks;
+        bool context;
+        bool operator==(const Line &) const = default;
+    };
+    std::vector<Line> lines;
+    bool FoundLine(const TFoundLine &line) override
+    {
+        const TShownLine shown = ShownFoundLine(line);
+        lines.push_back({line.path.toByteArray(), line.number, shown.text, shown.occurrences, line.context});
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(RunPreviewFiles, LinesArriveAsDataWithTheirOccurrences)
+{
+    t.File("c.txt", "vorher\nZOLV und zolv, Zolvzolv\nnachher zolv\nende\n");
+    const QByteArray c = QFile::encodeName(t.Path("c.txt"));
+    TStructuredPreview sink;
+    EXPECT_TRUE(RunPreview({paths[0], c}, QStringLiteral("zolv"), true, 1, sink));
+    using L = TStructuredPreview::Line;
+    const std::vector<L> expected = {
+        {paths[0], 1, "eins", {}, true},
+        {paths[0], 2, "zwei Zolv", {{5, 9}}, false},
+        {paths[0], 3, "drei", {}, true},
+        {c, 1, "vorher", {}, true},
+        {c, 2, "ZOLV und zolv, Zolvzolv", {{0, 4}, {9, 13}, {15, 19}, {19, 23}}, false},
+        {c, 3, "nachher zolv", {{8, 12}}, false},
+        {c, 4, "ende", {}, true},
+    };
+    EXPECT_EQ(sink.lines, expected);
+
+    // With case respected only the exact spelling finds a line; its occurrences in any
+    // capitalisation are marked, as the preview always marked them.
+    TStructuredPreview exact;
+    RunPreview({c}, QStringLiteral("Zolv"), false, 0, exact);
+    ASSERT_EQ(exact.lines.size(), 1u);
+    EXPECT_EQ(exact.lines[0].number, 2);
+    EXPECT_EQ(exact.lines[0].marks, (std::vector<TTextRange>{{0, 4}, {9, 13}, {15, 19}, {19, 23}}));
 }

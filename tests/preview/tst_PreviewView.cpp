@@ -1,5 +1,6 @@
 #include "preview/ui/PreviewView.h"
 
+#include <QLocale>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -22,16 +23,31 @@ class TestPreviewView : public QObject {
     static bool IsPlain(const QTextCharFormat &f) { return f.fontWeight() != QFont::Bold; }
 
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    // A shown line with its occurrences.
+    static TShownLine Line(const QString &text, std::vector<TTextRange> marks = {})
+    {
+        TShownLine line;
+        line.text = text;
+        line.occurrences = std::move(marks);
+        line.length = text.size();
+        return line;
+    }
+
     void filesFollowEachOtherWithFormatsAndCounts()
     {
         QTextEdit view;
         TPreviewWriter w(&view);
-        const int first = w.AppendFile("/d/a.txt", {"     3: ein Fehler und FEHLER", "     4: danach"}, "fehler");
-        const int second = w.AppendFile("/d/leer.txt", {"     1: siehe /d/b.txt: hier"}, "fehler");
-        w.AppendFile("/d/b.txt", {}, "fehler");
+        w.AppendHeader("/d/a.txt");
+        w.AppendLine(3, Line("ein Fehler und FEHLER", {{4, 10}, {15, 21}}));
+        w.AppendLine(4, Line("danach"));
+        QCOMPARE(w.Occurrences(), 2);
+        w.AppendHeader("/d/leer.txt");
+        w.AppendLine(1, Line("siehe /d/b.txt: hier"));
+        w.AppendHeader("/d/b.txt");
         w.Finish();
-        QCOMPARE(first, 2);
-        QCOMPARE(second, 0);
+        QCOMPARE(w.Occurrences(), 2);
         QCOMPARE(view.toPlainText(), QString("/d/a.txt:\n     3: ein Fehler und FEHLER\n     4: danach\n/d/leer.txt:\n     1: siehe /d/b.txt: hier\n/d/b.txt:"));
         const QTextDocument *doc = view.document();
         QCOMPARE(doc->blockCount(), 6);
@@ -53,20 +69,52 @@ private slots:
         QVERIFY(FormatAt(view, view.toPlainText().indexOf("/d/b.txt:", inLine + 1)).fontWeight() == QFont::Bold);
     }
 
-    void digitsOfTheNumberPrefixCountAndOccurrencesDoNotOverlap()
+    void onlyTheGivenOccurrencesAreMarked()
     {
         QTextEdit view;
         TPreviewWriter w(&view);
-        // "1" occurs in the prefix and twice in the text; "aa" in "aaaa" twice without overlap.
-        QCOMPARE(w.AppendFile("/x", {"     1: 1 und 1"}, "1"), 3);
-        QCOMPARE(w.AppendFile("/y", {"     2: aaaa"}, "aa"), 2);
+        // The number prefix is the number's, never an occurrence; adjacent occurrences are
+        // marked one after the other.
+        w.AppendHeader("/x");
+        w.AppendLine(1, Line("1 und 1", {{0, 1}, {6, 7}}));
+        w.AppendLine(2, Line("aaaa", {{0, 2}, {2, 4}}));
+        QCOMPARE(w.Occurrences(), 4);
+        const QTextDocument *doc = view.document();
+        const int first = doc->findBlockByNumber(1).position();
+        QVERIFY(IsBlueBold(FormatAt(view, first + 5)));
+        QVERIFY(IsRedBold(FormatAt(view, first + 8)));
+        QVERIFY(IsPlain(FormatAt(view, first + 9)));
+        const int second = doc->findBlockByNumber(2).position();
+        for (int i = 8; i < 12; ++i)
+            QVERIFY(IsRedBold(FormatAt(view, second + i)));
         // Seven-digit numbers: the blue part covers the digits, not the colon.
         w.Clear();
-        w.AppendFile("/z", {"1000000: x"}, "x");
+        w.AppendHeader("/z");
+        w.AppendLine(1000000, Line("x", {{0, 1}}));
+        w.Finish();
         const int line = view.document()->findBlockByNumber(1).position();
         QVERIFY(IsBlueBold(FormatAt(view, line + 6)));
         QVERIFY(!IsBlueBold(FormatAt(view, line + 7)));
         QCOMPARE(view.toPlainText(), QString("/z:\n1000000: x"));
+    }
+
+    void longLinesAreShortenedWithTheirLength()
+    {
+        QTextEdit view;
+        TPreviewWriter w(&view);
+        const QString text = QString(5000, 'a') + "Treffer";
+        w.AppendHeader("/lang");
+        w.AppendLine(1, Line(text, {{10, 11}, {5000, 5007}}));
+        // A line the scan shortened gives its whole length.
+        TShownLine cut = Line("b");
+        cut.shortened = true;
+        cut.length = 2000000;
+        w.AppendLine(2, cut);
+        w.Finish();
+        QCOMPARE(w.Occurrences(), 2);
+        const QStringList lines = view.toPlainText().split('\n');
+        QCOMPARE(lines[1], "     1: " + QString(4000, 'a') + QString::fromUtf8(" … [Zeile gekürzt: 5.007 Zeichen]"));
+        QCOMPARE(lines[2], QString::fromUtf8("     2: b … [Zeile gekürzt: 2.000.000 Zeichen]"));
     }
 
     void searchStepsThroughOverlappingOccurrencesWithoutWrapping()
@@ -107,12 +155,16 @@ private slots:
     {
         QTextEdit view;
         TPreviewWriter w(&view);
-        QStringList lines;
-        for (int i = 1; i <= 20000; ++i)
-            lines << QString("%1: Zeile mit Treffer %2").arg(i, 6).arg(i);
-        QCOMPARE(w.AppendFile("/gross.txt", lines, "treffer"), 20000);
+        w.AppendHeader("/gross.txt");
+        QString last;
+        for (int i = 1; i <= 20000; ++i) {
+            last = QString("Zeile mit Treffer %1").arg(i);
+            w.AppendLine(i, Line(last, {{10, 17}}));
+        }
+        w.Finish();
+        QCOMPARE(w.Occurrences(), 20000);
         QCOMPARE(view.document()->blockCount(), 20001);
-        QCOMPARE(view.document()->lastBlock().text(), lines.last());
+        QCOMPARE(view.document()->lastBlock().text(), QString("%1: ").arg(20000, 6) + last);
     }
 };
 

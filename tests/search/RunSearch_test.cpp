@@ -230,9 +230,9 @@ struct TLinesSink : TPreviewSink {
         files << path;
         return true;
     }
-    bool FoundLine(QByteArrayView line) override
+    bool FoundLine(const TFoundLine &line) override
     {
-        lines << line.toByteArray();
+        lines << FormatFoundLine(line.number, line.text);
         return true;
     }
 };

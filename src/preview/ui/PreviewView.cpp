@@ -1,6 +1,7 @@
 #include "preview/ui/PreviewView.h"
 #include "preview/FoundLines.h"
 #include "support/Globals.h"
+#include "support/PathText.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -9,11 +10,8 @@
 #include <QTextEdit>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
-enum TMark : unsigned char { mkPlain, mkNumber, mkTerm };
-
 QTextCharFormat MakeFormat(const QColor &color, bool bold)
 {
     QTextCharFormat f;
@@ -21,81 +19,131 @@ QTextCharFormat MakeFormat(const QColor &color, bool bold)
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     return f;
 }
+
+// Lines written between two looks at the clock.
+constexpr int kLinesPerCheck = 256;
+// How long the window may wait for its messages while lines are written.
+constexpr qint64 kMessagesEveryMs = 50;
 } // namespace
 
-TPreviewWriter::TPreviewWriter(QTextEdit *view) : m_view(view) {}
-TPreviewWriter::~TPreviewWriter() = default;
+TPreviewWriter::TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages)
+    : m_view(view), m_processMessages(std::move(processMessages))
+{
+    const QColor text = m_view->palette().color(QPalette::Text);
+    m_plain = MakeFormat(text, false);
+    m_header = MakeFormat(text, true);
+    m_number = MakeFormat(QColor(0, 0, 255), true);
+    m_found = MakeFormat(QColor(255, 0, 0), true);
+    m_shortened = MakeFormat(QColor(128, 128, 128), false);
+    m_sinceMessages.start();
+}
+
+TPreviewWriter::~TPreviewWriter() { Flush(); }
 
 void TPreviewWriter::Clear()
 {
+    Flush();
     m_view->clear();
 }
 
-int TPreviewWriter::AppendFile(const QString &path, const QStringList &lines, const QString &term)
+void TPreviewWriter::Begin()
 {
+    if (m_open)
+        return;
     QTextDocument *doc = m_view->document();
-    const QColor text = m_view->palette().color(QPalette::Text);
-    const QTextCharFormat plain = MakeFormat(text, false);
-    const QTextCharFormat header = MakeFormat(text, true);
-    const QTextCharFormat number = MakeFormat(QColor(0, 0, 255), true);
-    const QTextCharFormat found = MakeFormat(QColor(255, 0, 0), true);
-    const QTextCharFormat shortened = MakeFormat(QColor(128, 128, 128), false);
-
     // Undo history would keep a copy of everything inserted; the preview is read-only.
-    const bool undo = doc->isUndoRedoEnabled();
+    m_undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
+    m_cursor = QTextCursor(doc);
+    m_cursor.beginEditBlock();
+    m_cursor.movePosition(QTextCursor::End);
+    m_open = true;
+}
 
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    auto newLine = [&] {
-        // The first line of an empty preview goes into its empty first block.
-        if (!(doc->characterCount() <= 1 && cursor.position() == 0))
-            cursor.insertBlock(QTextBlockFormat(), plain);
-    };
+// Ends the edit block: the view lays out and shows what was inserted.
+void TPreviewWriter::Flush()
+{
+    if (!m_open)
+        return;
+    m_cursor.setCharFormat(m_plain);
+    m_cursor.endEditBlock();
+    m_view->document()->setUndoRedoEnabled(m_undo);
+    m_open = false;
+    m_pending = 0;
+}
 
-    newLine();
-    cursor.insertText(path + QLatin1Char(':'), header);
+void TPreviewWriter::NewLine()
+{
+    Begin();
+    // The first line of an empty preview goes into its empty first block.
+    const QTextDocument *doc = m_view->document();
+    if (!(doc->characterCount() <= 1 && m_cursor.position() == 0))
+        m_cursor.insertBlock(QTextBlockFormat(), m_plain);
+}
 
-    int count = 0;
-    std::vector<TMark> marks;
-    for (const QString &line : lines) {
-        newLine();
-        const qsizetype n = std::min(line.size(), kMaxShownLineLength);
-        marks.assign(size_t(n), mkPlain);
-        for (qsizetype i = 0; i < std::min<qsizetype>(7, n); ++i)
-            marks[size_t(i)] = mkNumber;
-        ForEachOccurrence(line, term, [&](qsizetype at) {
-            ++count;
-            if (at < n)
-                std::fill(marks.begin() + at, marks.begin() + std::min(n, at + term.size()), mkTerm);
-        });
-        // Insert runs of equal marks, each with its format.
-        qsizetype runStart = 0;
-        for (qsizetype i = 1; i <= n; ++i) {
-            if (i == n || marks[size_t(i)] != marks[size_t(runStart)]) {
-                const TMark m = marks[size_t(runStart)];
-                cursor.insertText(line.mid(runStart, i - runStart),
-                                  m == mkTerm ? found : m == mkNumber ? number : plain);
-                runStart = i;
-            }
-        }
-        if (n < line.size()) {
-            // The count is of the line's own text, without the number prefix "%6d: ".
-            const qsizetype prefix = line.indexOf(QLatin1String(": ")) + 2;
-            cursor.insertText(
-                QStringLiteral(" … [Zeile gekürzt: %1 Zeichen]").arg(GroupDigits(qint64(line.size() - prefix))),
-                shortened);
-        }
+void TPreviewWriter::AppendHeader(const QString &path)
+{
+    NewLine();
+    m_cursor.insertText(path + QLatin1Char(':'), m_header);
+}
+
+void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line)
+{
+    NewLine();
+    // The first seven characters are bold blue: "%6d:" up to six digits, the digits alone
+    // from seven on.
+    const QString prefix = QString::fromLatin1(FoundLinePrefix(number));
+    m_cursor.insertText(prefix.first(7), m_number);
+    m_cursor.insertText(prefix.sliced(7), m_plain);
+    const QString &text = line.text;
+    const qsizetype shown = std::min(text.size(), kMaxShownLineLength);
+    qsizetype at = 0;
+    for (const TTextRange &r : line.occurrences) {
+        ++m_occurrences;
+        if (r.begin >= shown)
+            continue;
+        if (r.begin > at)
+            m_cursor.insertText(text.mid(at, r.begin - at), m_plain);
+        const qsizetype end = std::min(r.end, shown);
+        m_cursor.insertText(text.mid(r.begin, end - r.begin), m_found);
+        at = end;
     }
-    cursor.setCharFormat(plain);
-    cursor.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
-    return count;
+    if (at < shown)
+        m_cursor.insertText(text.mid(at, shown - at), m_plain);
+    if (shown < text.size() || line.shortened)
+        m_cursor.insertText(QStringLiteral(" … [Zeile gekürzt: %1 Zeichen]").arg(GroupDigits(line.length)),
+                            m_shortened);
+}
+
+bool TPreviewWriter::FileStarted(const QByteArray &path)
+{
+    AppendHeader(PathToText(path));
+    return true;
+}
+
+bool TPreviewWriter::FoundLine(const TFoundLine &line)
+{
+    AppendLine(line.number, ShownFoundLine(line));
+    if (++m_pending % kLinesPerCheck != 0 || !m_processMessages || m_sinceMessages.elapsed() < kMessagesEveryMs)
+        return true;
+    return ProcessMessages();
+}
+
+void TPreviewWriter::FileDone(const QByteArray &, bool) { Flush(); }
+
+bool TPreviewWriter::ProcessMessages()
+{
+    // Between files too only when it is time: many small files must not cost a layout each.
+    if (m_sinceMessages.elapsed() < kMessagesEveryMs)
+        return true;
+    Flush();
+    m_sinceMessages.restart();
+    return !m_processMessages || m_processMessages();
 }
 
 void TPreviewWriter::Finish()
 {
+    Flush();
     QTextCursor c(m_view->document());
     c.movePosition(QTextCursor::Start);
     m_view->setTextCursor(c);
