@@ -61,7 +61,8 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
         for (const ResultEntry &e : sink.list.Entries())
             paths.append(e.NativePath());
         TPreviewPrinter printer(out, options.count);
-        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer);
+        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer, nullptr,
+                   criteria.searchDocuments);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }

@@ -925,3 +925,8 @@ bool ShownAsIsInUtf8(QByteArrayView line)
     }
     return true;
 }
+
+QByteArray FoundLinePagePrefix(int page)
+{
+    return page > 0 ? "Seite " + QByteArray::number(page) + ", " : QByteArray();
+}

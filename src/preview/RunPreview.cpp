@@ -1,5 +1,8 @@
 #include "preview/RunPreview.h"
 
+#include "documents/DocumentKind.h"
+#include "documents/MemberAccess.h"
+#include "documents/MemberPath.h"
 #include "preview/FoundLines.h"
 
 namespace {
@@ -21,19 +24,57 @@ private:
 
 } // namespace
 
+namespace {
+
+// The found lines of a document or an archive member, handed on as the scan of a file hands
+// its lines: the text in UTF-8, the occurrences as byte ranges of it.
+bool CollectDocumentLines(const QByteArray &path, const TTextMatcher &matcher, int context, const bool *cancel,
+                          TLineRelay &relay)
+{
+    return CollectTextFoundLines(path, matcher, context, TDocumentLimits(), [&](const TTextFoundLine &l) {
+        if (relay.stopped || (cancel && *cancel))
+            return false;
+        const QByteArray text = l.text.toUtf8();
+        std::vector<TTextRange> ranges;
+        for (const auto &[start, length] : l.ranges)
+            ranges.push_back({QStringView(l.text).first(start).toUtf8().size(),
+                              QStringView(l.text).first(start + length).toUtf8().size()});
+        TFoundLine line;
+        line.path = path;
+        line.number = l.number;
+        line.text = text;
+        line.occurrences = ranges;
+        line.context = l.context;
+        line.length = text.size();
+        line.page = l.page;
+        relay.FoundLine(line);
+        return !relay.stopped;
+    });
+}
+
+bool IsDocumentPath(const QByteArray &path)
+{
+    return IsMemberPath(path) || IsDocumentKind(DocumentKindOfName(path.mid(path.lastIndexOf('/') + 1)));
+}
+
+} // namespace
+
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                TPreviewSink &sink, const bool *cancel)
+                TPreviewSink &sink, const bool *cancel, bool documents)
 {
     if (term.isEmpty())
         return true;
     const TFoundLinesScan scan = FoundLinesScanFor(term, ignoreCase, surroundingLines, cancel);
     TLineRelay relay(sink);
+    const TTextMatcher matcher(term, !ignoreCase);
     for (const QByteArray &path : paths) {
         if (cancel && *cancel)
             return false;
         if (!sink.FileStarted(path))
             return false;
-        const bool readable = CollectFoundLines(path, scan, relay);
+        const bool readable = documents && IsDocumentPath(path)
+                                  ? CollectDocumentLines(path, matcher, surroundingLines, cancel, relay)
+                                  : CollectFoundLines(path, scan, relay);
         sink.FileDone(path, readable);
         if (relay.stopped || !sink.ProcessMessages() || (cancel && *cancel))
             return false;

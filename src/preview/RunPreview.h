@@ -38,5 +38,9 @@ public:
 // may be null) is tested before each line and after each file. With an empty term the
 // preview stays empty: no file is read and the sink hears nothing. Returns false when the
 // loop was stopped (cancel or the sink) before its end.
+//
+// documents (the run searched in documents and archives): a document's lines are those of its
+// text (a PDF's lines name their page) and a file inside an archive (member notation) is read
+// from its archive; the text is matched as Unicode by the run's case rule.
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                TPreviewSink &sink, const bool *cancel = nullptr);
+                TPreviewSink &sink, const bool *cancel = nullptr, bool documents = false);

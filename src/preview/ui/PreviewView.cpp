@@ -87,9 +87,11 @@ void TPreviewWriter::AppendHeader(const QString &path)
     m_cursor.insertText(path + QLatin1Char(':'), m_header);
 }
 
-void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line)
+void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line, int page)
 {
     NewLine();
+    if (page > 0)
+        m_cursor.insertText(QString::fromLatin1(FoundLinePagePrefix(page)), m_number);
     // The first seven characters are bold blue: "%6d:" up to six digits, the digits alone
     // from seven on.
     const QString prefix = QString::fromLatin1(FoundLinePrefix(number));
@@ -123,7 +125,7 @@ bool TPreviewWriter::FileStarted(const QByteArray &path)
 
 bool TPreviewWriter::FoundLine(const TFoundLine &line)
 {
-    AppendLine(line.number, ShownFoundLine(line));
+    AppendLine(line.number, ShownFoundLine(line), line.page);
     if (++m_pending % kLinesPerCheck != 0 || !m_processMessages || m_sinceMessages.elapsed() < kMessagesEveryMs)
         return true;
     return ProcessMessages();
