@@ -43,6 +43,7 @@ constexpr std::array<TRule, ctCount> kRules = {{
     {"ChkIncludeSubdirs", cnIdle},
     {"ChkSearchFolders", cnIdle},
     {"ChkCaseSensitiv", cnIdle},
+    {"ChkSearchDocuments", cnIdle},
     {"ChkDateFrom", cnIdle},
     {"CbxDateFrom", cnIdle},
     {"ChkDateTo", cnIdle},

@@ -3,6 +3,7 @@
 // preview panel and the status bar), holds the run state and the handlers of the window's
 // commands. Every command is an action of this window.
 #include "app/MainActions.h"
+#include "platform/EncodingContext.h"
 #include "platform/ui/FolderDialogs.h"
 #include "search/ResultList.h"
 #include "search/SearchCriteria.h"
@@ -123,6 +124,8 @@ public:
     bool Modified() const { return FModified; }
     const QString &LastTerm() const { return FLastTerm; }
     bool LastIgnoreCase() const { return FLastIgnoreCase; }
+    // The pages "ANSI" stands for in runs and previews, from the setting "AnsiCodePage".
+    const TEncodingContext &Encodings() const { return FEncodings; }
     int SortColumn() const;
     TSortDirection SortDirection() const;
     const QString &ProfileName() const;
@@ -215,6 +218,8 @@ private:
     bool FIdle = true;
     QString FLastTerm;
     bool FLastIgnoreCase = true;
+    bool FLastSearchDocuments = false; // the last run searched in documents and archives
+    TEncodingContext FEncodings = TEncodingContext::FromLocale();
     bool FModified = false;
     QDateTime FDatLastUpdateCheck;
     // The profile in use, the work folder and the recent list live in the profile actions.

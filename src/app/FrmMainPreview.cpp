@@ -47,7 +47,7 @@ void TFrmMain::AnalyzeSelectedFiles()
     TPreviewWriter writer(PnlPreview->RichEdit, [this, thisAnalysis] {
         QCoreApplication::processEvents();
         return !FCancel && analysis == thisAnalysis;
-    });
+    }, FEncodings);
     writer.Clear();
     // Without the preview or a content text there is nothing to show; the selection still
     // changes which actions apply.
@@ -72,7 +72,8 @@ void TFrmMain::AnalyzeSelectedFiles()
         if (selection->isRowSelected(row, QModelIndex()))
             paths.append(FResults->Entry(row).NativePath());
     }
-    RunPreview(paths, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(), writer, &FCancel);
+    RunPreview(paths, FLastTerm, FLastIgnoreCase, PnlPreview->EdtCountSurroundingLines->value(), FEncodings, writer,
+               &FCancel, FLastSearchDocuments);
     if (analysis == thisAnalysis)
         writer.Finish();
 }

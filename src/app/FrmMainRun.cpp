@@ -29,10 +29,6 @@ constexpr int kFrameMs = 16;
 
 void TFrmMain::RunSearch(const TSearchCriteria &criteria, bool live)
 {
-    TDirectoryQueue queue;
-    TSearchWalk::BuildStartDirectories(criteria.path, queue);
-    StatusBar->Progress->setMaximum(int(qMin<size_t>(queue.size(), INT_MAX)));
-
     // The engine runs on its own threads; this thread waits in an event loop, free for input
     // (the cancel action, closing, scrolling), painting and queued calls. Once a frame it takes
     // the rows found since and the run's state.
@@ -40,7 +36,7 @@ void TFrmMain::RunSearch(const TSearchCriteria &criteria, bool live)
     QTimer frame;
     frame.setInterval(kFrameMs);
     std::function<void()> takeFound;
-    TWindowRun run(criteria, DefaultSearchThreads(), [&loop, &takeFound] {
+    TWindowRun run(criteria, FEncodings, DefaultSearchThreads(), [&loop, &takeFound] {
         // From the run thread: the end is taken at once, not at the next frame.
         QMetaObject::invokeMethod(&loop, [&takeFound] { takeFound(); }, Qt::QueuedConnection);
     });
@@ -54,6 +50,8 @@ void TFrmMain::RunSearch(const TSearchCriteria &criteria, bool live)
         if (FCancel)
             run.Cancel();
         const TWindowRun::TProgress p = run.Take(rows);
+        if (p.startFolders >= 0)
+            StatusBar->Progress->setMaximum(int(qMin<qsizetype>(p.startFolders, INT_MAX)));
         if (p.folderChanged)
             StatusBar->StatusPanel1->setText(QString::fromUtf8(p.folder));
         if (p.position >= 0) {
@@ -104,6 +102,7 @@ void TFrmMain::ActStartSearchExecute()
     FCancel = false;
     FLastTerm = criteria.term;
     FLastIgnoreCase = !criteria.caseSensitive;
+    FLastSearchDocuments = criteria.searchDocuments;
     QTableView *list = PnlFileList->LVFiles;
     QString error;
     {

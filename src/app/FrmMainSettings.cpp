@@ -151,7 +151,7 @@ void TFrmMain::LoadAppOptions()
 {
     LoadAppOptionsInto(*FrmInfo, SettingsFilePath(), ProgramPath());
     // The legacy page of "ANSI" has no control; a hand-edited file chooses it.
-    ApplyAnsiCodePageSetting(FrmInfo->Options().ansiCodePage);
+    FEncodings = TEncodingContext::FromAnsiCodePageSetting(FrmInfo->Options().ansiCodePage);
 }
 
 void TFrmMain::ActOptionsExecute()

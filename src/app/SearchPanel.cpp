@@ -97,6 +97,8 @@ void TSearchPanel::BuildControls()
     ChkIncludeSubdirs = check("ChkIncludeSubdirs", QStringLiteral("Unterverzeichnisse einschließen"), true);
     ChkSearchFolders = check("ChkSearchFolders", QStringLiteral("Auch Dateiordner suchen"), true);
     ChkCaseSensitiv = check("ChkCaseSensitiv", QStringLiteral("Groß-/Kleinschreibung beachten"), false);
+    ChkSearchDocuments =
+        check("ChkSearchDocuments", QStringLiteral("Auch in Dokumenten und Archiven suchen"), false);
     ChkDateFrom = check("ChkDateFrom", QStringLiteral("Datum von"), false);
     ChkDateTo = check("ChkDateTo", QStringLiteral("Datum bis"), false);
     ChkSizeFrom = check("ChkSizeFrom", QStringLiteral("Größe von"), false);
@@ -158,6 +160,7 @@ void TSearchPanel::LayOut()
     grid->addWidget(label(QStringLiteral("Codierung"), CbxEncoding), 2, 3);
     grid->addWidget(CbxEncoding, 2, 4, 1, 2);
     grid->addWidget(ChkCaseSensitiv, 2, 6);
+    grid->addWidget(ChkSearchDocuments, 3, 6);
 
     grid->addWidget(ChkDateFrom, 3, 0);
     grid->addWidget(CbxDateFrom, 3, 1);
@@ -175,7 +178,7 @@ void TSearchPanel::LayOut()
     const QList<QWidget *> order = {CbxPath,     CbxFileName,      CbxTerm,          CbxEncoding, BtnSelectFolder,
                                     BtnSelectFolders, ChkDateFrom, CbxDateFrom,      ChkDateTo,   CbxDateTo,
                                     ChkSizeFrom, EdtSizeFrom,      ChkSizeTo,        EdtSizeTo,   ChkIncludeSubdirs,
-                                    ChkSearchFolders, ChkCaseSensitiv};
+                                    ChkSearchFolders, ChkCaseSensitiv, ChkSearchDocuments};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -195,8 +198,8 @@ void TSearchPanel::ConnectHandlers()
     for (QComboBox *c : {CbxPath, CbxFileName, CbxTerm})
         connect(c, &QComboBox::editTextChanged, this, changed(c));
     connect(CbxEncoding, &QComboBox::currentIndexChanged, this, changed(CbxEncoding));
-    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkDateFrom, ChkDateTo, ChkSizeFrom,
-                         ChkSizeTo})
+    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkSearchDocuments, ChkDateFrom,
+                         ChkDateTo, ChkSizeFrom, ChkSizeTo})
         connect(c, &QCheckBox::toggled, this, changed(c));
     for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
                          EdtSizeTo})
@@ -213,6 +216,7 @@ TSearchCriteria TSearchPanel::CriteriaFromControls() const
     c.includeSubdirs = ChkIncludeSubdirs->isChecked();
     c.searchFolders = ChkSearchFolders->isChecked();
     c.caseSensitive = ChkCaseSensitiv->isChecked();
+    c.searchDocuments = ChkSearchDocuments->isChecked();
     c.dateFromOn = ChkDateFrom->isChecked();
     c.dateFrom = CbxDateFrom->date();
     c.dateToOn = ChkDateTo->isChecked();
@@ -233,6 +237,7 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
     ChkIncludeSubdirs->setChecked(c.includeSubdirs);
     ChkSearchFolders->setChecked(c.searchFolders);
     ChkCaseSensitiv->setChecked(c.caseSensitive);
+    ChkSearchDocuments->setChecked(c.searchDocuments);
     // The fields first: filling a field ticks its box, the stored tick comes after.
     CbxDateFrom->setDate(c.dateFrom);
     CbxDateTo->setDate(c.dateTo);

@@ -45,7 +45,7 @@ public:
 
     QComboBox *CbxPath, *CbxFileName, *CbxTerm, *CbxEncoding;
     QToolButton *BtnSelectFolder, *BtnSelectFolders;
-    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkDateFrom, *ChkDateTo, *ChkSizeFrom,
+    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkSearchDocuments, *ChkDateFrom, *ChkDateTo, *ChkSizeFrom,
         *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;

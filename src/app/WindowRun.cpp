@@ -19,6 +19,12 @@ public:
         m_run.m_pending.rows.push_back(std::move(row));
         return !m_run.m_cancel.load(std::memory_order_relaxed);
     }
+    bool Started(qsizetype queueLength) override
+    {
+        const std::lock_guard lock(m_run.m_mutex);
+        m_run.m_pending.startFolders = queueLength;
+        return !m_run.m_cancel.load(std::memory_order_relaxed);
+    }
     bool FolderStarted(const QByteArray &folder) override
     {
         const std::lock_guard lock(m_run.m_mutex);
@@ -40,8 +46,9 @@ private:
     TRowTexts m_texts;
 };
 
-TWindowRun::TWindowRun(const TSearchCriteria &criteria, int threads, std::function<void()> onFinished)
-    : m_criteria(criteria), m_threads(threads), m_onFinished(std::move(onFinished))
+TWindowRun::TWindowRun(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads,
+                       std::function<void()> onFinished)
+    : m_criteria(criteria), m_encodings(encodings), m_threads(threads), m_onFinished(std::move(onFinished))
 {
 }
 
@@ -94,7 +101,7 @@ void TWindowRun::Run()
     QString error;
     try {
         TSink sink(*this);
-        RunSearch(m_criteria, sink, nullptr, m_threads, &m_cancel);
+        RunSearch(m_criteria, m_encodings, sink, nullptr, m_threads, &m_cancel);
     } catch (const EZolvError &e) {
         error = e.Message();
     } catch (const std::exception &e) {

@@ -19,6 +19,7 @@ public:
     // What came since the window last asked.
     struct TProgress {
         std::vector<ResultEntry> rows; // in the run: the rows not yet taken
+        qsizetype startFolders = -1;   // the start folders, once the run has built them
         bool folderChanged = false;
         QByteArray folder;          // the folder being listed (status panel 1)
         qsizetype position = -1;    // the last folder done, -1 when none since
@@ -28,7 +29,8 @@ public:
     };
 
     // onFinished is called on the run thread when the run is over (to wake the window).
-    TWindowRun(const TSearchCriteria &criteria, int threads, std::function<void()> onFinished);
+    TWindowRun(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads,
+               std::function<void()> onFinished);
     // Cancels a run still going and waits for its threads.
     ~TWindowRun();
     TWindowRun(const TWindowRun &) = delete;
@@ -50,6 +52,7 @@ private:
     void Run();
 
     const TSearchCriteria m_criteria;
+    const TEncodingContext m_encodings;
     const int m_threads;
     std::function<void()> m_onFinished;
     std::atomic<bool> m_cancel = false;

@@ -92,11 +92,11 @@ bool TPreviewPrinter::FoundLine(const TFoundLine &line)
         m_out.Write(FoundLinePagePrefix(line.page));
     m_out.Write(FoundLinePrefix(line.number));
     if (m_count)
-        occurrences += qint64(ShownFoundLine(line).occurrences.size());
-    if (ShownAsIsInUtf8(line.text))
+        occurrences += qint64(ShownFoundLine(line, m_encodings).occurrences.size());
+    if (ShownAsIsInUtf8(line.text, m_encodings))
         m_out.Write(line.text.data(), line.text.size());
     else
-        m_out.Write(FoundLineText(line.text).toUtf8());
+        m_out.Write(FoundLineText(line.text, m_encodings).toUtf8());
     m_out.Put('\n');
     return true;
 }

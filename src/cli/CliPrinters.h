@@ -66,7 +66,10 @@ private:
 // counting on, the occurrences the pane marks are counted.
 class TPreviewPrinter : public TPreviewSink {
 public:
-    TPreviewPrinter(TCliOutput &out, bool count) : m_out(out), m_count(count) {}
+    TPreviewPrinter(TCliOutput &out, bool count, const TEncodingContext &encodings)
+        : m_out(out), m_count(count), m_encodings(encodings)
+    {
+    }
 
     qint64 occurrences = 0;
 
@@ -76,4 +79,5 @@ public:
 private:
     TCliOutput &m_out;
     bool m_count;
+    TEncodingContext m_encodings;
 };

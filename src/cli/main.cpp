@@ -34,22 +34,23 @@ void PrintStatus(TCliOutput &out, const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-// The legacy page of "ANSI" as the window's settings file chooses it, so both front ends
-// read the same files alike. The file is only read; a missing one leaves the locale's page.
-void ApplyWindowAnsiCodePage()
+// The pages of "ANSI" as the window's settings file chooses them, so both front ends read
+// the same files alike. The file is only read; a missing one leaves the locale's pages.
+TEncodingContext WindowEncodings()
 {
     const QString settings = WindowSettingsFilePath(PathToText(RunningProgramFile()));
-    ApplyAnsiCodePageSetting(LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
+    return TEncodingContext::FromAnsiCodePageSetting(
+        LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
 }
 
-int Run(const TCliOptions &options, const TSearchCriteria &criteria)
+int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
 {
     // Hits are written as they are found, through one large buffer.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     TCliOutput out(stdout);
     TCliSink sink(options, out);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, sink, nullptr, threads);
+    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads);
     sink.WriteKeptRows();
     if (options.count)
         PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
@@ -60,9 +61,9 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria)
         paths.reserve(sink.list.Count());
         for (const ResultEntry &e : sink.list.Entries())
             paths.append(e.NativePath());
-        TPreviewPrinter printer(out, options.count);
-        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, printer, nullptr,
-                   criteria.searchDocuments);
+        TPreviewPrinter printer(out, options.count, encodings);
+        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, encodings,
+                   printer, nullptr, criteria.searchDocuments);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
@@ -98,12 +99,12 @@ int main(int argc, char **argv)
         return kCliExitError;
     }
     try {
-        ApplyWindowAnsiCodePage();
+        const TEncodingContext encodings = WindowEncodings();
         if (!options.saveProfile.isEmpty()) {
             SaveProfile(options.saveProfile, *criteria);
             return kCliExitSuccess;
         }
-        return Run(options, *criteria);
+        return Run(options, *criteria, encodings);
     } catch (const EZolvError &e) {
         PrintError(e.Message());
         return kCliExitError;

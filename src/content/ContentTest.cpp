@@ -71,11 +71,12 @@ bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByte
 }
 
 std::function<bool(TDirListing &entry, const QByteArray &folder)>
-MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, std::shared_ptr<TStreamSearch> searchComp,
-                std::function<bool()> cancelled)
+MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, const TEncodingContext &encodings,
+                std::shared_ptr<TStreamSearch> searchComp, std::function<bool()> cancelled)
 {
     if (!searchComp)
         searchComp = std::make_shared<TStreamSearch>();
+    searchComp->SetEncodingContext(encodings);
     if (cancelled) {
         searchComp->OnProgress = [cancelled](qint64, qint64, bool &continueSearching) {
             if (cancelled())

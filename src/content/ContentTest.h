@@ -15,7 +15,7 @@ class TDirListing;
 TStreamEncoding EncodingOfItemIndex(int itemIndex);
 
 // Opens the file with the engine (which keeps it open until the next test) and searches it
-// from its start, towards the end. A file that cannot be opened (also one that is no
+// from its start, towards the end, under the engine's encoding context. A file that cannot be opened (also one that is no
 // regular file: pipes, devices and sockets are never read) is written to the log at
 // llError and counts as not holding the text. A read error raised while searching is not
 // caught: it ends the run.
@@ -28,11 +28,12 @@ bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByte
                       bool ignoreCase, int encodingItemIndex);
 
 // The content step for TEntryTest::contentTest: FileContainsText with the text, the
-// CbxEncoding item index and the case choice of the run start. The search engine is the
-// caller's (the main window's SearchComp) or, when none is given, one of its own.
+// CbxEncoding item index and the case choice of the run start, under the run's encoding
+// context (set on the engine). The search engine is the caller's (the main window's
+// SearchComp) or, when none is given, one of its own.
 // cancelled, when given, is asked between the blocks of a file (it may let the window
 // process messages); when it answers true the file's search stops and the file counts as
 // not holding the text, so that a cancel needs no wait for the end of a large file.
 std::function<bool(TDirListing &entry, const QByteArray &folder)>
-MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase,
+MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, const TEncodingContext &encodings,
                 std::shared_ptr<TStreamSearch> searchComp = nullptr, std::function<bool()> cancelled = {});

@@ -179,11 +179,11 @@ const std::array<unsigned char, 256> &SingleByteAnsiFold(int ansiPage, bool uppe
     return *slot;
 }
 
-QByteArray CaseAnsi(QByteArrayView text, bool upper)
+QByteArray CaseAnsi(QByteArrayView text, bool upper, const TEncodingContext &context)
 {
     if (text.isEmpty())
         return QByteArray();
-    const int ansi = SystemTextCodePage();
+    const int ansi = context.textPage;
     QByteArray out(text.size(), Qt::Uninitialized);
     if (ansi == CpUtf8) {
         FoldUtf8(text.data(), out.data(), text.size(), upper);
@@ -220,33 +220,39 @@ int CodePageOfEncoding(TStreamEncoding code)
     return list[size_t(code)].codePage;
 }
 
-int EffectiveCodePageOfEncoding(TStreamEncoding code) { return ResolveCodePage(CodePageOfEncoding(code)); }
+int EffectiveCodePageOfEncoding(TStreamEncoding code, const TEncodingContext &context)
+{
+    return context.Resolve(CodePageOfEncoding(code));
+}
 
-bool CodePageAvailable(TStreamEncoding code)
+bool CodePageAvailable(TStreamEncoding code, const TEncodingContext &context)
 {
     if (code == EncodingAnsi)
         return true;
-    return PlatformCodePageAvailable(CodePageOfEncoding(code));
+    return PlatformCodePageAvailable(EffectiveCodePageOfEncoding(code, context));
 }
 
-QString DecodeBlock(QByteArrayView bytes, TStreamEncoding code)
+QString DecodeBlock(QByteArrayView bytes, TStreamEncoding code, const TEncodingContext &context)
 {
     if (bytes.isEmpty())
         return QString();
     QString out;
     if (code == EncodingAnsi) {
         // The standard conversion from the ANSI page.
-        if (!PlatformDecode(CpSystemAnsi, bytes, out))
+        if (!PlatformDecode(context.textPage, bytes, out))
             return QString::fromLatin1(bytes);
         return out;
     }
-    const int cp = CodePageOfEncoding(code);
+    const int cp = EffectiveCodePageOfEncoding(code, context);
     if (!PlatformCodePageAvailable(cp) || !PlatformDecode(cp, bytes, out) || out.isEmpty())
         return QStringLiteral("?");
     return out;
 }
 
-QByteArray ToAnsi(QStringView text) { return PlatformEncode(CpSystemAnsi, text); }
+QByteArray ToAnsi(QStringView text, const TEncodingContext &context)
+{
+    return PlatformEncode(context.textPage, text);
+}
 
 QString BytesToUtf16(const char *bytes, qsizetype count, bool bigEndian)
 {
@@ -305,8 +311,14 @@ const std::array<unsigned char, 256> *SingleBytePageFold(int codePage, bool uppe
     return &SingleByteAnsiFold(ResolveCodePage(codePage), upper);
 }
 
-QByteArray LowerCaseAnsi(QByteArrayView text) { return CaseAnsi(text, false); }
-QByteArray UpperCaseAnsi(QByteArrayView text) { return CaseAnsi(text, true); }
+QByteArray LowerCaseAnsi(QByteArrayView text, const TEncodingContext &context)
+{
+    return CaseAnsi(text, false, context);
+}
+QByteArray UpperCaseAnsi(QByteArrayView text, const TEncodingContext &context)
+{
+    return CaseAnsi(text, true, context);
+}
 
 void FoldUtf8(const char *src, char *dst, qsizetype n, bool upper)
 {

@@ -6,10 +6,13 @@
 // search compares UTF-16 code units. Case folding is the one-to-one mapping of UTF-16
 // code units, so it never changes the length of a text.
 //
-// On this platform ANSI normally is UTF-8 (see platform/CodePages.h). In UTF-8 only
+// What "ANSI", OEM and Mac stand for is the TEncodingContext of the run; its text page
+// normally is UTF-8 (see platform/EncodingContext.h). In UTF-8 only
 // characters whose folded form has the same UTF-8 length are folded, and bytes that are
 // not valid UTF-8 stay as they are, so a folded text keeps its length and every byte its
 // position.
+#include "platform/EncodingContext.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -38,15 +41,15 @@ const std::vector<TCodePageEntry> &CodePageList();
 int CharSizeOfEncoding(TStreamEncoding code);
 // The number of the entry (0..131); 0, 1 and 2 stay symbolic.
 int CodePageOfEncoding(TStreamEncoding code);
-// The number of the code page the entry stands for on this system (0..2 resolved).
-int EffectiveCodePageOfEncoding(TStreamEncoding code);
-bool CodePageAvailable(TStreamEncoding code);
+// The number of the code page the entry stands for under the context (0..2 resolved).
+int EffectiveCodePageOfEncoding(TStreamEncoding code, const TEncodingContext &context);
+bool CodePageAvailable(TStreamEncoding code, const TEncodingContext &context);
 
 // Decodes the bytes of an 8-bit encoding (0..131). An unavailable page, or a conversion
 // that fails, gives the one-character text "?".
-QString DecodeBlock(QByteArrayView bytes, TStreamEncoding code);
-// Encodes into the system ANSI code page; a character the page lacks becomes "?".
-QByteArray ToAnsi(QStringView text);
+QString DecodeBlock(QByteArrayView bytes, TStreamEncoding code, const TEncodingContext &context);
+// Encodes into the context's text page; a character the page lacks becomes "?".
+QByteArray ToAnsi(QStringView text, const TEncodingContext &context);
 // The UTF-16 code units of the bytes (byte count div 2 of them; a trailing odd byte is
 // ignored; no byte-order mark is removed).
 QString BytesToUtf16(const char *bytes, qsizetype count, bool bigEndian);
@@ -61,9 +64,10 @@ std::vector<char16_t> UnitsLoweringTo(char16_t unit);
 
 QString LowerCaseUtf16(QStringView text);
 QString UpperCaseUtf16(QStringView text);
-// Fold an ANSI text; for single-byte pages and for UTF-8 the length never changes.
-QByteArray LowerCaseAnsi(QByteArrayView text);
-QByteArray UpperCaseAnsi(QByteArrayView text);
+// Fold a text in the context's text page; for single-byte pages and for UTF-8 the length
+// never changes.
+QByteArray LowerCaseAnsi(QByteArrayView text, const TEncodingContext &context);
+QByteArray UpperCaseAnsi(QByteArrayView text, const TEncodingContext &context);
 
 // The case folding of a single-byte page, byte by byte: each byte becomes the byte of its
 // character's lower (upper) case where the page has that character, else stays. nullptr

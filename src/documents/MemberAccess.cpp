@@ -114,7 +114,7 @@ private:
 };
 
 // A plain member's data as lines: split at CR, LF and CR LF as the preview splits files.
-bool ListMemberLines(TArchiveReader &reader, TFoundLineLister &lister)
+bool ListMemberLines(TArchiveReader &reader, TFoundLineLister &lister, const TEncodingContext &encodings)
 {
     QByteArray pending;
     char block[65536];
@@ -123,7 +123,7 @@ bool ListMemberLines(TArchiveReader &reader, TFoundLineLister &lister)
         const qint64 n = reader.Read(block, sizeof block);
         if (n <= 0) {
             if (!pending.isEmpty())
-                lister.Line(FoundLineText(pending), 0);
+                lister.Line(FoundLineText(pending, encodings), 0);
             return n == 0;
         }
         for (qint64 i = 0; i < n; ++i) {
@@ -134,7 +134,7 @@ bool ListMemberLines(TArchiveReader &reader, TFoundLineLister &lister)
             }
             lastWasCr = c == '\r';
             if (c == '\n' || c == '\r') {
-                if (!lister.Line(FoundLineText(pending), 0))
+                if (!lister.Line(FoundLineText(pending, encodings), 0))
                     return true;
                 pending.clear();
             } else if (c != '\0') {
@@ -155,7 +155,8 @@ bool ListDocumentLines(const TDocumentLines &lines, TFoundLineLister &lister)
 } // namespace
 
 bool CollectTextFoundLines(const QByteArray &path, const TTextMatcher &matcher, int context,
-                           const TDocumentLimits &limits, const std::function<bool(const TTextFoundLine &)> &found)
+                           const TDocumentLimits &limits, const TEncodingContext &encodings,
+                           const std::function<bool(const TTextFoundLine &)> &found)
 {
     TFoundLineLister lister(matcher, std::clamp(context, 0, 10), found);
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
@@ -173,7 +174,7 @@ bool CollectTextFoundLines(const QByteArray &path, const TTextMatcher &matcher, 
             ok = ReadMemberDocumentLines(kind, reader, lines);
             ListDocumentLines(lines, lister);
         } else {
-            ok = ListMemberLines(reader, lister);
+            ok = ListMemberLines(reader, lister, encodings);
         }
     });
     return reached && ok;

@@ -5,6 +5,7 @@
 #include "documents/DocumentLimits.h"
 #include "documents/DocumentText.h"
 #include "documents/TextMatcher.h"
+#include "platform/EncodingContext.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,8 +34,10 @@ struct TTextFoundLine {
 // after, each listed once, in order. A plain member is split into lines at CR, LF and CR LF
 // and read as UTF-8 (other bytes in the "ANSI" page, as the preview reads files). found returns
 // false to stop. False when the text could not be read (logged); the lines before stay.
+// encodings: the pages a plain member's bytes are read in, as the run's preview reads files.
 bool CollectTextFoundLines(const QByteArray &path, const TTextMatcher &matcher, int context,
-                           const TDocumentLimits &limits, const std::function<bool(const TTextFoundLine &)> &found);
+                           const TDocumentLimits &limits, const TEncodingContext &encodings,
+                           const std::function<bool(const TTextFoundLine &)> &found);
 
 // The private folder for members opened from the list: made on first use with mode 0700 in
 // the system's temporary folder, removed with all it holds when the program ends.

@@ -1,5 +1,7 @@
 #include "platform/CodePages.h"
 
+#include "platform/EncodingContext.h"
+
 #include <unicode/ucnv.h>
 
 #include <cctype>
@@ -397,19 +399,6 @@ TConverter &ConverterFor(int codePage)
     return *slot;
 }
 
-struct TSystemPages {
-    int text = -1; // -1: not yet taken from the locale
-    int ansi = -1; // -1: not yet taken from the locale
-    int oem = CpOemDefault;
-    int mac = CpMacDefault;
-};
-
-TSystemPages &SystemPages()
-{
-    static TSystemPages pages;
-    return pages;
-}
-
 } // namespace
 
 int LocaleAnsiCodePage()
@@ -487,92 +476,45 @@ int LocaleLegacyCodePage()
     return LegacyCodePageOfLocale("C");
 }
 
-int SystemTextCodePage()
+TEncodingContext TEncodingContext::FromLocale()
 {
-    std::lock_guard lock(Mutex());
-    TSystemPages &p = SystemPages();
-    if (p.text < 0)
-        p.text = LocaleAnsiCodePage();
-    return p.text;
+    // The locale is read once: it is the process's and does not change while it runs.
+    static const TEncodingContext locale = [] {
+        TEncodingContext c;
+        c.textPage = LocaleAnsiCodePage();
+        c.legacyPage = LocaleLegacyCodePage();
+        return c;
+    }();
+    return locale;
 }
 
-void SetSystemTextCodePage(int codePage)
-{
-    std::lock_guard lock(Mutex());
-    SystemPages().text = codePage;
-}
-
-int SystemAnsiCodePage()
-{
-    std::lock_guard lock(Mutex());
-    TSystemPages &p = SystemPages();
-    if (p.ansi < 0)
-        p.ansi = LocaleLegacyCodePage();
-    return p.ansi;
-}
-
-int ApplyAnsiCodePageSetting(int codePage)
+TEncodingContext TEncodingContext::FromAnsiCodePageSetting(int setting)
 {
     // The locale's own page needs no check here: its fallback would be itself, and whether
     // it converts is asked only when a search text needs its form. Opening a converter
     // costs a noticeable part of a short headless run.
-    if (codePage == 0) {
-        const int page = LocaleLegacyCodePage();
-        SetSystemAnsiCodePage(page);
-        return page;
-    }
-    int page = codePage;
-    if (page != CpUtf8 && (page < 3 || !PlatformCodePageAvailable(page)))
-        page = LocaleLegacyCodePage();
-    SetSystemAnsiCodePage(page);
-    return page;
+    TEncodingContext c = FromLocale();
+    if (setting != 0 && (setting == CpUtf8 || (setting >= 3 && PlatformCodePageAvailable(setting))))
+        c.legacyPage = setting;
+    return c;
 }
 
-bool LegacyAnsiFormActive()
-{
-    const int legacy = SystemAnsiCodePage();
-    return SystemTextCodePage() == CpUtf8 && legacy != CpUtf8 && PlatformCodePageAvailable(legacy);
-}
-
-int SystemOemCodePage()
-{
-    std::lock_guard lock(Mutex());
-    return SystemPages().oem;
-}
-
-int SystemMacCodePage()
-{
-    std::lock_guard lock(Mutex());
-    return SystemPages().mac;
-}
-
-void SetSystemAnsiCodePage(int codePage)
-{
-    std::lock_guard lock(Mutex());
-    SystemPages().ansi = codePage;
-}
-
-void SetSystemOemCodePage(int codePage)
-{
-    std::lock_guard lock(Mutex());
-    SystemPages().oem = codePage;
-}
-
-void SetSystemMacCodePage(int codePage)
-{
-    std::lock_guard lock(Mutex());
-    SystemPages().mac = codePage;
-}
-
-int ResolveCodePage(int codePage)
+int TEncodingContext::Resolve(int codePage) const
 {
     switch (codePage) {
-    case CpSystemAnsi: return SystemTextCodePage();
-    case CpSystemOem: return SystemOemCodePage();
-    case CpSystemMac: return SystemMacCodePage();
+    case CpSystemAnsi: return textPage;
+    case CpSystemOem: return oemPage;
+    case CpSystemMac: return macPage;
     default: return codePage;
     }
 }
+
+bool TEncodingContext::LegacyFormActive() const
+{
+    return textPage == CpUtf8 && legacyPage != CpUtf8 && PlatformCodePageAvailable(legacyPage);
+}
+
+int ResolveCodePage(int codePage) { return TEncodingContext::FromLocale().Resolve(codePage); }
 
 bool PlatformCodePageAvailable(int codePage)
 {

@@ -3,15 +3,8 @@
 // Macintosh code pages and the conversion of bytes in a numbered (Windows-numbered) code
 // page to UTF-16 and back. ICU does the work; glibc's iconv covers the pages ICU lacks.
 //
-// "ANSI" has two pages here. The text page is the charset of the user's locale (LC_CTYPE):
-// the form every 8-bit comparison is made in and the form of the texts the program writes.
-// On every current system that is UTF-8, and the C/POSIX locale (whose charset reads
-// "ANSI_X3.4-1968") is taken as UTF-8 too, since that is what files on such systems hold.
-// The legacy page (`SystemAnsiCodePage`) is the 8-bit Windows page that older files of the
-// user's language are in (Windows-1252 for German): with a UTF-8 text page, "ANSI" reads
-// files in UTF-8 and in that page both. It is only ever read, never written. 65001 as the
-// legacy page means UTF-8 only. OEM stands for code page 850 and Mac for 10000 (Mac Roman).
-// All of them can be set, so that a setting can replace them.
+// The pages a run stands for "ANSI", OEM and Mac travel in a TEncodingContext
+// (platform/EncodingContext.h); nothing here is set while the program runs.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -42,27 +35,8 @@ int LegacyCodePageOfLocale(QByteArrayView localeName);
 // The same for the locale of this process (LC_ALL, else LC_CTYPE, else LANG).
 int LocaleLegacyCodePage();
 
-// The text page: starts as LocaleAnsiCodePage() on first use.
-int SystemTextCodePage();
-void SetSystemTextCodePage(int codePage);
-
-// The legacy "ANSI" page: starts as LocaleLegacyCodePage() on first use; 65001 is UTF-8 only.
-int SystemAnsiCodePage();
-int SystemOemCodePage();
-int SystemMacCodePage();
-void SetSystemAnsiCodePage(int codePage);
-// Applies the setting "AnsiCodePage" of the section "Options": 0 (or a missing key) takes
-// the page from the locale, 65001 is UTF-8 only, any other number is that page; a page this
-// system cannot convert falls back to the locale's. Returns the page now in effect.
-int ApplyAnsiCodePageSetting(int codePage);
-// Whether "ANSI" reads files in a legacy page besides UTF-8: the text page is UTF-8 and the
-// legacy page is another page that this system can convert.
-bool LegacyAnsiFormActive();
-void SetSystemOemCodePage(int codePage);
-void SetSystemMacCodePage(int codePage);
-
-// Replaces the symbolic numbers 0 (the text page), 1, 2 by the current stand-ins; other
-// numbers stay.
+// Replaces the symbolic numbers 0 (the text page), 1, 2 by the stand-ins of this process's
+// locale; other numbers stay. Code that runs under a TEncodingContext resolves through it.
 int ResolveCodePage(int codePage);
 
 // True when bytes in the code page can be converted to UTF-16: converting "pppp" yields at

@@ -7,6 +7,12 @@
 struct dirent;
 struct __dirstream;
 
+// The two names every folder lists besides its entries: "." and "..".
+inline bool IsDotOrDotDot(QByteArrayView name)
+{
+    return (name.size() == 1 && name[0] == '.') || (name.size() == 2 && name[0] == '.' && name[1] == '.');
+}
+
 class TDirListing {
 public:
     TDirListing() = default;

@@ -4,6 +4,7 @@
 #include "content/Encodings.h"
 #include "platform/CodePages.h"
 #include "support/Log.h"
+#include "support/Utf8.h"
 #include "support/SystemError.h"
 
 #include <QFile>
@@ -41,9 +42,9 @@ inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c;
 // then a block can be folded in ASCII runs (eight bytes at a time) and only the runs of
 // other bytes go through FoldUtf8. Valid UTF-8 sequences never hold ASCII bytes, so folding
 // the runs apart gives exactly what folding the whole text gives.
-bool SplitUtf8FoldUsable()
+bool SplitUtf8FoldUsable(const TEncodingContext &encodings)
 {
-    if (SystemTextCodePage() != CpUtf8)
+    if (encodings.textPage != CpUtf8)
         return false;
     for (int c = 0; c < 128; ++c) {
         const char in = char(c);
@@ -199,14 +200,12 @@ public:
     {
         m_n = scan.context < 0 ? 0 : scan.context > 10 ? 10 : scan.context;
         m_lineBytes = scan.lineBytes > 0 ? scan.lineBytes : maxFoundLineBytes;
-        const bool utf8Fold = !m_scan.upper && SplitUtf8FoldUsable();
-        if (!m_scan.upper)
-            m_scan.upper = UpperCaseAnsi;
+        const bool utf8Fold = !m_scan.upper && SplitUtf8FoldUsable(scan.encodings);
         m_splitUtf8Fold = scan.ignoreCase && utf8Fold;
         m_markUtf8Fold = utf8Fold;
         m_term = scan.term;
         if (scan.ignoreCase)
-            m_term = m_scan.upper(m_term);
+            m_term = Upper(m_term);
         // A line never holds a line end, so a term with one is never found; an empty term
         // is never found either.
         m_searchable = Searchable(m_term);
@@ -221,7 +220,7 @@ public:
         m_legacyView = std::string_view(m_legacyTerm.constData(), size_t(m_legacyTerm.size()));
 
         // The marks are the occurrences in any capitalisation, whatever the line test asked.
-        m_markTerm = m_scan.upper(scan.term);
+        m_markTerm = Upper(scan.term);
         m_markLegacyFold = scan.legacyTerm.isEmpty() ? nullptr : SingleBytePageFold(scan.legacyPage, true);
         m_markLegacyTerm = scan.legacyTerm;
         if (m_markLegacyFold)
@@ -362,7 +361,7 @@ private:
             FoldUpperUtf8(data, m_upperBuf.data(), n);
             hay = std::string_view(m_upperBuf.data(), n);
         } else if (m_scan.ignoreCase && m_searchable) {
-            m_upperBlock = m_scan.upper(QByteArrayView(data, qsizetype(n)));
+            m_upperBlock = Upper(QByteArrayView(data, qsizetype(n)));
             // An upper-casing that moved bytes: each line is upper-cased on its own.
             m_perLine = m_upperBlock.size() != qsizetype(n);
             hay = std::string_view(m_upperBlock.constData(), size_t(m_upperBlock.size()));
@@ -375,7 +374,7 @@ private:
     bool Holds(size_t begin, size_t end)
     {
         if (m_perLine && m_searchable) {
-            if (m_scan.upper(QByteArrayView(m_data + begin, qsizetype(end - begin))).contains(m_term))
+            if (Upper(QByteArrayView(m_data + begin, qsizetype(end - begin))).contains(m_term))
                 return true;
         } else if (m_search.Inside(begin, end)) {
             return true;
@@ -521,7 +520,7 @@ private:
                 FoldUpperUtf8(t.data(), m_markBuf.data(), t.size());
                 hay = m_markBuf;
             } else {
-                const QByteArray upper = m_scan.upper(QByteArrayView(t.data(), qsizetype(t.size())));
+                const QByteArray upper = Upper(QByteArrayView(t.data(), qsizetype(t.size())));
                 if (upper.size() == qsizetype(t.size())) {
                     m_markBuf.assign(upper.constData(), size_t(upper.size()));
                     hay = m_markBuf;
@@ -572,6 +571,12 @@ private:
     QByteArray m_upperBlock;
     std::string m_upperBuf;
     bool m_splitUtf8Fold = false;
+
+    // The scan's upper-casing, or the one of its text page.
+    QByteArray Upper(QByteArrayView text) const
+    {
+        return m_scan.upper ? m_scan.upper(text) : UpperCaseAnsi(text, m_scan.encodings);
+    }
     TBlockSearch m_search;
     QByteArray m_legacyTerm;
     std::string_view m_legacyView;
@@ -675,15 +680,17 @@ QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &
     return sink.lines;
 }
 
-TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context, const bool *cancel)
+TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context,
+                                  const TEncodingContext &encodings, const bool *cancel)
 {
     TFoundLinesScan scan;
-    scan.term = ToAnsi(lastTerm);
+    scan.encodings = encodings;
+    scan.term = ToAnsi(lastTerm, encodings);
     const bool plainAscii =
         std::all_of(lastTerm.begin(), lastTerm.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-    if (!plainAscii && LegacyAnsiFormActive()) {
+    if (!plainAscii && encodings.LegacyFormActive()) {
         // Only a text the legacy page can write has a form in it.
-        const int page = SystemAnsiCodePage();
+        const int page = encodings.legacyPage;
         QString back;
         const QByteArray legacy = PlatformEncode(page, lastTerm);
         if (PlatformDecode(page, legacy, back) && back == lastTerm) {
@@ -752,33 +759,6 @@ private:
     size_t m_next = 0;
 };
 
-// The length of the well-formed UTF-8 sequence at s[i] (as Unicode defines it: no overlong
-// forms, no surrogates, nothing above U+10FFFF), or 0.
-qsizetype Utf8SequenceAt(const unsigned char *s, qsizetype n, qsizetype i)
-{
-    const unsigned b = s[i];
-    if (b < 0x80)
-        return 1;
-    auto cont = [&](qsizetype k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return i + k < n && s[i + k] >= lo && s[i + k] <= hi;
-    };
-    if (b >= 0xC2 && b <= 0xDF && cont(1))
-        return 2;
-    if (b == 0xE0 && cont(1, 0xA0) && cont(2))
-        return 3;
-    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(1) && cont(2))
-        return 3;
-    if (b == 0xED && cont(1, 0x80, 0x9F) && cont(2))
-        return 3;
-    if (b == 0xF0 && cont(1, 0x90) && cont(2) && cont(3))
-        return 4;
-    if (b >= 0xF1 && b <= 0xF3 && cont(1) && cont(2) && cont(3))
-        return 4;
-    if (b == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
-        return 4;
-    return 0;
-}
-
 // Bytes of a legacy page read through the platform's converter (a page of several bytes a
 // character), with the control characters 0x80-0x9F standing for undefined bytes.
 QString DecodeLegacyRun(int page, QByteArrayView run)
@@ -792,7 +772,7 @@ QString DecodeLegacyRun(int page, QByteArrayView run)
     return text;
 }
 
-QString DecodeLine(QByteArrayView line, TCutMap *map)
+QString DecodeLine(QByteArrayView line, const TEncodingContext &encodings, TCutMap *map)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(line.data());
     const qsizetype n = line.size();
@@ -807,16 +787,17 @@ QString DecodeLine(QByteArrayView line, TCutMap *map)
         }
         return QString::fromLatin1(line);
     }
-    if (SystemTextCodePage() != CpUtf8) {
-        QString out = DecodeBlock(line, EncodingAnsi);
+    if (encodings.textPage != CpUtf8) {
+        QString out = DecodeBlock(line, EncodingAnsi, encodings);
         if (map) {
-            map->Decoded(line, 0, n, out, 0, [](QByteArrayView bytes) { return DecodeBlock(bytes, EncodingAnsi); });
+            map->Decoded(line, 0, n, out, 0,
+                         [&](QByteArrayView bytes) { return DecodeBlock(bytes, EncodingAnsi, encodings); });
             map->End(n, out.size());
         }
         return out;
     }
-    const bool legacy = LegacyAnsiFormActive();
-    const int page = SystemAnsiCodePage();
+    const bool legacy = encodings.LegacyFormActive();
+    const int page = encodings.legacyPage;
     const std::array<char16_t, 256> *table = legacy ? SingleByteTable(page) : nullptr;
     QString out = QString::fromLatin1(line.first(i));
     out.reserve(n);
@@ -850,7 +831,7 @@ QString DecodeLine(QByteArrayView line, TCutMap *map)
         runStart = -1;
     };
     while (i < n) {
-        const qsizetype len = Utf8SequenceAt(s, n, i);
+        const qsizetype len = Utf8SequenceLength(s + i, n - i);
         if (len == 0) {
             if (runStart < 0)
                 runStart = i;
@@ -874,17 +855,17 @@ QString DecodeLine(QByteArrayView line, TCutMap *map)
 
 } // namespace
 
-QString FoundLineText(QByteArrayView line)
+QString FoundLineText(QByteArrayView line, const TEncodingContext &encodings)
 {
-    return DecodeLine(line, nullptr);
+    return DecodeLine(line, encodings, nullptr);
 }
 
-TShownLine ShownFoundLine(const TFoundLine &line)
+TShownLine ShownFoundLine(const TFoundLine &line, const TEncodingContext &encodings)
 {
     TShownLine shown;
     shown.shortened = line.shortened;
     if (line.occurrences.empty()) {
-        shown.text = DecodeLine(line.text, nullptr);
+        shown.text = DecodeLine(line.text, encodings, nullptr);
     } else {
         std::vector<qsizetype> cuts;
         cuts.reserve(line.occurrences.size() * 2);
@@ -894,7 +875,7 @@ TShownLine ShownFoundLine(const TFoundLine &line)
             cuts.push_back(r.end);
         }
         TCutMap map(std::move(cuts));
-        shown.text = DecodeLine(line.text, &map);
+        shown.text = DecodeLine(line.text, encodings, &map);
         shown.occurrences.reserve(line.occurrences.size());
         for (const TTextRange &r : line.occurrences) {
             const qsizetype begin = map.At(r.begin), end = map.At(r.end);
@@ -906,7 +887,7 @@ TShownLine ShownFoundLine(const TFoundLine &line)
     return shown;
 }
 
-bool ShownAsIsInUtf8(QByteArrayView line)
+bool ShownAsIsInUtf8(QByteArrayView line, const TEncodingContext &encodings)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(line.data());
     const qsizetype n = line.size();
@@ -915,10 +896,10 @@ bool ShownAsIsInUtf8(QByteArrayView line)
         ++i;
     if (i == n)
         return true;
-    if (SystemTextCodePage() != CpUtf8)
+    if (encodings.textPage != CpUtf8)
         return false;
     while (i < n) {
-        const qsizetype len = Utf8SequenceAt(s, n, i);
+        const qsizetype len = Utf8SequenceLength(s + i, n - i);
         if (len == 0)
             return false;
         i += len;

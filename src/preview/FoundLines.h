@@ -9,6 +9,8 @@
 // (it is still searched to its end). The scan works on the bytes of each block in place:
 // lines are views into the block, the search runs over the block, and only lines that are
 // listed are copied.
+#include "platform/EncodingContext.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
@@ -18,7 +20,7 @@
 #include <span>
 #include <vector>
 
-// Upper-cases text of the system ANSI code page (length and byte positions kept).
+// Upper-cases text of the text page (length and byte positions kept).
 using TAnsiUpperFn = QByteArray (*)(QByteArrayView text);
 
 // A piece of a line: [begin, end). In a TFoundLine the positions count bytes of the line's
@@ -59,12 +61,13 @@ public:
 constexpr qsizetype maxFoundLineBytes = 1 << 20;
 
 struct TFoundLinesScan {
-    QByteArray term;          // the search text in the ANSI code page (ToAnsi of FLastTerm)
+    QByteArray term;          // the search text in the text page (ToAnsi of FLastTerm)
     bool ignoreCase = false;  // FLastIgnoreCase: term and lines are upper-cased with upper
     int context = 0;          // N: lines before and after each found line, 0 to 10
     const bool *cancel = nullptr; // FCancel, tested before each line and between blocks
-    TAnsiUpperFn upper = nullptr; // the upper-casing; none means the system's (UpperCaseAnsi)
-    // The search text in the legacy "ANSI" page (empty: none; see platform/CodePages.h): a
+    TAnsiUpperFn upper = nullptr; // the upper-casing; none means the text page's (UpperCaseAnsi)
+    TEncodingContext encodings;   // the pages "ANSI" stands for
+    // The search text in the legacy "ANSI" page (empty: none; see platform/EncodingContext.h): a
     // line that holds it is found too. Upper-cased, when case is ignored, by the page's own
     // byte folding (legacyPage; a page of several bytes a character is not folded).
     QByteArray legacyTerm;
@@ -82,17 +85,17 @@ struct TFoundLinesScan {
 // legacy "ANSI" page when one is active and the text is not plain ASCII), the run's case
 // choice and N.
 TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context,
-                                  const bool *cancel = nullptr);
+                                  const TEncodingContext &encodings, const bool *cancel = nullptr);
 
 // A line's text as the preview shows it. With a UTF-8 text page every valid UTF-8 sequence
 // is its character and every other byte is read in the legacy "ANSI" page, so a line of an
 // old Windows-1252 file reads as written; a byte that neither page defines becomes a
 // replacement character. With another text page the line is decoded from that page.
-QString FoundLineText(QByteArrayView line);
+QString FoundLineText(QByteArrayView line, const TEncodingContext &encodings);
 
 // Whether the UTF-8 form of the shown text is the line's own bytes (plain ASCII, or valid
-// UTF-8 when the ANSI code page is UTF-8), so that it can be written out unchanged.
-bool ShownAsIsInUtf8(QByteArrayView line);
+// UTF-8 when the text page is UTF-8), so that it can be written out unchanged.
+bool ShownAsIsInUtf8(QByteArrayView line, const TEncodingContext &encodings);
 
 // A found line as the preview shows it: its text decoded as FoundLineText does, and its
 // occurrences as ranges of UTF-16 units of that text. An occurrence whose edges fall inside
@@ -105,7 +108,7 @@ struct TShownLine {
     // that plus the bytes that were not kept (each taken as one character).
     qint64 length = 0;
 };
-TShownLine ShownFoundLine(const TFoundLine &line);
+TShownLine ShownFoundLine(const TFoundLine &line, const TEncodingContext &encodings);
 
 constexpr qsizetype maxFoundLinesBlock = 120480;
 

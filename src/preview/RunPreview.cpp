@@ -28,10 +28,10 @@ namespace {
 
 // The found lines of a document or an archive member, handed on as the scan of a file hands
 // its lines: the text in UTF-8, the occurrences as byte ranges of it.
-bool CollectDocumentLines(const QByteArray &path, const TTextMatcher &matcher, int context, const bool *cancel,
-                          TLineRelay &relay)
+bool CollectDocumentLines(const QByteArray &path, const TTextMatcher &matcher, int context,
+                          const TEncodingContext &encodings, const bool *cancel, TLineRelay &relay)
 {
-    return CollectTextFoundLines(path, matcher, context, TDocumentLimits(), [&](const TTextFoundLine &l) {
+    return CollectTextFoundLines(path, matcher, context, TDocumentLimits(), encodings, [&](const TTextFoundLine &l) {
         if (relay.stopped || (cancel && *cancel))
             return false;
         const QByteArray text = l.text.toUtf8();
@@ -60,11 +60,11 @@ bool IsDocumentPath(const QByteArray &path)
 } // namespace
 
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                TPreviewSink &sink, const bool *cancel, bool documents)
+                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel, bool documents)
 {
     if (term.isEmpty())
         return true;
-    const TFoundLinesScan scan = FoundLinesScanFor(term, ignoreCase, surroundingLines, cancel);
+    const TFoundLinesScan scan = FoundLinesScanFor(term, ignoreCase, surroundingLines, encodings, cancel);
     TLineRelay relay(sink);
     const TTextMatcher matcher(term, !ignoreCase);
     for (const QByteArray &path : paths) {
@@ -73,7 +73,7 @@ bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignore
         if (!sink.FileStarted(path))
             return false;
         const bool readable = documents && IsDocumentPath(path)
-                                  ? CollectDocumentLines(path, matcher, surroundingLines, cancel, relay)
+                                  ? CollectDocumentLines(path, matcher, surroundingLines, encodings, cancel, relay)
                                   : CollectFoundLines(path, scan, relay);
         sink.FileDone(path, readable);
         if (relay.stopped || !sink.ProcessMessages() || (cancel && *cancel))

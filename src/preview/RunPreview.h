@@ -32,9 +32,9 @@ public:
 };
 
 // Reads the files (full paths, exact bytes) in the order given and hands their found lines
-// to the sink: every line holding term (FLastTerm, converted to the ANSI code page as the
-// preview reads every file as 8-bit text, whatever encoding the search used), ignoring case
-// when ignoreCase, with surroundingLines (0 to 10) lines before and after. cancel (FCancel,
+// to the sink: every line holding term (FLastTerm, converted to the text page of encodings
+// as the preview reads every file as 8-bit text, whatever encoding the search used; with a
+// legacy page its form there is found too), ignoring case when ignoreCase, with surroundingLines (0 to 10) lines before and after. cancel (FCancel,
 // may be null) is tested before each line and after each file. With an empty term the
 // preview stays empty: no file is read and the sink hears nothing. Returns false when the
 // loop was stopped (cancel or the sink) before its end.
@@ -43,4 +43,5 @@ public:
 // text (a PDF's lines name their page) and a file inside an archive (member notation) is read
 // from its archive; the text is matched as Unicode by the run's case rule.
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                TPreviewSink &sink, const bool *cancel = nullptr, bool documents = false);
+                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel = nullptr,
+                bool documents = false);

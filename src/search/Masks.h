@@ -22,7 +22,6 @@ public:
     // raises it, so the error appears exactly when a name is first tested against it.
     explicit TNameMask(const QString &mask);
 
-    bool IsValid() const { return m_errorPos == 0; }
     // Position (from 1) of the rejected character; 0 when the mask is valid.
     qsizetype ErrorPosition() const { return m_errorPos; }
     const QString &Text() const { return m_text; }

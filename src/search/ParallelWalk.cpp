@@ -1,5 +1,7 @@
 #include "search/ParallelWalk.h"
 
+#include "documents/DocumentSearch.h"
+
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
 #include "support/Log.h"
@@ -21,6 +23,7 @@ struct TRecord {
     TLogLevel level = llError;
     qint64 count = 0;
     QByteArray name; // the entry name (hit, subfolder)
+    QByteArray memberFolder; // a member of an archive: its row's folder (member notation)
     qint64 size = 0;
     qint64 mtimeMs = 0;
     QString message; // a log line
@@ -43,9 +46,65 @@ constexpr size_t kChunkRecords = 256;
 constexpr qint64 kChunkEntries = 4096;
 constexpr size_t kMaxChunks = 4;
 
-inline bool IsDotOrDotDot(QByteArrayView name)
+// The listing rules of the walk, written once for both ways of running it: which entries are
+// counted (the count decides where the sink's ProcessMessages falls), which folders are
+// queued, which entries go to the entry test. out receives what the folder gives:
+//   bool Stopped()                      asked before each entry
+//   bool Counted(qint64 count)          an entry was counted; false ends the folder
+//   void Subfolder(qint64 count, QByteArrayView name)
+//   bool Hit(qint64 count, TDirListing &listing, bool isFolder)   false ends the folder
+//   bool Member(qint64 count, const TMemberEntry &member)           a member of an archive that
+//                                       passed; false ends the folder
+//   void Error(qint64 count, std::exception_ptr error)            the walk ends there
+template <class TOut>
+void ListFolder(const QByteArray &folder, TEntryTest &test, const TParallelWalkSetup &setup, TOut &out)
 {
-    return (name.size() == 1 && name[0] == '.') || (name.size() == 2 && name[0] == '.' && name[1] == '.');
+    TDirListing listing;
+    if (!listing.Open(folder))
+        return; // missing, no permission, not a folder: no entries, no message
+    qint64 count = 0;
+    while (!out.Stopped() && listing.Next()) {
+        const bool isFolder = listing.IsFolder();
+        if (isFolder && !setup.includeSubdirs)
+            continue;
+        ++count;
+        if (!out.Counted(count))
+            return;
+        if (isFolder) {
+            const QByteArrayView name = listing.Name();
+            if (IsDotOrDotDot(name))
+                continue;
+            // A link to a folder is listed like a folder but never walked into: following
+            // it would walk a link to an ancestor forever.
+            if (!listing.IsLink())
+                out.Subfolder(count, name);
+            if (!setup.foldersAreCandidates)
+                continue;
+        }
+        bool matches = false;
+        try {
+            matches = test.EntryMatches(listing, folder);
+        } catch (...) {
+            out.Error(count, std::current_exception());
+            return; // the walk ends here: nothing after it counts
+        }
+        if (matches && !out.Hit(count, listing, isFolder))
+            return;
+        // The members of an archive follow it as entries of their own, at its count.
+        if (!isFolder && test.openArchives) {
+            bool go = true;
+            try {
+                test.ArchiveMembers(listing, folder, [&](const TMemberEntry &member) {
+                    return go = !out.Stopped() && out.Member(count, member);
+                });
+            } catch (...) {
+                out.Error(count, std::current_exception());
+                return;
+            }
+            if (!go)
+                return;
+        }
+    }
 }
 
 class TParallelRun {
@@ -60,8 +119,11 @@ public:
 
     bool Run(qint64 &hits)
     {
-        for (int i = 0; i < m_setup.threads; ++i)
-            m_workers.emplace_back([this] { Work(); });
+        if (m_setup.threads <= 1)
+            m_inPlace = m_setup.makeTest([this] { return Stopping(); });
+        else
+            for (int i = 0; i < m_setup.threads; ++i)
+                m_workers.emplace_back([this] { Work(); });
         const bool stopped = Commit(hits);
         StopWorkers();
         return stopped;
@@ -104,80 +166,79 @@ private:
                 pos = m_dispatched++;
                 folder = m_queue[pos];
             }
-            ListFolder(pos, folder, *test);
+            ListFolderInto(pos, folder, *test);
         }
     }
 
-    // The one-thread walk's SearchDirectory, recording instead of calling the sink.
-    void ListFolder(size_t pos, const QByteArray &folder, TEntryTest &test)
+    // A worker's listing of one folder: what it gives is recorded into chunks for the replay.
+    void ListFolderInto(size_t pos, const QByteArray &folder, TEntryTest &test)
     {
-        TChunk chunk;
-        qint64 count = 0;
-        const TLogDivert divert = [&](TLogLevel level, const QString &message) {
-            TRecord r;
-            r.kind = TRecord::rkLog;
-            r.level = level;
-            r.count = count;
-            r.message = message;
-            chunk.records.push_back(std::move(r));
-        };
-        SetThreadLogDivert(&divert);
-        TDirListing listing;
-        qint64 chunkStart = 0;
-        if (listing.Open(folder)) {
-            while (!Stopping() && listing.Next()) {
-                const bool isFolder = listing.IsFolder();
-                if (isFolder && !m_setup.includeSubdirs)
-                    continue;
-                ++count;
-                if (isFolder) {
-                    const QByteArrayView name = listing.Name();
-                    if (IsDotOrDotDot(name))
-                        continue;
-                    if (!listing.IsLink()) {
-                        TRecord r;
-                        r.kind = TRecord::rkSubfolder;
-                        r.count = count;
-                        r.name = name.toByteArray();
-                        chunk.records.push_back(std::move(r));
-                    }
-                    if (!m_setup.foldersAreCandidates)
-                        continue;
-                }
-                bool matches = false;
-                try {
-                    matches = test.EntryMatches(listing, folder);
-                } catch (...) {
-                    TRecord r;
-                    r.kind = TRecord::rkError;
-                    r.count = count;
-                    r.error = std::current_exception();
-                    chunk.records.push_back(std::move(r));
-                    break; // the walk ends here: nothing after it counts
-                }
-                if (matches) {
-                    TRecord r;
-                    r.kind = TRecord::rkHit;
-                    r.isFolder = isFolder;
-                    r.count = count;
-                    r.name = listing.Name().toByteArray();
-                    if (m_setup.wantsSizeAndTime) {
-                        r.size = isFolder ? 0 : listing.Size();
-                        r.mtimeMs = listing.MTimeMs();
-                    }
-                    chunk.records.push_back(std::move(r));
-                }
+        struct TRecorder {
+            TParallelRun &run;
+            size_t pos;
+            TChunk chunk;
+            qint64 chunkStart = 0;
+            qint64 count = 0;
+
+            TRecord &Add(TRecord::Kind kind, qint64 at)
+            {
+                TRecord &r = chunk.records.emplace_back();
+                r.kind = kind;
+                r.count = at;
+                return r;
+            }
+            bool Stopped() const { return run.Stopping(); }
+            bool Counted(qint64 at)
+            {
+                // The chunk so far is handed over once it is full: at most one entry late.
                 if (chunk.records.size() >= kChunkRecords || count - chunkStart >= kChunkEntries) {
                     chunk.endCount = count;
-                    Hand(pos, chunk);
+                    run.Hand(pos, chunk);
                     chunkStart = count;
                 }
+                count = at;
+                return true;
             }
-        }
+            void Subfolder(qint64 at, QByteArrayView name) { Add(TRecord::rkSubfolder, at).name = name.toByteArray(); }
+            bool Hit(qint64 at, TDirListing &listing, bool isFolder)
+            {
+                TRecord &r = Add(TRecord::rkHit, at);
+                r.isFolder = isFolder;
+                r.name = listing.Name().toByteArray();
+                if (run.m_setup.wantsSizeAndTime) {
+                    r.size = isFolder ? 0 : listing.Size();
+                    r.mtimeMs = listing.MTimeMs();
+                }
+                return true;
+            }
+            bool Member(qint64 at, const TMemberEntry &member)
+            {
+                TRecord &r = Add(TRecord::rkHit, at);
+                r.name = member.name;
+                r.memberFolder = member.folder;
+                r.size = member.size;
+                r.mtimeMs = member.mtimeMs;
+                // A large archive hands its members over as it goes, not all at its end.
+                if (chunk.records.size() >= kChunkRecords) {
+                    chunk.endCount = count;
+                    run.Hand(pos, chunk);
+                    chunkStart = count;
+                }
+                return true;
+            }
+            void Error(qint64 at, std::exception_ptr error) { Add(TRecord::rkError, at).error = std::move(error); }
+        } out{*this, pos, {}};
+        const TLogDivert divert = [&out](TLogLevel level, const QString &message) {
+            TRecord &r = out.Add(TRecord::rkLog, out.count);
+            r.level = level;
+            r.message = message;
+        };
+        SetThreadLogDivert(&divert);
+        ListFolder(folder, test, m_setup, out);
         SetThreadLogDivert(nullptr);
-        chunk.endCount = count;
-        chunk.last = true;
-        Hand(pos, chunk);
+        out.chunk.endCount = out.count;
+        out.chunk.last = true;
+        Hand(pos, out.chunk);
     }
 
     // Hands a chunk to the folder's slot; a folder that is not being replayed waits while its
@@ -249,6 +310,13 @@ private:
             const QByteArray folder = m_queue[p];
             if (!Go(m_sink.FolderStarted(folder)))
                 return true;
+            if (m_inPlace) {
+                if (!ListInPlace(folder, hits))
+                    return true;
+                if (!FolderDone(p))
+                    return true;
+                continue;
+            }
             TSlot &slot = m_slots[p % m_window];
             qint64 counted = 0;
             TChunk chunk;
@@ -271,7 +339,8 @@ private:
                     case TRecord::rkHit: {
                         ++hits;
                         const THitEntry entry(r.name, r.size, r.mtimeMs);
-                        if (!Go(m_sink.Hit(TSearchHit{entry, folder, r.isFolder})))
+                        const QByteArray &hitFolder = r.memberFolder.isEmpty() ? folder : r.memberFolder;
+                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder})))
                             return true;
                         break;
                     }
@@ -294,12 +363,56 @@ private:
                 m_committed = p + 1;
             }
             m_workCv.notify_all();
-            if (!Go(m_sink.FolderDone(qsizetype(p), qsizetype(m_queue.size()))))
-                return true;
-            if (p % 5 == 0 && !Go(m_sink.ProcessMessages()))
+            if (!FolderDone(p))
                 return true;
         }
         return m_stopped;
+    }
+
+    // The sink's points after queue position p is done.
+    bool FolderDone(size_t p)
+    {
+        if (!Go(m_sink.FolderDone(qsizetype(p), qsizetype(m_queue.size()))))
+            return false;
+        return p % 5 != 0 || Go(m_sink.ProcessMessages());
+    }
+
+    // With no workers the committing thread lists the folder itself and calls the sink as it
+    // goes: a hit is read from the listing (size and time only when the sink asks), a log
+    // line is written where it falls, an error leaves at once. Returns false when stopped.
+    bool ListInPlace(const QByteArray &folder, qint64 &hits)
+    {
+        struct TDirect {
+            TParallelRun &run;
+            const QByteArray &folder;
+            qint64 &hits;
+
+            bool Stopped() { return !run.Go(true); }
+            bool Counted(qint64 count) { return count % 10 != 0 || run.Go(run.m_sink.ProcessMessages()); }
+            void Subfolder(qint64, QByteArrayView name)
+            {
+                // No worker reads the queue, so it grows here without a lock.
+                QByteArray sub;
+                sub.reserve(folder.size() + name.size() + 1);
+                sub.append(folder).append(name).append('/');
+                run.m_queue.push_back(std::move(sub));
+            }
+            bool Hit(qint64, TDirListing &listing, bool isFolder)
+            {
+                ++hits;
+                const THitEntry entry(listing);
+                return run.Go(run.m_sink.Hit(TSearchHit{entry, folder, isFolder}));
+            }
+            bool Member(qint64, const TMemberEntry &member)
+            {
+                ++hits;
+                const THitEntry entry(member.name, member.size, member.mtimeMs);
+                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false}));
+            }
+            [[noreturn]] void Error(qint64, std::exception_ptr error) { std::rethrow_exception(error); }
+        } out{*this, folder, hits};
+        ListFolder(folder, *m_inPlace, m_setup, out);
+        return !m_stopped;
     }
 
     const TParallelWalkSetup &m_setup;
@@ -308,6 +421,7 @@ private:
     const size_t m_window;
     std::vector<TSlot> m_slots;
     std::vector<std::thread> m_workers;
+    std::unique_ptr<TEntryTest> m_inPlace; // the entry test when the run has no workers
 
     std::mutex m_mutex;
     std::condition_variable m_workCv;   // workers: a folder to take, room in a slot, the end

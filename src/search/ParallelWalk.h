@@ -1,8 +1,13 @@
 #pragma once
-// The walk of a search run on several threads, with the results of the walk on one.
+// The walk of a search run, on several threads with the results of the walk on one, or on
+// the calling thread alone. The listing rules (which entries count, which folders are queued,
+// which entries are tested) are written once and serve both.
 //
-// Workers take folders from the breadth-first queue in queue order, list them and put every
-// entry to their own entry test (and content test). What a folder gives (hits, subfolders,
+// With one thread (threads 1 or less) the calling thread lists each folder when its turn
+// comes and calls the sink as it goes.
+//
+// With more, workers take folders from the breadth-first queue in queue order, list them
+// and put every entry to their own entry test (and content test). What a folder gives (hits, subfolders,
 // log lines, an error) is written into that folder's slot in small chunks; the calling thread
 // replays the slots strictly in queue order and alone talks to the sink, so the sink sees the
 // calls of the one-thread walk, in its order, at its points. Only a bounded window of folders
@@ -16,13 +21,13 @@
 class TEntryTest;
 
 struct TParallelWalkSetup {
-    int threads = 2;
+    int threads = 1; // 1 or less: no workers, the calling thread lists
     bool includeSubdirs = true;
     bool foldersAreCandidates = true; // folders are hits when they pass the entry test
     bool wantsSizeAndTime = true;     // the sink reads a hit's size and time
     const std::atomic<bool> *cancel = nullptr;
-    // Makes the entry test of one worker; it is given the worker's stop test, to be asked
-    // between the blocks of a file.
+    // Makes the entry test of one worker (or the one of a run in place); it is given the stop
+    // test, to be asked between the blocks of a file.
     std::function<std::unique_ptr<TEntryTest>(std::function<bool()> stopped)> makeTest;
 };
 

@@ -1,12 +1,14 @@
 #include "search/RunSearch.h"
 
 #include "content/ContentTest.h"
+#include "documents/DocumentSearch.h"
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
 #include "search/ParallelWalk.h"
 #include "search/SearchRun.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <thread>
 
 QByteArrayView THitEntry::Name() const { return m_listing ? m_listing->Name() : m_name; }
@@ -30,102 +32,61 @@ QByteArray TSearchHit::Path() const
 
 namespace {
 
-// The walk's fixed points passed on to the sink; the first false return stops the walk at
-// its next point, and nothing more reaches the sink.
-class TSinkHooks : public TSearchHooks {
-public:
-    TSinkHooks(TSearchSink &sink, const std::atomic<bool> *cancel) : m_sink(sink), m_cancel(cancel) {}
-
-    bool Stopped() const { return m_stopped; }
-    qint64 Hits() const { return m_hits; }
-
-    bool Go(bool goOn)
-    {
-        if (!goOn || (m_cancel && m_cancel->load(std::memory_order_relaxed)))
-            m_stopped = true;
-        return !m_stopped;
-    }
-
-    void FolderStarted(const QByteArray &folder) override
-    {
-        if (!m_stopped)
-            Go(m_sink.FolderStarted(folder));
-    }
-    void ProcessMessages() override
-    {
-        if (!m_stopped)
-            Go(m_sink.ProcessMessages());
-    }
-    bool Cancelled() override { return !Go(true); }
-    void FolderDone(qsizetype p, qsizetype queueLength) override
-    {
-        if (!m_stopped)
-            Go(m_sink.FolderDone(p, queueLength));
-    }
-    void Hit(TDirListing &entry, const QByteArray &folder, bool isFolder) override
-    {
-        if (m_stopped)
-            return;
-        ++m_hits;
-        const THitEntry hit(entry);
-        Go(m_sink.Hit(TSearchHit{hit, folder, isFolder}));
-    }
-
-private:
-    TSearchSink &m_sink;
-    const std::atomic<bool> *m_cancel;
-    bool m_stopped = false;
-    qint64 m_hits = 0;
-};
+// The search in documents and archives: documents are tested by their text, archives give their
+// members as entries, each member tested by an engine of its own (the file engine may be the
+// caller's, and a member's test runs while the archive is open).
+void OpenDocuments(TEntryTest &test, const TSearchCriteria &criteria, const TEncodingContext &encodings,
+                   std::function<bool()> stopped)
+{
+    test.openArchives = true;
+    if (criteria.term.isEmpty())
+        return;
+    test.contentTest = WithDocumentText(std::move(test.contentTest), criteria.term, criteria.caseSensitive, test.limits);
+    auto engine = std::make_shared<TStreamSearch>();
+    engine->SetEncodingContext(encodings);
+    if (stopped)
+        engine->OnProgress = [stopped](qint64, qint64, bool &continueSearching) {
+            if (stopped())
+                continueSearching = false;
+        };
+    const TMemberContentTest member{criteria.term, EncodingOfItemIndex(criteria.encodingIndex), criteria.caseSensitive};
+    test.memberContentTest = [engine, member](const TMemberEntry &m) { return member.Test(m, *engine); };
+}
 
 } // namespace
 
-TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TStreamSearch *searchComp, int threads,
-                         const std::atomic<bool> *cancel)
+TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
+                         TStreamSearch *searchComp, int threads, const std::atomic<bool> *cancel)
 {
-    // Every test of a run is made here: the one thread's, or one per worker.
-    const auto makeTest = [&criteria](TStreamSearch *engineOf, std::function<bool()> stopped) {
-        auto test = std::make_unique<TEntryTest>(criteria.EntryCriteria());
-        if (!criteria.term.isEmpty()) {
-            // The caller's engine is borrowed, never released here.
-            std::shared_ptr<TStreamSearch> engine =
-                engineOf ? std::shared_ptr<TStreamSearch>(std::shared_ptr<void>(), engineOf) : nullptr;
-            test->contentTest = MakeContentTest(criteria.term, criteria.encodingIndex, !criteria.caseSensitive,
-                                                engine, std::move(stopped));
-        }
-        return test;
-    };
-    TSinkHooks hooks(sink, cancel);
     QElapsedTimer timer;
     timer.start();
-    TDirectoryQueue queue;
-    TSearchWalk::BuildStartDirectories(criteria.path, queue);
+    std::vector<QByteArray> queue;
+    BuildStartDirectories(criteria.path, queue);
+    TParallelWalkSetup setup;
+    setup.threads = std::max(threads, 1);
+    setup.includeSubdirs = criteria.includeSubdirs;
+    setup.foldersAreCandidates = criteria.searchFolders && criteria.term.isEmpty();
+    setup.wantsSizeAndTime = sink.WantsSizeAndTime();
+    setup.cancel = cancel;
+    // Every test of a run is made here: the one of a run in place, or one per worker. Only a
+    // run in place borrows the caller's engine (never released here).
+    setup.makeTest = [&](std::function<bool()> stopped) {
+        auto test = std::make_unique<TEntryTest>(criteria.EntryCriteria());
+        if (!criteria.term.isEmpty()) {
+            TStreamSearch *borrowed = setup.threads == 1 ? searchComp : nullptr;
+            std::shared_ptr<TStreamSearch> engine =
+                borrowed ? std::shared_ptr<TStreamSearch>(std::shared_ptr<void>(), borrowed) : nullptr;
+            test->contentTest = MakeContentTest(criteria.term, criteria.encodingIndex, !criteria.caseSensitive,
+                                                encodings, engine, stopped);
+        }
+        if (criteria.searchDocuments)
+            OpenDocuments(*test, criteria, encodings, std::move(stopped));
+        return test;
+    };
     qint64 hits = 0;
-    bool stopped = false;
-    if (!hooks.Go(sink.Started(qsizetype(queue.size())))) {
-        stopped = true;
-    } else if (threads > 1) {
-        TParallelWalkSetup setup;
-        setup.threads = threads;
-        setup.includeSubdirs = criteria.includeSubdirs;
-        setup.foldersAreCandidates = criteria.searchFolders && criteria.term.isEmpty();
-        setup.wantsSizeAndTime = sink.WantsSizeAndTime();
-        setup.cancel = cancel;
-        setup.makeTest = [&makeTest](std::function<bool()> stopped) { return makeTest(nullptr, std::move(stopped)); };
+    bool stopped = !sink.Started(qsizetype(queue.size())) || (cancel && cancel->load(std::memory_order_relaxed));
+    if (!stopped)
         stopped = ParallelWalk(setup, queue, sink, hits);
-    } else {
-        std::function<bool()> cancelled;
-        if (cancel)
-            cancelled = [cancel] { return cancel->load(std::memory_order_relaxed); };
-        std::unique_ptr<TEntryTest> test = makeTest(searchComp, std::move(cancelled));
-        TSearchWalk walk(*test, hooks);
-        walk.includeSubdirs = criteria.includeSubdirs;
-        walk.searchFolders = criteria.searchFolders;
-        walk.lastTerm = criteria.term;
-        walk.Walk(queue);
-        hits = hooks.Hits();
-        stopped = hooks.Stopped();
-    }
 
     TSearchSummary summary;
     summary.seconds = double(timer.elapsed()) / 1000.0;

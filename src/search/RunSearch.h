@@ -2,6 +2,7 @@
 // One search run without a window: the criteria go in, the hits come out through a sink.
 // This is the only place that builds the entry test, the content test and the walk; the main
 // window and the headless front end are two sinks of it.
+#include "platform/EncodingContext.h"
 #include "search/SearchCriteria.h"
 
 #include <QByteArray>
@@ -88,19 +89,22 @@ public:
 // Runs the search: the start folders are the ";"-separated elements of criteria.path up to
 // the first empty one (exact bytes through TextToPath), walked breadth-first; every entry
 // goes to the entry test, and with a content text the files that pass the cheaper tests to
-// the content test, and no folder is a hit. The content test uses searchComp (kept open by
-// the caller between runs, as the window does) or, when none is given, an engine of its own.
-// Throws EZolvError for an invalid mask, when the first name reaches it.
+// the content test, and no folder is a hit. The content test reads files under encodings
+// (what "ANSI", OEM and Mac stand for; every worker reads the same value). It uses searchComp
+// (kept open by the caller between runs, as the window does) or, when none is given, an
+// engine of its own. Throws EZolvError for an invalid mask, when the first name reaches it.
 //
-// threads above 1 lists folders and tests entries on that many worker threads, each with its
-// own entry test and content engine (searchComp is not used then); what reaches the sink, and
-// in which order, is exactly what one thread gives: every call comes from the calling thread,
-// log lines written by the tests are passed on in walk order, and an error is raised where the
-// walk would meet it. cancel, when given, is a flag another thread may set: every thread
+// The walk is the one of ParallelWalk.h: with threads 1 (or less) the calling thread lists
+// each folder itself when its turn comes; threads above 1 lists folders and tests entries on
+// that many worker threads, each with its own entry test and content engine (searchComp is
+// not used then); what reaches the sink, and in which order, is exactly what one thread
+// gives: every call comes from the calling thread, log lines written by the tests are passed
+// on in walk order, and an error is raised where the walk would meet it. cancel, when given, is a flag another thread may set: every thread
 // tests it between entries and between the blocks of a file, and the run then stops as after
 // a false return of the sink (the hits committed before are a prefix of the full result).
-TSearchSummary RunSearch(const TSearchCriteria &criteria, TSearchSink &sink, TStreamSearch *searchComp = nullptr,
-                         int threads = 1, const std::atomic<bool> *cancel = nullptr);
+TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
+                         TStreamSearch *searchComp = nullptr, int threads = 1,
+                         const std::atomic<bool> *cancel = nullptr);
 
 // The thread count "one per core" means here (at least 1).
 int DefaultSearchThreads();

@@ -36,7 +36,6 @@ public:
     TtnlIniFile &operator=(const TtnlIniFile &) = delete;
 
     QString FileName() const;
-    const QByteArray &NativeFileName() const { return m_path; }
 
     // A missing key yields Default; a present key with an empty value the empty text. Bytes
     // that are not UTF-8 (also a sequence cut by the limit) read as U+FFFD.

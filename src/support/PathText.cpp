@@ -1,37 +1,8 @@
 #include "support/PathText.h"
 
-namespace {
+#include "support/Utf8.h"
 
-// Length of the valid UTF-8 sequence at p (1..4), or 0 when the bytes there are not one.
-int Utf8SequenceLength(const unsigned char *p, qsizetype left)
-{
-    const unsigned char b = p[0];
-    if (b < 0x80)
-        return 1;
-    int n;
-    char32_t min;
-    if ((b & 0xE0) == 0xC0)
-        n = 2, min = 0x80;
-    else if ((b & 0xF0) == 0xE0)
-        n = 3, min = 0x800;
-    else if ((b & 0xF8) == 0xF0)
-        n = 4, min = 0x10000;
-    else
-        return 0;
-    if (left < n)
-        return 0;
-    char32_t c = b & (0x7F >> n);
-    for (int i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are not valid UTF-8: they are
-    // escaped byte by byte, so their bytes survive the round trip too.
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return n;
-}
+namespace {
 
 // Walks the bytes as path text: a byte that starts no valid UTF-8 sequence goes to escaped()
 // (it stands for itself, escaped), a valid sequence of n bytes at p to sequence(p, n).

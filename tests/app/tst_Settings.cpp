@@ -383,11 +383,11 @@ private slots:
         for (const int page : {1250, 65001}) {
             home.WriteSettings(QByteArray("[Options]\r\nAnsiCodePage=") + QByteArray::number(page) + "\r\n");
             TFrmMain w;
-            QCOMPARE(SystemAnsiCodePage(), page);
+            QCOMPARE(w.Encodings().legacyPage, page);
         }
         home.WriteSettings("[Options]\r\nAnsiCodePage=0\r\n");
         TFrmMain w;
-        QCOMPARE(SystemAnsiCodePage(), LocaleLegacyCodePage());
+        QCOMPARE(w.Encodings().legacyPage, LocaleLegacyCodePage());
     }
 
     void settingsFilesThatAreNone_data()

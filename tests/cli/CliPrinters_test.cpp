@@ -152,7 +152,7 @@ TEST(CliPrinters, FoundLinesUnderTheirFilesHeader)
 {
     MemoryOut memory;
     TCliOutput out(memory.File());
-    TPreviewPrinter plain(out, false);
+    TPreviewPrinter plain(out, false, TEncodingContext::FromLocale());
     EXPECT_TRUE(plain.FileStarted(QByteArray("/srv/\xff/a.txt")));
     EXPECT_TRUE(plain.FoundLine(Found(3, "Zolv und zolv", {{0, 4}, {9, 13}})));
     EXPECT_TRUE(plain.FoundLine(Found(12, "Größe")));
@@ -162,7 +162,7 @@ TEST(CliPrinters, FoundLinesUnderTheirFilesHeader)
 
     MemoryOut counted;
     TCliOutput countedOut(counted.File());
-    TPreviewPrinter counting(countedOut, true);
+    TPreviewPrinter counting(countedOut, true, TEncodingContext::FromLocale());
     counting.FileStarted("/a");
     counting.FoundLine(Found(1, "zolvzolv zol", {{0, 4}, {4, 8}}));
     counting.FoundLine(Found(2, "nichts"));

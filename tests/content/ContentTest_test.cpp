@@ -1,10 +1,10 @@
 #include "content/ContentTest.h"
 
-#include "content/AnsiPageScope.h"
+#include "content/Pages.h"
 
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
-#include "search/SearchRun.h"
+#include "search/WalkWith.h"
 #include "support/Log.h"
 #include "support/SpawnProgram.h"
 #include "support/TempTree.h"
@@ -27,26 +27,17 @@ struct LogCapture {
     ~LogCapture() { SetLogSink(nullptr); }
 };
 
-struct HitRecorder : TSearchHooks {
-    QStringList hits;
-    QString root;
-    void Hit(TDirListing &entry, const QByteArray &folder, bool) override
-    {
-        hits << QFile::decodeName(folder + entry.Name().toByteArray()).remove(root);
-    }
-};
-
-QStringList RunWithContent(const TempTree &t, const QString &term, int encodingIndex, bool ignoreCase)
+// The files below the tree's root that hold the text; with a content text no folder is a hit.
+QStringList RunWithContent(const TempTree &t, const QString &term, int encodingIndex, bool ignoreCase,
+                           const TEncodingContext &pages = TEncodingContext::FromLocale())
 {
     TEntryTest test{TEntryCriteria{}};
-    test.contentTest = MakeContentTest(term, encodingIndex, ignoreCase);
-    HitRecorder rec;
+    test.contentTest = MakeContentTest(term, encodingIndex, ignoreCase, pages);
+    PathRecorder rec;
     rec.root = t.Root();
-    TSearchWalk walk(test, rec);
-    walk.lastTerm = term;
-    TDirectoryQueue queue;
-    TSearchWalk::BuildStartDirectories(t.Root(), queue);
-    walk.Walk(queue);
+    std::vector<QByteArray> queue;
+    BuildStartDirectories(t.Root(), queue);
+    WalkWith(test, queue, rec, true, false);
     rec.hits.sort();
     return rec.hits;
 }
@@ -88,14 +79,14 @@ TEST(ContentTest, RunListsExactlyTheFilesHoldingTheText)
 
 TEST(ContentTest, OemAnsiAndCase)
 {
-    AnsiPageScope utf8Only(CpUtf8);
+    const TEncodingContext utf8Only = TextPage(CpUtf8);
     TempTree t;
     t.File("oem.txt", "Gr\x81\xE1" "e");
     t.File("utf8.txt", U8(u"Viele Grüße"));
-    EXPECT_EQ(RunWithContent(t, W(u"GRÜßE"), 1, true), QStringList({"oem.txt"}));
-    EXPECT_EQ(RunWithContent(t, W(u"GRÜßE"), 0, true), QStringList({"utf8.txt"}));
-    EXPECT_EQ(RunWithContent(t, W(u"Grüße"), 0, false), QStringList({"utf8.txt"}));
-    EXPECT_EQ(RunWithContent(t, W(u"grüße"), 0, false), QStringList());
+    EXPECT_EQ(RunWithContent(t, W(u"GRÜßE"), 1, true, utf8Only), QStringList({"oem.txt"}));
+    EXPECT_EQ(RunWithContent(t, W(u"GRÜßE"), 0, true, utf8Only), QStringList({"utf8.txt"}));
+    EXPECT_EQ(RunWithContent(t, W(u"Grüße"), 0, false, utf8Only), QStringList({"utf8.txt"}));
+    EXPECT_EQ(RunWithContent(t, W(u"grüße"), 0, false, utf8Only), QStringList());
 }
 
 TEST(ContentTest, UnopenableFilesAreLoggedAndSkipped)
@@ -163,17 +154,17 @@ TEST(ContentTest, HeadlessFrontEnd)
 
 TEST(ContentTest, AnsiFindsOldWindowsFilesBesideUtf8)
 {
-    LegacyPageScope legacy(CpWindows1252);
+    const TEncodingContext legacy = LegacyPage(CpWindows1252);
     TempTree t;
     t.File("alt.txt", "Gr\xF6\xDF" "e und Ma\xDF" "e");
     t.File("neu.txt", U8(u"Größe und Maße"));
     t.File("oem.txt", "Gr\x94\xE1" "e");
-    EXPECT_EQ(RunWithContent(t, W(u"GRÖßE"), 0, true), QStringList({"alt.txt", "neu.txt"}));
-    EXPECT_EQ(RunWithContent(t, W(u"Größe"), 0, false), QStringList({"alt.txt", "neu.txt"}));
-    EXPECT_EQ(RunWithContent(t, W(u"größe"), 0, false), QStringList());
-    EXPECT_EQ(RunWithContent(t, W(u"größe"), 1, true), QStringList({"oem.txt"}));
-    ApplyAnsiCodePageSetting(CpUtf8);
-    EXPECT_EQ(RunWithContent(t, W(u"größe"), 0, true), QStringList({"neu.txt"}));
+    EXPECT_EQ(RunWithContent(t, W(u"GRÖßE"), 0, true, legacy), QStringList({"alt.txt", "neu.txt"}));
+    EXPECT_EQ(RunWithContent(t, W(u"Größe"), 0, false, legacy), QStringList({"alt.txt", "neu.txt"}));
+    EXPECT_EQ(RunWithContent(t, W(u"größe"), 0, false, legacy), QStringList());
+    EXPECT_EQ(RunWithContent(t, W(u"größe"), 1, true, legacy), QStringList({"oem.txt"}));
+    const TEncodingContext utf8Only = TEncodingContext::FromAnsiCodePageSetting(CpUtf8);
+    EXPECT_EQ(RunWithContent(t, W(u"größe"), 0, true, utf8Only), QStringList({"neu.txt"}));
 }
 
 TEST(ContentTest, CancelStopsTheSearchOfALargeFile)
@@ -184,13 +175,12 @@ TEST(ContentTest, CancelStopsTheSearchOfALargeFile)
     t.File("big.txt", big);
     int asked = 0;
     TEntryTest test{TEntryCriteria{}};
-    test.contentTest = MakeContentTest("needle", 0, true, nullptr, [&] { return ++asked >= 3; });
-    HitRecorder rec;
-    TSearchWalk walk(test, rec);
-    walk.lastTerm = "needle";
-    TDirectoryQueue queue;
-    TSearchWalk::BuildStartDirectories(t.Root(), queue);
-    walk.Walk(queue);
+    test.contentTest =
+        MakeContentTest("needle", 0, true, TEncodingContext::FromLocale(), nullptr, [&] { return ++asked >= 3; });
+    PathRecorder rec;
+    std::vector<QByteArray> queue;
+    BuildStartDirectories(t.Root(), queue);
+    WalkWith(test, queue, rec, true, false);
     EXPECT_TRUE(rec.hits.isEmpty());
     EXPECT_EQ(asked, 3); // asked before the first block and after each: stopped after two of 128
     // Without a cancel the same file is found.

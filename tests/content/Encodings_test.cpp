@@ -1,6 +1,6 @@
 #include "content/Encodings.h"
 
-#include "content/AnsiPageScope.h"
+#include "content/Pages.h"
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,10 @@
 
 #include <map>
 #include <vector>
+
+namespace {
+const TEncodingContext kUtf8 = TextPage(CpUtf8);
+} // namespace
 
 TEST(Encodings, CharSizeAndCodePageList)
 {
@@ -32,9 +36,9 @@ TEST(Encodings, CharSizeAndCodePageList)
     EXPECT_EQ(list[130].displayName, "Unicode (UTF-8)");
     EXPECT_EQ(list[131].codePage, 65000);
     EXPECT_EQ(CodePageOfEncoding(1), 1);
-    EXPECT_TRUE(CodePageAvailable(EncodingAnsi));
-    EXPECT_TRUE(CodePageAvailable(EncodingOem));
-    EXPECT_TRUE(CodePageAvailable(EncodingMac));
+    EXPECT_TRUE(CodePageAvailable(EncodingAnsi, kUtf8));
+    EXPECT_TRUE(CodePageAvailable(EncodingOem, kUtf8));
+    EXPECT_TRUE(CodePageAvailable(EncodingMac, kUtf8));
 }
 
 TEST(Encodings, BytesToUtf16)
@@ -49,32 +53,30 @@ TEST(Encodings, BytesToUtf16)
 
 TEST(Encodings, DecodeBlock)
 {
-    EXPECT_EQ(DecodeBlock(QByteArrayView("\x84"), EncodingOem), QString::fromUtf16(u"ä"));
-    EXPECT_EQ(DecodeBlock(QByteArrayView("\x8A"), EncodingMac), QString::fromUtf16(u"ä"));
-    EXPECT_EQ(DecodeBlock(QByteArrayView("Gr\xC3\xBC\xC3\x9F" "e"), EncodingAnsi), QString::fromUtf16(u"Grüße"));
-    EXPECT_EQ(DecodeBlock(QByteArrayView("\xC4"), 10), QString::fromUtf16(u"Ä")); // Windows-1252
-    EXPECT_EQ(DecodeBlock(QByteArrayView(), EncodingOem), QString());
+    EXPECT_EQ(DecodeBlock(QByteArrayView("\x84"), EncodingOem, kUtf8), QString::fromUtf16(u"ä"));
+    EXPECT_EQ(DecodeBlock(QByteArrayView("\x8A"), EncodingMac, kUtf8), QString::fromUtf16(u"ä"));
+    EXPECT_EQ(DecodeBlock(QByteArrayView("Gr\xC3\xBC\xC3\x9F" "e"), EncodingAnsi, kUtf8), QString::fromUtf16(u"Grüße"));
+    EXPECT_EQ(DecodeBlock(QByteArrayView("\xC4"), 10, kUtf8), QString::fromUtf16(u"Ä")); // Windows-1252
+    EXPECT_EQ(DecodeBlock(QByteArrayView(), EncodingOem, kUtf8), QString());
     // An unavailable page turns any block into "?".
     int unavailable = -1;
     for (int code = 3; code < 132 && unavailable < 0; ++code)
-        if (!CodePageAvailable(code))
+        if (!CodePageAvailable(code, kUtf8))
             unavailable = code;
     ASSERT_GE(unavailable, 0);
-    EXPECT_EQ(DecodeBlock(QByteArrayView("abc"), unavailable), "?");
+    EXPECT_EQ(DecodeBlock(QByteArrayView("abc"), unavailable, kUtf8), "?");
 }
 
 TEST(Encodings, ToAnsiUtf8AndSingleBytePage)
 {
-    EXPECT_EQ(ToAnsi(u"Grüße €"), QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));
-    {
-        AnsiPageScope ansi(1252);
-        EXPECT_EQ(ToAnsi(u"Grüße €"), QByteArray("Gr\xFC\xDF" "e \x80"));
-        EXPECT_EQ(ToAnsi(u"Ω"), "?");
-        // An OEM umlaut meets the same ANSI byte as the typed letter.
-        EXPECT_EQ(ToAnsi(DecodeBlock(QByteArrayView("\x84"), EncodingOem)), QByteArray("\xE4"));
-        EXPECT_EQ(ToAnsi(u"ä"), QByteArray("\xE4"));
-    }
-    EXPECT_EQ(ToAnsi(u"ä"), QByteArray("\xC3\xA4"));
+    EXPECT_EQ(ToAnsi(u"Grüße €", kUtf8), QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));
+    const TEncodingContext ansi = TextPage(1252);
+    EXPECT_EQ(ToAnsi(u"Grüße €", ansi), QByteArray("Gr\xFC\xDF" "e \x80"));
+    EXPECT_EQ(ToAnsi(u"Ω", ansi), "?");
+    // An OEM umlaut meets the same ANSI byte as the typed letter.
+    EXPECT_EQ(ToAnsi(DecodeBlock(QByteArrayView("\x84"), EncodingOem, ansi), ansi), QByteArray("\xE4"));
+    EXPECT_EQ(ToAnsi(u"ä", ansi), QByteArray("\xE4"));
+    EXPECT_EQ(ToAnsi(u"ä", kUtf8), QByteArray("\xC3\xA4"));
 }
 
 TEST(Encodings, CaseFoldingIsOneToOne)
@@ -126,15 +128,15 @@ TEST(Encodings, AnsiCaseFoldingUtf8)
         {"\xED\xA0\x80X", "\xED\xA0\x80x", "\xED\xA0\x80X"}, // an encoded surrogate is no character
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(LowerCaseAnsi(QByteArrayView(c.in)), QByteArray(c.lower)) << c.in;
-        EXPECT_EQ(UpperCaseAnsi(QByteArrayView(c.in)), QByteArray(c.upper)) << c.in;
-        EXPECT_EQ(LowerCaseAnsi(QByteArrayView(c.in)).size(), qsizetype(strlen(c.in)));
+        EXPECT_EQ(LowerCaseAnsi(QByteArrayView(c.in), kUtf8), QByteArray(c.lower)) << c.in;
+        EXPECT_EQ(UpperCaseAnsi(QByteArrayView(c.in), kUtf8), QByteArray(c.upper)) << c.in;
+        EXPECT_EQ(LowerCaseAnsi(QByteArrayView(c.in), kUtf8).size(), qsizetype(strlen(c.in)));
     }
 }
 
 TEST(Encodings, AnsiCaseFoldingSingleBytePage)
 {
-    AnsiPageScope ansi(1252);
-    EXPECT_EQ(LowerCaseAnsi(QByteArrayView("\xC4\x8A" "AB")), QByteArray("\xE4\x9A" "ab"));
-    EXPECT_EQ(UpperCaseAnsi(QByteArrayView("\xE4\x9A\xDF" "ab")), QByteArray("\xC4\x8A\xDF" "AB"));
+    const TEncodingContext ansi = TextPage(1252);
+    EXPECT_EQ(LowerCaseAnsi(QByteArrayView("\xC4\x8A" "AB"), ansi), QByteArray("\xE4\x9A" "ab"));
+    EXPECT_EQ(UpperCaseAnsi(QByteArrayView("\xE4\x9A\xDF" "ab"), ansi), QByteArray("\xC4\x8A\xDF" "AB"));
 }

@@ -1,6 +1,6 @@
 #include "content/StreamSearch.h"
 
-#include "content/AnsiPageScope.h"
+#include "content/Pages.h"
 #include "support/Errors.h"
 #include "support/QtPrint.h"
 #include "support/TempTree.h"
@@ -19,7 +19,12 @@ struct MemSearch {
     QByteArray data;
     TMemoryStream stream;
     TStreamSearch engine;
-    explicit MemSearch(const QByteArray &bytes) : data(bytes), stream(data) { engine.SetStream(&stream); }
+    explicit MemSearch(const QByteArray &bytes, const TEncodingContext &pages = TEncodingContext::FromLocale())
+        : data(bytes), stream(data)
+    {
+        engine.SetStream(&stream);
+        engine.SetEncodingContext(pages);
+    }
     qint64 First(const QString &text, TStreamEncoding e = EncodingAnsi, TStreamSearchOptions o = 0, qint64 start = 0)
     {
         engine.FindFirst(text, start, e, o);
@@ -120,21 +125,20 @@ TEST(StreamSearch, CaseAndEncodings)
         {"abc", "", EncodingAnsi, 0, -1},
         {"x  y", " y", EncodingAnsi, 0, 2}, // blanks are part of the text
     };
-    AnsiPageScope utf8Only(CpUtf8); // "ANSI" without a legacy page
     for (const Case &c : cases) {
-        MemSearch s(c.data);
+        MemSearch s(c.data, TextPage(CpUtf8)); // "ANSI" without a legacy page
         EXPECT_EQ(s.First(c.text, c.encoding, c.options), c.expected) << c.text.toStdString() << " enc " << c.encoding;
     }
 }
 
 TEST(StreamSearch, AnsiStandInSetToWindows1252)
 {
-    AnsiPageScope ansi(1252);
-    MemSearch s("Gr\xFC\xDF" "e und K\xDC" "CHE");
+    const TEncodingContext ansi = TextPage(1252);
+    MemSearch s("Gr\xFC\xDF" "e und K\xDC" "CHE", ansi);
     EXPECT_EQ(s.First(QString::fromUtf16(u"GRÜßE")), 0);
     EXPECT_EQ(s.First(QString::fromUtf16(u"küche")), 10);
     EXPECT_EQ(s.First(QString::fromUtf16(u"küche"), EncodingAnsi, ssoCaseSens), -1);
-    MemSearch oem("Gr\x81\xE1" "e");
+    MemSearch oem("Gr\x81\xE1" "e", ansi);
     EXPECT_EQ(oem.First(QString::fromUtf16(u"grüße"), EncodingOem), 0);
     EXPECT_EQ(oem.First(QString::fromUtf16(u"grüße"), EncodingAnsi), -1);
 }
@@ -170,15 +174,14 @@ TEST(StreamSearch, AnsiFindsUtf8AndLegacyPageForms)
         {"plain ASCII: one form", 1252, "a Masse", u"MASSE", 0, 2, 5},
     };
     for (const Case &c : cases) {
-        LegacyPageScope legacy(c.legacyPage);
-        MemSearch s(c.data);
+        MemSearch s(c.data, LegacyPage(c.legacyPage));
         EXPECT_EQ(s.First(QString::fromUtf16(c.text), EncodingAnsi, c.options), c.expected) << c.name;
         EXPECT_EQ(s.engine.FoundLength(), c.length) << c.name;
     }
 
-    LegacyPageScope legacy(CpWindows1252);
+    const TEncodingContext legacy = LegacyPage(CpWindows1252);
     // A file holding both forms: each place is found once, in file order, both ways.
-    MemSearch both(cp1252 + " / " + utf8);
+    MemSearch both(cp1252 + " / " + utf8, legacy);
     const QString text = QString::fromUtf16(u"größe");
     const qint64 second = cp1252.size() + 3 + 3;
     EXPECT_EQ(both.First(text), 3);
@@ -189,18 +192,18 @@ TEST(StreamSearch, AnsiFindsUtf8AndLegacyPageForms)
     EXPECT_EQ(both.Next(), 3);
     EXPECT_EQ(both.Next(), -1);
     // UTF-8 bytes that are Windows-1252 text as well: one hit at the one place.
-    MemSearch once(U8(u"Ä Ä"));
+    MemSearch once(U8(u"Ä Ä"), legacy);
     EXPECT_EQ(once.First(QString::fromUtf16(u"ä")), 0);
     EXPECT_EQ(once.Next(), 3);
     EXPECT_EQ(once.Next(), -1);
     // The other encodings keep one form.
-    MemSearch oem(cp1252);
+    MemSearch oem(cp1252, legacy);
     EXPECT_EQ(oem.First(text, EncodingOem), -1);
     // A UTF-8 occurrence across the first block boundary after a legacy one before it.
     QByteArray edge = Filler(70000);
     edge.replace(65536 - 3, 7, U8(u"größe"));
     edge.replace(65536 - 12, 5, "gr\xF6\xDF" "e");
-    MemSearch boundary(edge);
+    MemSearch boundary(edge, legacy);
     EXPECT_EQ(boundary.First(text), 65536 - 12);
     EXPECT_EQ(boundary.Next(), 65536 - 3);
     EXPECT_EQ(boundary.First(text, EncodingAnsi, ssoBackward), 65536 - 3);
@@ -366,6 +369,7 @@ TEST(StreamSearch, ReadErrorsAndSources)
 namespace {
 
 struct RefSearch {
+    TEncodingContext enc; // the pages the search runs under
     QByteArray data;
     std::vector<qint64> progress;
     int stopAtCall = -1;
@@ -402,27 +406,27 @@ struct RefSearch {
             }
             return;
         }
-        if (SystemTextCodePage() == CpUtf8 && (e == 0 || EffectiveCodePageOfEncoding(e) == CpUtf8)) {
+        if (enc.textPage == CpUtf8 && (e == 0 || EffectiveCodePageOfEncoding(e, enc) == CpUtf8)) {
             // Valid UTF-8 decodes and encodes to itself; invalid bytes are kept as they are.
-            const QByteArray low = LowerCaseAnsi(block);
+            const QByteArray low = LowerCaseAnsi(block, enc);
             for (qsizetype i = 0; i < block.size(); ++i) {
                 asRead.push_back(uchar(block[i]));
                 folded.push_back(uchar(fold ? low[i] : block[i]));
             }
             return;
         }
-        if (SystemTextCodePage() == CpUtf8 && PlatformIsSingleByte(EffectiveCodePageOfEncoding(e))) {
+        if (enc.textPage == CpUtf8 && PlatformIsSingleByte(EffectiveCodePageOfEncoding(e, enc))) {
             // A single-byte page: one comparison character per byte.
-            const QString units = DecodeBlock(block, e);
+            const QString units = DecodeBlock(block, e, enc);
             for (QChar u : units) {
-                const QByteArray a = ToAnsi(QStringView(&u, 1));
+                const QByteArray a = ToAnsi(QStringView(&u, 1), enc);
                 asRead.push_back(Pack(a));
-                folded.push_back(Pack(fold ? LowerCaseAnsi(a) : a));
+                folded.push_back(Pack(fold ? LowerCaseAnsi(a, enc) : a));
             }
             return;
         }
-        const QByteArray a = ToAnsi(DecodeBlock(block, e));
-        const QByteArray low = LowerCaseAnsi(a);
+        const QByteArray a = ToAnsi(DecodeBlock(block, e, enc), enc);
+        const QByteArray low = LowerCaseAnsi(a, enc);
         for (qsizetype i = 0; i < a.size(); ++i) {
             asRead.push_back(uchar(a[i]));
             folded.push_back(uchar(fold ? low[i] : a[i]));
@@ -438,11 +442,11 @@ struct RefSearch {
                 out.push_back(u.unicode());
             return;
         }
-        QByteArray a = ToAnsi(t);
+        QByteArray a = ToAnsi(t, enc);
         if (fold)
-            a = LowerCaseAnsi(a);
-        const bool utf8Chars = SystemTextCodePage() == CpUtf8 && e != 0 &&
-                               PlatformIsSingleByte(EffectiveCodePageOfEncoding(e));
+            a = LowerCaseAnsi(a, enc);
+        const bool utf8Chars = enc.textPage == CpUtf8 && e != 0 &&
+                               PlatformIsSingleByte(EffectiveCodePageOfEncoding(e, enc));
         for (qsizetype i = 0; i < a.size();) {
             qsizetype len = 1;
             if (utf8Chars) {
@@ -459,11 +463,11 @@ struct RefSearch {
     // page, one byte each; ignoring case, both sides are lower-cased unit by unit.
     const std::array<char16_t, 256> *LegacyTable(const QString &T, TStreamEncoding e)
     {
-        if (e != EncodingAnsi || SystemTextCodePage() != CpUtf8 || SystemAnsiCodePage() == CpUtf8)
+        if (e != EncodingAnsi || enc.textPage != CpUtf8 || enc.legacyPage == CpUtf8)
             return nullptr;
         if (std::all_of(T.begin(), T.end(), [](QChar ch) { return ch.unicode() < 0x80; }))
             return nullptr;
-        return SingleByteTable(SystemAnsiCodePage());
+        return SingleByteTable(enc.legacyPage);
     }
     static bool LegacyDelim(const std::array<char16_t, 256> &table, uchar b) { return Delim(table[b]); }
 
@@ -617,6 +621,7 @@ struct RefSearch {
 
 // Random streams built from pieces that make matches, near misses and block-edge cases.
 struct Generator {
+    TEncodingContext enc;
     std::mt19937 rng;
     explicit Generator(unsigned seed) : rng(seed) {}
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
@@ -636,15 +641,15 @@ struct Generator {
             return Utf16Le(s);
         if (e == EncodingUtf16BE)
             return Utf16Be(s);
-        if (e == EncodingAnsi && SystemTextCodePage() == CpUtf8) {
+        if (e == EncodingAnsi && enc.textPage == CpUtf8) {
             // With a legacy page beside UTF-8, files hold either form.
-            if (SystemAnsiCodePage() != CpUtf8 && Int(0, 2) == 0)
-                return PlatformEncode(SystemAnsiCodePage(), s);
+            if (enc.legacyPage != CpUtf8 && Int(0, 2) == 0)
+                return PlatformEncode(enc.legacyPage, s);
             return s.toUtf8();
         }
         if (e == EncodingAnsi)
-            return PlatformEncode(CpSystemAnsi, s);
-        return PlatformEncode(EffectiveCodePageOfEncoding(e), s);
+            return PlatformEncode(enc.textPage, s);
+        return PlatformEncode(EffectiveCodePageOfEncoding(e, enc), s);
     }
 
     QByteArray Data(const QString &term, TStreamEncoding e)
@@ -687,9 +692,10 @@ struct Generator {
 
 void CompareWithReference(unsigned seed, int rounds, int ansiPage, int legacyPage = CpUtf8)
 {
-    AnsiPageScope ansi(ansiPage, legacyPage);
+    const TEncodingContext pages = TextPage(ansiPage, legacyPage);
     int legacyHits = 0;
     Generator g(seed);
+    g.enc = pages;
     TempTree files;
     const TStreamEncoding encodings[] = {EncodingAnsi, EncodingOem, EncodingMac, EncodingUtf16LE,
                                          EncodingUtf16BE, 10 /* 1252 */, 52 /* 10007 */, 95 /* EUC-CN */};
@@ -700,9 +706,11 @@ void CompareWithReference(unsigned seed, int rounds, int ansiPage, int legacyPag
             twoForms && g.Int(0, 1) ? EncodingAnsi : encodings[g.Int(0, int(std::size(encodings)) - 1)];
         const QString term = g.Term(e);
         RefSearch ref;
+        ref.enc = pages;
         ref.data = g.Data(term, e);
         TMemoryStream stream(ref.data);
         TStreamSearch engine;
+        engine.SetEncodingContext(pages);
         // Every fourth round reads a file, through the stream's read-ahead.
         const bool viaFile = round % 4 == 3;
         if (viaFile)

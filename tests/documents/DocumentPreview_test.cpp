@@ -20,7 +20,7 @@ struct TLines : TPreviewSink {
     }
     bool FoundLine(const TFoundLine &line) override
     {
-        const TShownLine shown = ShownFoundLine(line);
+        const TShownLine shown = ShownFoundLine(line, TEncodingContext::FromLocale());
         QString text = shown.text;
         for (auto r = shown.occurrences.rbegin(); r != shown.occurrences.rend(); ++r)
             text.insert(r->end, ']').insert(r->begin, '[');
@@ -40,7 +40,7 @@ TEST(DocumentPreview, DocumentsAndMembersWithPagesAndContext)
     const QByteArray root = t.NativeRoot();
     const QList<QByteArray> paths{root + "a.pdf", root + "z.zip//d/b.docx", root + "z.zip//n.txt"};
     TLines lines;
-    EXPECT_TRUE(RunPreview(paths, QString::fromUtf8("größe"), true, 1, lines, nullptr, true));
+    EXPECT_TRUE(RunPreview(paths, QString::fromUtf8("größe"), true, 1, TEncodingContext::FromLocale(), lines, nullptr, true));
     EXPECT_EQ(lines.out, (QStringList{"a.pdf:", "Seite 2,      4:  (Umfeld)", QString::fromUtf8("Seite 3,      5: [Größe] drei"),
                                       "Seite 3,      6: GRÖSSE (Umfeld)", "b.docx:", "     1: vor (Umfeld)",
                                       QString::fromUtf8("     2: [größe]"), "n.txt:", "     1: a (Umfeld)",
@@ -49,7 +49,7 @@ TEST(DocumentPreview, DocumentsAndMembersWithPagesAndContext)
     // Without the choice a PDF is bytes like any file: the line found is one of its content
     // stream, in the PDF's own syntax.
     TLines plain;
-    RunPreview({root + "a.pdf"}, QString::fromUtf8("größe"), true, 0, plain);
+    RunPreview({root + "a.pdf"}, QString::fromUtf8("größe"), true, 0, TEncodingContext::FromLocale(), plain);
     ASSERT_EQ(plain.out.size(), 2);
     EXPECT_TRUE(plain.out[1].endsWith(") Tj T*")) << plain.out[1].toStdString();
 }

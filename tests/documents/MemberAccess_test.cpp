@@ -23,7 +23,7 @@ struct TListed {
 std::vector<TListed> Listed(const QByteArray &path, const QString &term, int context)
 {
     std::vector<TListed> out;
-    CollectTextFoundLines(path, TTextMatcher(term, false), context, {}, [&](const TTextFoundLine &l) {
+    CollectTextFoundLines(path, TTextMatcher(term, false), context, {}, TEncodingContext::FromLocale(), [&](const TTextFoundLine &l) {
         out.push_back({l.number, l.text, l.page, l.context, l.ranges.size()});
         return true;
     });

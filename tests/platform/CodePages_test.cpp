@@ -1,4 +1,5 @@
 #include "platform/CodePages.h"
+#include "platform/EncodingContext.h"
 
 #include "support/QtPrint.h"
 
@@ -76,8 +77,6 @@ TEST(CodePages, LegacyPageFollowsTheLanguageOfTheLocale)
 
 TEST(CodePages, AnsiCodePageSetting)
 {
-    const int savedText = SystemTextCodePage(), savedLegacy = SystemAnsiCodePage();
-    SetSystemTextCodePage(CpUtf8);
     struct Case { int setting; int page; bool legacyForm; };
     const Case cases[] = {
         {0, LocaleLegacyCodePage(), LocaleLegacyCodePage() != CpUtf8}, // missing or 0: from the locale
@@ -88,17 +87,16 @@ TEST(CodePages, AnsiCodePageSetting)
         {1, LocaleLegacyCodePage(), LocaleLegacyCodePage() != CpUtf8},     // no symbolic page
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(ApplyAnsiCodePageSetting(c.setting), c.page) << c.setting;
-        EXPECT_EQ(SystemAnsiCodePage(), c.page) << c.setting;
-        EXPECT_EQ(LegacyAnsiFormActive(), c.legacyForm) << c.setting;
+        const TEncodingContext pages = TEncodingContext::FromAnsiCodePageSetting(c.setting);
+        EXPECT_EQ(pages.legacyPage, c.page) << c.setting;
+        EXPECT_EQ(pages.LegacyFormActive(), c.legacyForm) << c.setting;
+        // The text page is the locale's whatever the setting: the legacy page is only read.
+        EXPECT_EQ(pages.textPage, CpUtf8) << c.setting;
+        EXPECT_EQ(pages.Resolve(CpSystemAnsi), CpUtf8) << c.setting;
+        EXPECT_EQ(pages.Resolve(CpSystemOem), 850) << c.setting;
     }
-    // The text page stays UTF-8 whatever the setting: the legacy page is only read.
-    EXPECT_EQ(SystemTextCodePage(), CpUtf8);
-    EXPECT_EQ(ResolveCodePage(CpSystemAnsi), CpUtf8);
     // With a legacy text page there is no second form.
-    ApplyAnsiCodePageSetting(1250);
-    SetSystemTextCodePage(1252);
-    EXPECT_FALSE(LegacyAnsiFormActive());
-    SetSystemTextCodePage(savedText);
-    SetSystemAnsiCodePage(savedLegacy);
+    TEncodingContext legacyText = TEncodingContext::FromAnsiCodePageSetting(1250);
+    legacyText.textPage = 1252;
+    EXPECT_FALSE(legacyText.LegacyFormActive());
 }

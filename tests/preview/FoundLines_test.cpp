@@ -1,4 +1,4 @@
-#include "content/AnsiPageScope.h"
+#include "content/Pages.h"
 #include "content/Encodings.h"
 #include "preview/FoundLines.h"
 #include "support/Log.h"
@@ -12,6 +12,9 @@
 namespace {
 
 // Test stand-in for the ANSI upper-casing: ASCII letters only, length kept.
+// The upper-casing of a UTF-8 text page, the scan's own when it is given none.
+QByteArray Utf8Upper(QByteArrayView text);
+
 QByteArray AsciiUpper(QByteArrayView text)
 {
     QByteArray out = text.toByteArray();
@@ -376,7 +379,7 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
                 ref.term = term;
                 ref.ignoreCase = ignoreCase;
                 ref.n = int(rng() % 11);
-                ref.upper = systemUpper ? UpperCaseAnsi : AsciiUpper;
+                ref.upper = systemUpper ? Utf8Upper : AsciiUpper;
                 TFoundLinesScan scan;
                 scan.term = term;
                 scan.context = ref.n;
@@ -392,7 +395,7 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
                 ref.term = text.toUtf8();
                 ref.ignoreCase = ignoreCase;
                 ref.n = int(rng() % 11);
-                ref.upper = UpperCaseAnsi;
+                ref.upper = Utf8Upper;
                 ref.legacyText = text;
                 ref.legacyPage = CpWindows1252;
                 TFoundLinesScan scan;
@@ -411,31 +414,32 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
 }
 
 // A found line over bytes with its occurrences, for the shown form.
-TShownLine Shown(QByteArrayView text, std::vector<TTextRange> ranges)
+TShownLine Shown(QByteArrayView text, std::vector<TTextRange> ranges,
+                 const TEncodingContext &pages = TextPage(CpUtf8))
 {
     TFoundLine line;
     line.text = text;
     line.occurrences = ranges;
     line.length = text.size();
-    return ShownFoundLine(line);
+    return ShownFoundLine(line, pages);
 }
 
 TEST(FoundLines, ShownTextAndMarkedOccurrences)
 {
-    AnsiPageScope utf8Only(CpUtf8);
-    const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("Straße"), true, 3);
+    const TEncodingContext pages = TextPage(CpUtf8);
+    const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("Straße"), true, 3, pages);
     EXPECT_EQ(scan.term, QByteArray("Stra\xc3\x9f" "e"));
     EXPECT_TRUE(scan.ignoreCase);
     EXPECT_EQ(scan.context, 3);
 
-    EXPECT_EQ(FoundLineText("     1: Stra\xc3\x9f" "e"), QString::fromUtf8("     1: Straße"));
-    EXPECT_EQ(FoundLineText("     2: \xff"), QStringLiteral("     2: ") + QChar(0xFFFD));
+    EXPECT_EQ(FoundLineText("     1: Stra\xc3\x9f" "e", pages), QString::fromUtf8("     1: Straße"));
+    EXPECT_EQ(FoundLineText("     2: \xff", pages), QStringLiteral("     2: ") + QChar(0xFFFD));
 
     // Written out unchanged exactly when the shown text's UTF-8 is the line itself.
     for (const QByteArray &line : {QByteArray("abc"), QByteArray("Stra\xc3\x9f" "e"), QByteArray("\xe2\x82\xac\xf0\x9f\x98\x80"),
                                    QByteArray("\xff"), QByteArray("\xc3"), QByteArray("\xc0\xaf"),
                                    QByteArray("\xed\xa0\x80"), QByteArray("\xf4\x90\x80\x80"), QByteArray("a\xc3(")})
-        EXPECT_EQ(ShownAsIsInUtf8(line), FoundLineText(line).toUtf8() == line) << line.toHex().toStdString();
+        EXPECT_EQ(ShownAsIsInUtf8(line, pages), FoundLineText(line, pages).toUtf8() == line) << line.toHex().toStdString();
 
     // Byte ranges become ranges of the shown text: a two-byte ß is one unit, a character
     // beyond the first plane two.
@@ -453,14 +457,14 @@ TEST(FoundLines, ShownTextAndMarkedOccurrences)
 
 TEST(FoundLines, LegacyPageLinesAreFoundAndShownAsWritten)
 {
-    LegacyPageScope legacy(CpWindows1252);
+    const TEncodingContext pages = LegacyPage(CpWindows1252);
     TempTree t;
     // A Windows-1252 line, a UTF-8 line, a line holding both, and bytes neither page has.
     const QString path = t.File("mixed.txt", "Gr\xF6\xDF" "e und Ma\xDF" "e\n"
                                              "Gr\xC3\xB6\xC3\x9F" "e in UTF-8\n"
                                              "nichts\n"
                                              "GR\xD6\xDF" "E \x81 gr\xC3\xB6\xC3\x9F" "e\n");
-    const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("größe"), true, 0);
+    const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("größe"), true, 0, pages);
     EXPECT_EQ(scan.legacyTerm, QByteArray("gr\xF6\xDF" "e"));
     const QByteArrayList lines = CollectFoundLines(QFile::encodeName(path), scan);
     ASSERT_EQ(Numbers(lines), (QList<int>{1, 2, 4}));
@@ -469,28 +473,30 @@ TEST(FoundLines, LegacyPageLinesAreFoundAndShownAsWritten)
               (QByteArrayList{"     1: Gr\xF6\xDF" "e und Ma\xDF" "e | [0,5)",
                               "     2: Gr\xC3\xB6\xC3\x9F" "e in UTF-8 | [0,7)",
                               "     4: GR\xD6\xDF" "E \x81 gr\xC3\xB6\xC3\x9F" "e | [0,5) [8,15)"}));
-    const QStringList shown = {FoundLineText(lines[0]), FoundLineText(lines[1]), FoundLineText(lines[2])};
+    const QStringList shown = {FoundLineText(lines[0], pages), FoundLineText(lines[1], pages), FoundLineText(lines[2], pages)};
     EXPECT_EQ(shown[0], QString::fromUtf8("     1: Größe und Maße"));
     EXPECT_EQ(shown[1], QString::fromUtf8("     2: Größe in UTF-8"));
     EXPECT_EQ(shown[2], QString::fromUtf8("     4: GRÖßE \xEF\xBF\xBD größe"));
     // In the shown text the occurrences are where the text reads "größe" in any capitalisation.
     struct TShownSink : TFoundLineSink {
+        explicit TShownSink(const TEncodingContext &p) : pages(p) {}
+        const TEncodingContext pages;
         QList<std::vector<TTextRange>> marks;
-        void FoundLine(const TFoundLine &line) override { marks.append(ShownFoundLine(line).occurrences); }
-    } shownSink;
+        void FoundLine(const TFoundLine &line) override { marks.append(ShownFoundLine(line, pages).occurrences); }
+    } shownSink(pages);
     CollectFoundLines(QFile::encodeName(path), scan, shownSink);
     EXPECT_EQ(shownSink.marks, (QList<std::vector<TTextRange>>{{{0, 5}}, {{0, 5}}, {{0, 5}, {8, 13}}}));
     // Case respected: only the exact spelling, in either form.
-    EXPECT_EQ(Numbers(CollectFoundLines(QFile::encodeName(path), FoundLinesScanFor(QString::fromUtf8("Größe"), false, 0))),
+    EXPECT_EQ(Numbers(CollectFoundLines(QFile::encodeName(path), FoundLinesScanFor(QString::fromUtf8("Größe"), false, 0, pages))),
               (QList<int>{1, 2}));
     // Plain ASCII has one form; a text the page cannot write has none in it.
-    EXPECT_TRUE(FoundLinesScanFor("Masse", true, 0).legacyTerm.isEmpty());
-    EXPECT_TRUE(FoundLinesScanFor(QString::fromUtf8("Łódź"), true, 0).legacyTerm.isEmpty());
+    EXPECT_TRUE(FoundLinesScanFor("Masse", true, 0, pages).legacyTerm.isEmpty());
+    EXPECT_TRUE(FoundLinesScanFor(QString::fromUtf8("Łódź"), true, 0, pages).legacyTerm.isEmpty());
     // A UTF-8 line whose bytes are Windows-1252 text as well reads as UTF-8.
     for (const QByteArray &line : {QByteArray("a\xC3\xA4"), QByteArray("a\xE4"), QByteArray("\xC3"), QByteArray("\x81\xC3\xA4")})
-        EXPECT_EQ(ShownAsIsInUtf8(line), FoundLineText(line).toUtf8() == line) << line.toHex().toStdString();
-    EXPECT_EQ(FoundLineText("\xC3\xA4"), QString::fromUtf8("ä"));
-    EXPECT_EQ(FoundLineText("\xC3"), QString::fromUtf8("Ã"));
+        EXPECT_EQ(ShownAsIsInUtf8(line, pages), FoundLineText(line, pages).toUtf8() == line) << line.toHex().toStdString();
+    EXPECT_EQ(FoundLineText("\xC3\xA4", pages), QString::fromUtf8("ä"));
+    EXPECT_EQ(FoundLineText("\xC3", pages), QString::fromUtf8("Ã"));
 }
 
 TEST(FoundLines, ByteOrderMarkIsNoText)
@@ -575,3 +581,7 @@ TEST(FoundLines, TermLongerThanTheBlockIsFoundWhereverItStands)
         EXPECT_EQ(Numbers(out), (QList<int>{1, 2})) << at;
     }
 }
+
+namespace {
+QByteArray Utf8Upper(QByteArrayView text) { return UpperCaseAnsi(text, TextPage(CpUtf8)); }
+} // namespace

@@ -53,7 +53,7 @@ TEST_F(RunPreviewFiles, EveryFileInOrderWithItsLines)
     sink.tree = &t;
     QStringList log;
     SetLogSink([&](const QString &line) { log << line; });
-    EXPECT_TRUE(RunPreview(paths, QStringLiteral("zolv"), true, 1, sink));
+    EXPECT_TRUE(RunPreview(paths, QStringLiteral("zolv"), true, 1, TEncodingContext::FromLocale(), sink));
     SetLogSink({});
     EXPECT_EQ(sink.calls, (QStringList{"file a.txt", "     1: eins", "     2: zwei Zolv", "     3: drei", "done a.txt 1",
                                        "file missing.txt", "done missing.txt 0", "file b.txt", "     1: zolv",
@@ -62,12 +62,12 @@ TEST_F(RunPreviewFiles, EveryFileInOrderWithItsLines)
 
     TRecordingPreview exact;
     exact.tree = &t;
-    RunPreview({paths[0]}, QStringLiteral("zolv"), false, 0, exact);
+    RunPreview({paths[0]}, QStringLiteral("zolv"), false, 0, TEncodingContext::FromLocale(), exact);
     EXPECT_EQ(exact.calls, (QStringList{"file a.txt", "done a.txt 1"}));
 
     // Without a content text the preview stays empty and no file is read.
     TRecordingPreview none;
-    EXPECT_TRUE(RunPreview(paths, QString(), true, 1, none));
+    EXPECT_TRUE(RunPreview(paths, QString(), true, 1, TEncodingContext::FromLocale(), none));
     EXPECT_TRUE(none.calls.isEmpty());
 }
 
@@ -77,14 +77,14 @@ TEST_F(RunPreviewFiles, FalseFromTheSinkOrTheCancelFlagStops)
     TRecordingPreview atStart;
     atStart.tree = &t;
     atStart.stopAt = 1;
-    EXPECT_FALSE(RunPreview(paths, QStringLiteral("zolv"), true, 0, atStart));
+    EXPECT_FALSE(RunPreview(paths, QStringLiteral("zolv"), true, 0, TEncodingContext::FromLocale(), atStart));
     EXPECT_EQ(atStart.calls, QStringList{"file a.txt"});
 
     // False at a line: the file's other lines are dropped and no further file is read.
     TRecordingPreview atLine;
     atLine.tree = &t;
     atLine.stopAt = 2;
-    EXPECT_FALSE(RunPreview({paths[2], paths[0]}, QStringLiteral("zolv"), true, 0, atLine));
+    EXPECT_FALSE(RunPreview({paths[2], paths[0]}, QStringLiteral("zolv"), true, 0, TEncodingContext::FromLocale(), atLine));
     EXPECT_EQ(atLine.calls, (QStringList{"file b.txt", "     1: zolv", "done b.txt 1"}));
 
     // The cancel flag is tested before every line and after every file.
@@ -92,7 +92,7 @@ TEST_F(RunPreviewFiles, FalseFromTheSinkOrTheCancelFlagStops)
     TRecordingPreview cancelled;
     cancelled.tree = &t;
     cancelled.cancelOnFirstLine = &cancel;
-    EXPECT_FALSE(RunPreview({paths[2], paths[0]}, QStringLiteral("zolv"), true, 0, cancelled, &cancel));
+    EXPECT_FALSE(RunPreview({paths[2], paths[0]}, QStringLiteral("zolv"), true, 0, TEncodingContext::FromLocale(), cancelled, &cancel));
     EXPECT_EQ(cancelled.calls, (QStringList{"file b.txt", "     1: zolv", "done b.txt 1"}));
 }
 
@@ -110,7 +110,7 @@ struct TStructuredPreview : TPreviewSink {
     std::vector<Line> lines;
     bool FoundLine(const TFoundLine &line) override
     {
-        const TShownLine shown = ShownFoundLine(line);
+        const TShownLine shown = ShownFoundLine(line, TEncodingContext::FromLocale());
         lines.push_back({line.path.toByteArray(), line.number, shown.text, shown.occurrences, line.context});
         return true;
     }
@@ -122,7 +122,7 @@ TEST_F(RunPreviewFiles, LinesArriveAsDataWithTheirOccurrences)
     t.File("c.txt", "vorher\nZOLV und zolv, Zolvzolv\nnachher zolv\nende\n");
     const QByteArray c = QFile::encodeName(t.Path("c.txt"));
     TStructuredPreview sink;
-    EXPECT_TRUE(RunPreview({paths[0], c}, QStringLiteral("zolv"), true, 1, sink));
+    EXPECT_TRUE(RunPreview({paths[0], c}, QStringLiteral("zolv"), true, 1, TEncodingContext::FromLocale(), sink));
     using L = TStructuredPreview::Line;
     const std::vector<L> expected = {
         {paths[0], 1, "eins", {}, true},
@@ -138,7 +138,7 @@ TEST_F(RunPreviewFiles, LinesArriveAsDataWithTheirOccurrences)
     // With case respected only the exact spelling finds a line; its occurrences in any
     // capitalisation are marked, as the preview always marked them.
     TStructuredPreview exact;
-    RunPreview({c}, QStringLiteral("Zolv"), false, 0, exact);
+    RunPreview({c}, QStringLiteral("Zolv"), false, 0, TEncodingContext::FromLocale(), exact);
     ASSERT_EQ(exact.lines.size(), 1u);
     EXPECT_EQ(exact.lines[0].number, 2);
     EXPECT_EQ(exact.lines[0].marks, (std::vector<TTextRange>{{0, 4}, {9, 13}, {15, 19}, {19, 23}}));

@@ -1,6 +1,6 @@
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
-#include "search/SearchRun.h"
+#include "search/WalkWith.h"
 #include "support/Errors.h"
 #include "support/TempTree.h"
 
@@ -11,24 +11,12 @@
 
 namespace {
 
-struct Names : TSearchHooks {
-    QString root;
-    QStringList hits;
-    void Hit(TDirListing &entry, const QByteArray &folder, bool) override
-    {
-        hits << QFile::decodeName(folder + entry.Name().toByteArray()).mid(root.size());
-    }
-};
-
 // The hits of one run over the tree, as paths below its root, sorted.
 QStringList Hits(const TempTree &t, const TEntryCriteria &c)
 {
-    TEntryTest test(c);
-    Names rec;
+    PathRecorder rec;
     rec.root = t.Root();
-    TSearchWalk walk(test, rec);
-    TDirectoryQueue queue{t.NativeRoot()};
-    walk.Walk(queue);
+    WalkWith(TEntryTest(c), {t.NativeRoot()}, rec);
     rec.hits.sort();
     return rec.hits;
 }
@@ -161,12 +149,9 @@ TEST(EntryMatches, ContentTestRunsLastAndOnlyForFilesThatPassedTheRest)
     // The walk keeps folders out of the hits whenever there is a content text.
     TEntryTest test(c);
     test.contentTest = content;
-    Names rec;
+    PathRecorder rec;
     rec.root = t.Root();
-    TSearchWalk walk(test, rec);
-    walk.lastTerm = QStringLiteral("x");
-    TDirectoryQueue queue{t.NativeRoot()};
-    walk.Walk(queue);
+    WalkWith(test, {t.NativeRoot()}, rec, true, false);
     asked.sort();
     EXPECT_EQ(asked, (QStringList{"a.txt", "sub/c.txt"}));
     EXPECT_EQ(rec.hits, QStringList{"a.txt"});

@@ -69,7 +69,7 @@ TRunResult RunWith(const TSearchCriteria &c, int threads, TEventSink sink = TEve
     SetLogSink([&](const QString &line) { sink.events << "log " + line.toUtf8(); });
     TRunResult r;
     try {
-        RunSearch(c, sink, nullptr, threads, sink.cancel);
+        RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads, sink.cancel);
     } catch (const EZolvError &e) {
         r.error = e.Message();
     }

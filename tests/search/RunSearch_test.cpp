@@ -2,6 +2,7 @@
 // false return ends the run.
 #include "content/StreamSearch.h"
 #include "platform/DirListing.h"
+#include "preview/FoundLines.h"
 #include "preview/RunPreview.h"
 #include "search/RunSearch.h"
 #include "support/Errors.h"
@@ -11,6 +12,9 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,7 +85,7 @@ TEST_F(RunSearchTree, CallsFollowTheWalkBreadthFirst)
     TRecordingSink sink;
     TSearchCriteria c = In(t.Root());
     c.fileNames = QStringLiteral("*.txt;sub;deeper");
-    const TSearchSummary s = RunSearch(c, sink);
+    const TSearchSummary s = RunSearch(c, TEncodingContext::FromLocale(), sink);
     const QString r = t.Root();
     // Within a folder the listing decides the order, so the hits of each folder are compared
     // as a set; the folders themselves come in queue order.
@@ -114,14 +118,14 @@ TEST_F(RunSearchTree, CallsFollowTheWalkBreadthFirst)
 TEST_F(RunSearchTree, FalseFromAnySinkMethodStopsTheRunAtOnce)
 {
     TRecordingSink all;
-    RunSearch(In(t.Root()), all);
+    RunSearch(In(t.Root()), TEncodingContext::FromLocale(), all);
     ASSERT_GE(all.calls.size(), 8);
     // Stopping at each call in turn: nothing reaches the sink after the false answer but
     // Finished, which reports the stop and the hits passed on until then.
     for (int stopAt = 1; stopAt <= all.calls.size(); ++stopAt) {
         TRecordingSink sink;
         sink.stopAt = stopAt;
-        const TSearchSummary s = RunSearch(In(t.Root()), sink);
+        const TSearchSummary s = RunSearch(In(t.Root()), TEncodingContext::FromLocale(), sink);
         EXPECT_EQ(sink.calls.size(), stopAt) << "stop at " << stopAt << ": " << sink.calls.join('|').toStdString();
         EXPECT_TRUE(s.stopped);
         EXPECT_EQ(sink.finished, 1);
@@ -142,7 +146,7 @@ TEST(RunSearch, CancelAtTheFixedPointsOfALargeFolder)
             return false;
         }
     } sink;
-    const TSearchSummary s = RunSearch(In(t.Root()), sink);
+    const TSearchSummary s = RunSearch(In(t.Root()), TEncodingContext::FromLocale(), sink);
     EXPECT_TRUE(s.stopped);
     EXPECT_GE(s.hits, 7);
     EXPECT_LE(s.hits, 9);
@@ -155,7 +159,7 @@ TEST_F(RunSearchTree, ContentTextListsNoFolderAndUsesTheCallersEngine)
     TRecordingSink sink;
     TSearchCriteria c = In(t.Root());
     c.term = QStringLiteral("zolv");
-    RunSearch(c, sink, &engine);
+    RunSearch(c, TEncodingContext::FromLocale(), sink, &engine);
     QList<QByteArray> hits = sink.hits;
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (QList<QByteArray>{t.NativeRoot() + "sub/b.txt", t.NativeRoot() + "sub/deeper/c.txt"}));
@@ -164,20 +168,20 @@ TEST_F(RunSearchTree, ContentTextListsNoFolderAndUsesTheCallersEngine)
 
     c.caseSensitive = true;
     TRecordingSink exact;
-    RunSearch(c, exact);
+    RunSearch(c, TEncodingContext::FromLocale(), exact);
     EXPECT_EQ(exact.hits, (QList<QByteArray>{t.NativeRoot() + "sub/b.txt"}));
 }
 
 TEST_F(RunSearchTree, StartFoldersUpToTheFirstEmptyElement)
 {
     TRecordingSink twice;
-    RunSearch(In(t.Path("sub") + ";" + t.Path("sub/") + ";;" + t.Root()), twice);
+    RunSearch(In(t.Path("sub") + ";" + t.Path("sub/") + ";;" + t.Root()), TEncodingContext::FromLocale(), twice);
     EXPECT_EQ(twice.calls.first(), QStringLiteral("start 2"));
     EXPECT_EQ(twice.hits.count(t.NativeRoot() + "sub/b.txt"), 2);
     EXPECT_FALSE(twice.hits.contains(t.NativeRoot() + "a.txt"));
 
     TRecordingSink none;
-    RunSearch(In(";" + t.Root()), none);
+    RunSearch(In(";" + t.Root()), TEncodingContext::FromLocale(), none);
     EXPECT_EQ(none.calls, QStringList{"start 0"});
     EXPECT_EQ(none.finished, 1);
 }
@@ -190,7 +194,7 @@ TEST_F(RunSearchTree, OnlyTheContentTestWritesTheLog)
     TRecordingSink bad;
     TSearchCriteria c = In(t.Root());
     c.fileNames = QStringLiteral("[abc");
-    EXPECT_THROW(RunSearch(c, bad), EZolvError);
+    EXPECT_THROW(RunSearch(c, TEncodingContext::FromLocale(), bad), EZolvError);
     EXPECT_EQ(bad.finished, 0);
     EXPECT_TRUE(log.isEmpty());
     // A file the content test cannot open is logged once, in German, and the run goes on.
@@ -198,7 +202,7 @@ TEST_F(RunSearchTree, OnlyTheContentTestWritesTheLog)
     TRecordingSink sink;
     c.fileNames.clear();
     c.term = QStringLiteral("zolv");
-    RunSearch(c, sink);
+    RunSearch(c, TEncodingContext::FromLocale(), sink);
     SetLogSink({});
     EXPECT_EQ(sink.hits.size(), 2);
     ASSERT_EQ(log.size(), 1);
@@ -217,7 +221,7 @@ TEST(RunSearch, FolderGivenAsBytesThatAreNotUtf8IsWalkedAsGiven)
     ASSERT_GE(fd, 0);
     ::close(fd);
     TRecordingSink sink;
-    RunSearch(In(PathToText(dir)), sink);
+    RunSearch(In(PathToText(dir)), TEncodingContext::FromLocale(), sink);
     EXPECT_EQ(sink.hits, QList<QByteArray>{dir + "/x.txt"});
 }
 
@@ -268,11 +272,64 @@ TEST(RunSearch, PathsLongerThanTheSystemTakesAtOnceAreWalkedSearchedAndPreviewed
     TRecordingSink sink;
     TSearchCriteria c = In(t.Root());
     c.term = QStringLiteral("zolv");
-    RunSearch(c, sink);
+    RunSearch(c, TEncodingContext::FromLocale(), sink);
     EXPECT_EQ(sink.hits, expected); // one file per level: the walk order is fixed
 
     TLinesSink preview;
-    EXPECT_TRUE(RunPreview({expected.last()}, QStringLiteral("zolv"), true, 1, preview));
+    EXPECT_TRUE(RunPreview({expected.last()}, QStringLiteral("zolv"), true, 1, TEncodingContext::FromLocale(), preview));
     EXPECT_EQ(preview.files, QList<QByteArray>{expected.last()});
     EXPECT_EQ(preview.lines, (QList<QByteArray>{"     1: erste Zeile", "     2: zolv in Tiefe 29"}));
+}
+
+// Two runs at once, each with its own legacy page: every worker of each run reads its run's
+// pages, so each finds the old files of its own language and only those, and its preview
+// shows their lines as written.
+TEST(RunSearch, TwoRunsAtOnceEachWithItsOwnLegacyPage)
+{
+    TempTree t;
+    QList<QByteArray> german, russian;
+    for (int i = 0; i < 40; ++i) {
+        const QString n = QString::number(i);
+        german << QFile::encodeName(t.File("de/" + n + "/alt.txt", "Gr\xF6\xDF" "e " + n.toLatin1()));
+        russian << QFile::encodeName(t.File("ru/" + n + "/alt.txt", "\xCF\xF0\xE8\xE2\xE5\xF2 " + n.toLatin1()));
+    }
+    std::sort(german.begin(), german.end());
+    std::sort(russian.begin(), russian.end());
+
+    struct TRun {
+        TEncodingContext pages;
+        QString term;
+        QList<QByteArray> hits;
+        QStringList lines;
+        void operator()(const QString &root)
+        {
+            TSearchCriteria c = In(root);
+            c.term = term;
+            TRecordingSink sink;
+            RunSearch(c, pages, sink, nullptr, 3);
+            hits = sink.hits;
+            std::sort(hits.begin(), hits.end());
+            TLinesSink preview;
+            RunPreview(hits, term, true, 0, pages, preview);
+            for (const QByteArray &line : preview.lines)
+                lines << FoundLineText(line, pages);
+        }
+    };
+    TEncodingContext cp1252, cp1251;
+    cp1252.legacyPage = 1252;
+    cp1251.legacyPage = 1251;
+    for (int round = 0; round < 3; ++round) {
+        TRun western{cp1252, QString::fromUtf8("GRÖßE")};
+        TRun cyrillic{cp1251, QString::fromUtf8("Привет")};
+        std::thread a([&] { western(t.Root()); });
+        std::thread b([&] { cyrillic(t.Root()); });
+        a.join();
+        b.join();
+        EXPECT_EQ(western.hits, german) << round;
+        EXPECT_EQ(cyrillic.hits, russian) << round;
+        ASSERT_EQ(western.lines.size(), german.size());
+        ASSERT_EQ(cyrillic.lines.size(), russian.size());
+        EXPECT_TRUE(western.lines[0].startsWith(QString::fromUtf8("     1: Größe "))) << western.lines[0].toStdString();
+        EXPECT_TRUE(cyrillic.lines[0].startsWith(QString::fromUtf8("     1: Привет "))) << cyrillic.lines[0].toStdString();
+    }
 }

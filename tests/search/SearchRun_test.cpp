@@ -1,6 +1,6 @@
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
-#include "search/SearchRun.h"
+#include "search/WalkWith.h"
 #include "support/TempTree.h"
 
 #include <QFile>
@@ -10,29 +10,28 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Recorder : TSearchHooks {
+struct Recorder : TSearchSink {
     QStringList hits;
     int processed = 0;
     int cancelAfterHits = -1;
-    void ProcessMessages() override { ++processed; }
-    bool Cancelled() override { return cancelAfterHits >= 0 && hits.size() >= cancelAfterHits; }
-    void Hit(TDirListing &entry, const QByteArray &folder, bool isFolder) override
+    bool ProcessMessages() override
     {
-        hits << QFile::decodeName(folder + entry.Name().toByteArray()) + (isFolder ? "|D" : "");
+        ++processed;
+        return true;
+    }
+    bool Hit(const TSearchHit &hit) override
+    {
+        hits << QFile::decodeName(hit.Path()) + (hit.isFolder ? "|D" : "");
+        return cancelAfterHits < 0 || hits.size() < cancelAfterHits;
     }
 };
 
 QStringList RunWalk(const QString &folders, Recorder &rec, bool subdirs = true, bool searchFolders = true,
                 const QString &term = QString())
 {
-    TEntryTest test{TEntryCriteria{}};
-    TSearchWalk walk(test, rec);
-    walk.includeSubdirs = subdirs;
-    walk.searchFolders = searchFolders;
-    walk.lastTerm = term;
-    TDirectoryQueue queue;
-    TSearchWalk::BuildStartDirectories(folders, queue);
-    walk.Walk(queue);
+    std::vector<QByteArray> queue;
+    BuildStartDirectories(folders, queue);
+    WalkWith(TEntryTest{TEntryCriteria{}}, queue, rec, subdirs, searchFolders && term.isEmpty());
     return rec.hits;
 }
 } // namespace
@@ -49,8 +48,8 @@ TEST(BuildStartDirectories, SplitsAtSemicolonsUpToFirstEmptyElement)
         {";/a", {}},
     };
     for (const Case &c : cases) {
-        TDirectoryQueue q;
-        TSearchWalk::BuildStartDirectories(QString::fromUtf8(c.text), q);
+        std::vector<QByteArray> q;
+        BuildStartDirectories(QString::fromUtf8(c.text), q);
         EXPECT_EQ(q, c.expected) << c.text;
     }
 }
@@ -119,21 +118,22 @@ TEST(SearchWalk, MissingFolderAndNonUtf8NamesAndCancel)
     const QByteArray odd = t.NativeRoot() + "caf\xe9.txt";
     
     { FILE *fp = fopen(odd.constData(), "w"); ASSERT_NE(fp, nullptr); fclose(fp); }
-    struct Bytes : TSearchHooks {
+    struct Bytes : TSearchSink {
         QList<QByteArray> names;
-        void Hit(TDirListing &e, const QByteArray &, bool) override { names << e.Name().toByteArray(); }
+        bool Hit(const TSearchHit &hit) override
+        {
+            names << hit.entry.Name().toByteArray();
+            return true;
+        }
     } bytes;
-    TEntryTest test{TEntryCriteria{}};
-    TSearchWalk walk(test, bytes);
-    TDirectoryQueue q{t.NativeRoot()};
-    walk.Walk(q);
+    WalkWith(TEntryTest{TEntryCriteria{}}, {t.NativeRoot()}, bytes);
     EXPECT_EQ(bytes.names, QList<QByteArray>{QByteArray("caf\xe9.txt")});
 
     for (int i = 0; i < 30; ++i)
         t.File(QString("many/f%1").arg(i));
     Recorder cancel;
-    cancel.cancelAfterHits = 5;
-    EXPECT_EQ(RunWalk(t.Path("many"), cancel).size(), 5);
+    cancel.cancelAfterHits = 15;
+    EXPECT_EQ(RunWalk(t.Path("many"), cancel).size(), 15);
     EXPECT_GE(cancel.processed, 1); // pending messages before every tenth entry
 }
 

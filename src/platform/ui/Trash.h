@@ -29,6 +29,3 @@ public:
     bool TrashFile(const QByteArray &path) override;
     bool RemoveFolder(const QByteArray &path) override;
 };
-
-// The program's one way to delete a file: into the trash in use.
-inline bool ShellDeleteFile(const QByteArray &path) { return Trash().TrashFile(path); }

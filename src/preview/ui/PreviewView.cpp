@@ -26,8 +26,9 @@ constexpr int kLinesPerCheck = 256;
 constexpr qint64 kMessagesEveryMs = 50;
 } // namespace
 
-TPreviewWriter::TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages)
-    : m_view(view), m_processMessages(std::move(processMessages))
+TPreviewWriter::TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages,
+                               const TEncodingContext &encodings)
+    : m_view(view), m_processMessages(std::move(processMessages)), m_encodings(encodings)
 {
     const QColor text = m_view->palette().color(QPalette::Text);
     m_plain = MakeFormat(text, false);
@@ -125,7 +126,7 @@ bool TPreviewWriter::FileStarted(const QByteArray &path)
 
 bool TPreviewWriter::FoundLine(const TFoundLine &line)
 {
-    AppendLine(line.number, ShownFoundLine(line), line.page);
+    AppendLine(line.number, ShownFoundLine(line, m_encodings), line.page);
     if (++m_pending % kLinesPerCheck != 0 || !m_processMessages || m_sinceMessages.elapsed() < kMessagesEveryMs)
         return true;
     return ProcessMessages();

@@ -20,8 +20,10 @@ class QTextEdit;
 class TPreviewWriter : public TPreviewSink {
 public:
     // processMessages (may be empty) is called about every 50 ms while lines come in, with
-    // what was written so far shown; false from it stops the preview loop.
-    explicit TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages = {});
+    // what was written so far shown; false from it stops the preview loop. The lines' bytes
+    // are read in the pages of encodings, those of the run that found them.
+    explicit TPreviewWriter(QTextEdit *view, std::function<bool()> processMessages = {},
+                            const TEncodingContext &encodings = TEncodingContext::FromLocale());
     ~TPreviewWriter() override;
     TPreviewWriter(const TPreviewWriter &) = delete;
     TPreviewWriter &operator=(const TPreviewWriter &) = delete;
@@ -60,6 +62,7 @@ private:
 
     QTextEdit *m_view;
     std::function<bool()> m_processMessages;
+    TEncodingContext m_encodings;
     QTextCursor m_cursor;
     bool m_open = false;
     int m_pending = 0;

@@ -1,0 +1,13 @@
+#pragma once
+// Numbers and sizes as the program writes them.
+#include <QString>
+
+// Inserts the locale's thousands separator between groups of three digits.
+QString GroupDigits(const QString &digits);
+QString GroupDigits(qint64 value);
+
+// Size column text: bytes / 1024 rounded half to even, grouped, with " KB".
+qint64 SizeInKB(qint64 bytes);
+QString SizeKBText(qint64 bytes);
+// Reads a size text back: every " KB" and thousands separator removed; unreadable is 0.
+qint64 SizeTextToKB(const QString &text);
