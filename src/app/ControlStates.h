@@ -13,6 +13,7 @@ enum TControlTarget {
     ctCopySearchResult, ctDeleteFiles, ctCountSurroundingLines, ctCountSurroundingLinesLabel, ctPrintPreview,
     ctSavePreview, ctCopyPreview, ctSearchPreviewField, ctSearchPreview, ctSearchPanel, ctPath, ctFileName,
     ctTerm, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders, ctCaseSensitiv,
+    ctSearchDocuments,
     ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo, ctSizeFromCheck, ctSizeFrom, ctSizeToCheck, ctSizeTo,
     ctNewProfile, ctOpenProfile, ctSaveProfile, ctSaveProfileAs, ctOptions, ctEraseHistory, ctRecentProfiles,
     ctCount

@@ -253,8 +253,11 @@ bool TArchiveReader::Drain()
                                      format != ARCHIVE_FORMAT_7ZIP));
     if (cheap)
         return true;
+    // Not into m_block: that holds the packed input libarchive is reading from.
+    if (!m_drain)
+        m_drain.reset(new char[blockSize]);
     for (;;) {
-        const la_ssize_t n = archive_read_data(m_archive, m_block.get(), blockSize);
+        const la_ssize_t n = archive_read_data(m_archive, m_drain.get(), blockSize);
         if (n == 0)
             return true;
         if (n < 0) {

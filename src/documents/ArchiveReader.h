@@ -86,7 +86,8 @@ private:
     TArchiveReader *m_outer = nullptr;
     int m_fd = -1;
     int m_depth = 1;
-    std::unique_ptr<char[]> m_block;
+    std::unique_ptr<char[]> m_block; // the packed input handed to libarchive
+    std::unique_ptr<char[]> m_drain; // the unpacked rest of a member that is passed over
     TArchiveMember m_current;
     bool m_inMember = false;
     bool m_memberEnded = false;  // its data is read to the end

@@ -12,7 +12,7 @@ namespace {
 const QStringList kIdle = {"ActEraseHistory", "ActNewProfile",  "ActOpenProfile",    "ActOptions",        "ActSaveProfileAs",
                            "ActSelectFolder", "ActSelectFolders", "ActStartSearch",  "CbxDateFrom",       "CbxDateTo",
                            "CbxEncoding",     "CbxFileName",    "CbxPath",           "CbxTerm",           "ChkCaseSensitiv",
-                           "ChkDateFrom",     "ChkDateTo",      "ChkIncludeSubdirs", "ChkSearchFolders",  "ChkSizeFrom",
+                           "ChkDateFrom",     "ChkDateTo",      "ChkIncludeSubdirs", "ChkSearchDocuments", "ChkSearchFolders",  "ChkSizeFrom",
                            "ChkSizeTo",       "EdtSizeFrom",    "EdtSizeTo",         "MnuRecentProfiles", "PnlMain"};
 const QStringList kRows = {"ActCopySearchResult", "ActCopySearchResultIncludingPath", "ActPrintSearchResult",
                            "ActSaveSearchResult", "ActSelectAllFiles"};

@@ -80,6 +80,31 @@ INSTANTIATE_TEST_SUITE_P(All, ArchiveFormats,
                                          TFormatCase{"a.tar.zst", "ustar", "zstd"},
                                          TFormatCase{"A.ZIP", "zip", ""}));
 
+// Members passed over in a compressed stream are unpacked on the way (counted against the
+// limits) without harm to the packed input still to come: the last member reads whole.
+TEST(ArchiveReader, MembersPassedOverInAStreamLeaveTheRestIntact)
+{
+    TempTree t;
+    TFixtureMembers members;
+    for (int m = 0; m < 4; ++m) {
+        QByteArray data(300000, '\0');
+        for (auto &c : data)
+            c = char('a' + QRandomGenerator::global()->bounded(20));
+        members.push_back({QByteArray::number(m) + ".txt", data});
+    }
+    t.File("gross.tar.gz", MakeArchive("ustar", "gzip", members));
+    const QByteArray path = QFile::encodeName(t.Path("gross.tar.gz"));
+    TLogCapture log;
+    QByteArray last;
+    WalkArchiveMembers(TDocumentKind::Archive, AT_FDCWD, path.constData(), path, 0, {}, [&](const TMemberEntry &m) {
+        if (m.name == "3.txt")
+            m.reader->ReadAll(last, 1 << 20);
+        return true;
+    });
+    EXPECT_EQ(last, members[3].second);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+}
+
 // A compressed file is one member named after it without the suffix, with the file's time.
 TEST(ArchiveReader, CompressedFileIsOneMember)
 {
