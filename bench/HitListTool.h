@@ -28,7 +28,7 @@ public:
     ~TStderrDialogs() override { SetDialogs(nullptr); }
     int shown = 0;
     TMessageButton MessageBox(QWidget *, TMessageKind, const QString &heading, const QString &text,
-                              TMessageButtons) override
+                              TMessageButtons, TMessageButton) override
     {
         ++shown;
         std::fprintf(stderr, "%s %s\n", qPrintable(heading), qPrintable(text));

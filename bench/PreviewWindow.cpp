@@ -33,13 +33,14 @@ int main(int argc, char **argv)
     w.findChild<QComboBox *>(QStringLiteral("CbxPath"))->setEditText(QString::fromLocal8Bit(argv[1]));
     w.findChild<QComboBox *>(QStringLiteral("CbxTerm"))->setEditText(QString::fromLocal8Bit(argv[2]));
     w.ActStartSearch->trigger();
-    if (w.Results()->Count() == 0) {
+    auto *list = w.findChild<QTableView *>(QStringLiteral("LVFiles"));
+    if (list->model()->rowCount() == 0) {
         std::fprintf(stderr, "keine Treffer\n");
         return 1;
     }
     QElapsedTimer timer;
     timer.start();
-    w.findChild<QTableView *>(QStringLiteral("LVFiles"))->selectAll();
+    list->selectAll();
     QApplication::processEvents();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     std::printf("%d Zeilen, %s, %.2f s\n",

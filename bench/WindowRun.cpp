@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -49,6 +50,9 @@ int main(int argc, char **argv)
     w.findChild<QComboBox *>(QStringLiteral("CbxPath"))->setEditText(QString::fromLocal8Bit(argv[1]));
     w.findChild<QComboBox *>(QStringLiteral("CbxTerm"))->setEditText(term);
     auto *status = w.findChild<TStatusPanel *>(QStringLiteral("StatusPanel0"));
+    auto *list = w.findChild<QTableView *>(QStringLiteral("LVFiles"));
+    // "Abbrechen" is enabled while, and only while, the run holds the window.
+    const auto running = [&w] { return w.ActCancelSearch->isEnabled(); };
 
     QElapsedTimer clock;
     // The event loop's pulse while the run goes on: a 5 ms timer, and the longest gap.
@@ -57,7 +61,7 @@ int main(int argc, char **argv)
     qint64 lastPulse = -1, longestGap = 0;
     QObject::connect(&pulse, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        if (lastPulse >= 0 && w.InProgress())
+        if (lastPulse >= 0 && running())
             longestGap = std::max(longestGap, now - lastPulse);
         lastPulse = now;
     });
@@ -65,7 +69,7 @@ int main(int argc, char **argv)
     if (cancel) {
         auto *button = w.findChild<QToolButton *>(QStringLiteral("BtnCancelSearch"));
         QTimer::singleShot(cancelAfterMs, [&, button] {
-            if (!w.InProgress()) {
+            if (!running()) {
                 std::fprintf(stderr, "Suche war schon zu Ende\n");
                 return;
             }
@@ -84,7 +88,7 @@ int main(int argc, char **argv)
         std::printf("Abbrechen: Klick behandelt nach %lld ms, Suche beendet %lld ms nach dem Klick; "
                     "längste Pause der Ereignisschleife %lld ms; %d Zeilen; %s\n",
                     static_cast<long long>(clickHandled - clickAt), static_cast<long long>(ended - clickAt),
-                    static_cast<long long>(longestGap), w.Results()->Count(), qPrintable(status->text()));
+                    static_cast<long long>(longestGap), list->model()->rowCount(), qPrintable(status->text()));
     } else {
         std::printf("%s; bis zur Endzahl %.3f s; längste Pause der Ereignisschleife %lld ms\n",
                     qPrintable(status->text()), double(ended) / 1000.0, static_cast<long long>(longestGap));

@@ -12,32 +12,20 @@
 #        commit before the parallel run; its rows are left out when unset), WINDOW_BENCH
 #        (default build/bench/bench_window_run), RUNS (default 5)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
+source "$(dirname "$0")/lib.sh"
 corpus=${1:-$here/out/corpus}
 large=${2:-$here/out/corpus-1m/names}
-cli=${ZOLVFIND_CLI:-$repo/build/zolvfind-cli}
 base=${BASE_CLI:-}
 window=${WINDOW_BENCH:-$repo/build/bench/bench_window_run}
 runs=${RUNS:-5}
-out=$here/out
-mkdir -p "$out"
-make_corpus=${MAKE_CORPUS:-$repo/../shared/bench/make-corpus.py}
 
-[ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
-missing=()
-for part in text utf16 names; do [ -d "$corpus/$part" ] || missing+=("$part"); done
-if [ ${#missing[@]} -gt 0 ]; then
-    python3 "$make_corpus" "$corpus" --only "$(IFS=,; echo "${missing[*]}")"
-fi
+ensure_corpus "$corpus" text utf16 names
 if [ ! -d "$large" ]; then
     python3 "$make_corpus" "$(dirname "$large")" --scale 5 --only names
 fi
 text=$corpus/text
 utf16=$corpus/utf16
 names=$corpus/names
-needle=Zolvneedle
-echo "Last: $(uptime)"
 
 # --- Correctness first: every thread count gives the hits and the order of one thread. ---
 fail=0
@@ -68,7 +56,6 @@ fi
 
 # --- Timing: one hyperfine run, warm cache. Output goes to a pipe: ugrep and grep stop at
 # the first hit when it goes to /dev/null. ---
-q() { printf '%q' "$1"; }
 rows=(
     "cs|-c -t $needle $(q "$text")|rg -l -F -uuu $needle $(q "$text")"
     "ci|-t $needle $(q "$text")|rg -l -F -i -uuu $needle $(q "$text")"

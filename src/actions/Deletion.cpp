@@ -27,19 +27,22 @@ TDeletionResult RunDeletion(const TDeletionPlan &plan, const TDeletionOps &ops)
     TDeletionResult result;
     result.total = plan.Total();
     qsizetype done = 0;
-    auto step = [&](const QByteArray &path, const std::function<bool(const QByteArray &)> &action) {
+    auto step = [&](const QByteArray &path, const std::function<bool(const QByteArray &)> &action, bool isFile) {
         if (!result.cancelled && ops.between && !ops.between(done, result.total))
             result.cancelled = true;
         ++done;
-        if (!result.cancelled && action && action(path))
+        if (!result.cancelled && action && action(path)) {
             ++result.deleted;
-        else
-            result.failures.append(path);
+            return;
+        }
+        result.failures.append(path);
+        if (isFile && !result.cancelled && ops.failedForNoTrash && ops.failedForNoTrash(path))
+            result.noTrash.append(path);
     };
     for (const QByteArray &file : plan.files)
-        step(file, ops.trashFile);
+        step(file, ops.trashFile, true);
     for (auto it = plan.folders.crbegin(); it != plan.folders.crend(); ++it)
-        step(*it, ops.removeFolder);
+        step(*it, ops.removeFolder, false);
     return result;
 }
 
@@ -54,6 +57,34 @@ QString DeleteQuestionText(qsizetype total)
                       : QStringLiteral("Sollen die %1 markierten Elemente gelöscht werden?").arg(total);
 }
 
+QString PermanentDeleteHeading() { return QStringLiteral("Endgültig löschen?"); }
+
+QString PermanentDeleteText(qsizetype count)
+{
+    return count == 1
+        ? QStringLiteral("Ein Element liegt auf einem Datenträger ohne Papierkorb und wurde deshalb nicht "
+                         "gelöscht.\n\nSoll es endgültig gelöscht werden? Es kann danach nicht "
+                         "wiederhergestellt werden.")
+        : QStringLiteral("%1 Elemente liegen auf einem Datenträger ohne Papierkorb und wurden deshalb nicht "
+                         "gelöscht.\n\nSollen sie endgültig gelöscht werden? Sie können danach nicht "
+                         "wiederhergestellt werden.")
+              .arg(count);
+}
+
+void DeleteNoTrashPermanently(TDeletionResult &result, const std::function<bool(const QByteArray &path)> &remove)
+{
+    QByteArrayList left;
+    for (const QByteArray &path : std::as_const(result.noTrash)) {
+        if (remove && remove(path)) {
+            result.failures.removeOne(path);
+            ++result.deleted;
+        } else {
+            left.append(path);
+        }
+    }
+    result.noTrash = left;
+}
+
 TDeletionReport DeletionReport(const TDeletionResult &result)
 {
     TDeletionReport report;
@@ -64,6 +95,11 @@ TDeletionReport DeletionReport(const TDeletionResult &result)
         report.text = failed == 1
             ? QStringLiteral("1 von %1 Elemente konnte nicht gelöscht werden.").arg(result.total)
             : QStringLiteral("%1 von %2 Elemente konnten nicht gelöscht werden.").arg(failed).arg(result.total);
+        const qsizetype noTrash = result.noTrash.size();
+        if (noTrash == 1)
+            report.text += QStringLiteral("\n\nEin Element liegt auf einem Datenträger ohne Papierkorb.");
+        else if (noTrash > 1)
+            report.text += QStringLiteral("\n\n%1 Elemente liegen auf einem Datenträger ohne Papierkorb.").arg(noTrash);
     } else {
         report.heading = QStringLiteral("Löschen erfolgreich");
         report.text = result.deleted == 1

@@ -26,6 +26,9 @@ TDeletionPlan CollectDeletion(const TResultList &list, std::vector<int> selected
 
 struct TDeletionOps {
     std::function<bool(const QByteArray &path)> trashFile;     // into the trash; false on failure
+    // Asked right after trashFile failed: whether the cause was a volume without a trash.
+    // May be empty.
+    std::function<bool(const QByteArray &path)> failedForNoTrash;
     std::function<bool(const QByteArray &path)> removeFolder;  // empty folders only
     // Called before each entry with the number done so far and the total; false stops the
     // run, and the entries not reached count as not deleted. May be empty.
@@ -36,6 +39,7 @@ struct TDeletionResult {
     qsizetype total = 0;
     qsizetype deleted = 0;
     QByteArrayList failures; // every collected path that was not deleted, in the order tried
+    QByteArrayList noTrash;  // those of the failures whose volume has no trash
     bool cancelled = false;
 };
 
@@ -51,7 +55,15 @@ QString MemberDeletionText(const QByteArrayList &members);
 QString DeleteQuestionHeading(qsizetype total);
 QString DeleteQuestionText(qsizetype total);
 
-// The report after the run.
+// The second question when files could not go into the trash because their volume has none:
+// whether to delete them for good. Its default answer is "&Nein".
+QString PermanentDeleteHeading();
+QString PermanentDeleteText(qsizetype count);
+// Deletes the files of result.noTrash for good with Remove; each success leaves the failures
+// and counts as deleted.
+void DeleteNoTrashPermanently(TDeletionResult &result, const std::function<bool(const QByteArray &path)> &remove);
+
+// The report after the run; files left for want of a trash are named as such.
 struct TDeletionReport {
     bool incomplete = false; // an error box, else an information box
     QString heading;

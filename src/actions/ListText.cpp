@@ -37,6 +37,58 @@ QString ListClipboardText(TRowsView rows, TListTextKind kind)
     return JoinRows(rows, kind, &ResultEntry::folder, &ResultEntry::caption, QLatin1Char('\n'));
 }
 
+namespace {
+
+// One field as RFC 4180 has it: quoted when it holds the separator, a quote or a line break,
+// its quotes doubled.
+void AppendCsvField(QByteArray &out, QByteArrayView field)
+{
+    const bool quoted = field.contains(';') || field.contains('"') || field.contains('\n') || field.contains('\r');
+    if (!quoted) {
+        out.append(field);
+        return;
+    }
+    out.append('"');
+    for (const char c : field) {
+        if (c == '"')
+            out.append('"');
+        out.append(c);
+    }
+    out.append('"');
+}
+
+} // namespace
+
+QByteArray ListCsv(TRowsView rows)
+{
+    QByteArray csv("\xEF\xBB\xBF");
+    csv.reserve(qsizetype(rows.size()) * 120 + 64);
+    for (int c = 0; c < TResultList::colCount; ++c) {
+        if (c)
+            csv.append(';');
+        // The list shows kilobytes; the file holds bytes, and its title says so.
+        AppendCsvField(csv, (c == TResultList::colSize ? QStringLiteral("Größe (Bytes)") : TResultList::HeaderText(c))
+                                .toUtf8());
+    }
+    csv.append("\r\n");
+    for (const ResultEntry &e : rows) {
+        AppendCsvField(csv, e.caption.toUtf8());
+        csv.append(';');
+        AppendCsvField(csv, e.folder.toUtf8());
+        csv.append(';');
+        if (!e.IsFolder())
+            csv.append(QByteArray::number(e.size));
+        csv.append(';');
+        AppendCsvField(csv, e.typeText.toUtf8());
+        csv.append(';');
+        AppendCsvField(csv, e.timeText.toUtf8());
+        csv.append("\r\n");
+    }
+    return csv;
+}
+
+bool IsCsvFileName(const QByteArray &path) { return path.toLower().endsWith(".csv"); }
+
 bool IsRtfFileName(const QByteArray &path) { return path.contains(".rtf"); }
 
 void SaveUserFile(const QByteArray &path, const QByteArray &data) { SaveFileAtomically(path, data); }

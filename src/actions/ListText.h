@@ -18,6 +18,17 @@ QByteArray ListText(TRowsView rows, TListTextKind kind);
 // The same as text for the clipboard; bytes that are not UTF-8 show as the list shows them.
 QString ListClipboardText(TRowsView rows, TListTextKind kind);
 
+// The list for spreadsheets, as a CSV file: a header row with the five column titles, then
+// every row in the given (present) order. Fields are separated by ";"; one that holds ";", a
+// quote or a line break is quoted with its quotes doubled, and records end with CR LF (RFC
+// 4180). UTF-8 with a byte-order mark, which spreadsheet programs need to read umlauts. Name
+// and folder are the texts the list shows, the size the number of bytes (empty for a
+// folder), the type and the date the list's texts (the locale's date and time).
+QByteArray ListCsv(TRowsView rows);
+
+// A name the user chose for a CSV file: it ends with ".csv", in any case.
+bool IsCsvFileName(const QByteArray &path);
+
 // The found lines go into a Rich Text file when the chosen name holds ".rtf" anywhere, in
 // exact lower case, folder included ("Daten.rtf/fund.txt" is RTF, "X.RTF" plain text).
 bool IsRtfFileName(const QByteArray &path);

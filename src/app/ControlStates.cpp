@@ -1,5 +1,8 @@
 #include "app/ControlStates.h"
 
+#include <QAction>
+#include <QWidget>
+
 #include <array>
 
 namespace {
@@ -102,4 +105,29 @@ QStringList EnabledTargetNames(const TControlState &state)
             names << QLatin1String(ControlTargetName(TControlTarget(i)));
     names.sort();
     return names;
+}
+
+void TControlTargets::Resolve(QWidget &window)
+{
+    m_targets.clear();
+    for (int t = 0; t < ctCount; ++t) {
+        const QString name = QLatin1String(ControlTargetName(TControlTarget(t)));
+        QObject *target = window.findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+        if (!target)
+            target = window.findChild<QWidget *>(name);
+        Q_ASSERT_X(target, "TControlTargets::Resolve", qPrintable(name));
+        m_targets << target;
+    }
+}
+
+void TControlTargets::Apply(const TControlState &state) const
+{
+    const TEnabledSet enabled = EnabledTargets(state);
+    for (int t = 0; t < ctCount; ++t) {
+        QObject *target = m_targets[t];
+        if (auto *action = qobject_cast<QAction *>(target))
+            action->setEnabled(enabled[size_t(t)]);
+        else
+            static_cast<QWidget *>(target)->setEnabled(enabled[size_t(t)]);
+    }
 }

@@ -2,9 +2,13 @@
 // Which actions and controls are enabled in which state of the window, as data: a pure
 // function from the state to the enabled set, so the whole table can be checked row by row
 // without a window.
+#include <QList>
 #include <QStringList>
 
 #include <bitset>
+
+class QObject;
+class QWidget;
 
 // The targets in the order they are set; each is named by its object name in the window.
 enum TControlTarget {
@@ -35,3 +39,14 @@ TEnabledSet EnabledTargets(const TControlState &state);
 const char *ControlTargetName(TControlTarget target);
 // The object names of the enabled targets, sorted; for tests and diagnostics.
 QStringList EnabledTargetNames(const TControlState &state);
+
+// The window's targets, found once by their object names: its own actions first, then any
+// widget below it. Apply enables each as the state asks.
+class TControlTargets {
+public:
+    void Resolve(QWidget &window);
+    void Apply(const TControlState &state) const;
+
+private:
+    QList<QObject *> m_targets; // by TControlTarget; a QAction or a QWidget each
+};

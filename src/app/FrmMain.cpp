@@ -5,34 +5,25 @@
 #include "app/ResultPanel.h"
 #include "app/Ribbon.h"
 #include "app/SearchPanel.h"
+#include "app/SearchRunner.h"
 #include "app/StatusBar.h"
 #include "app/Widgets.h"
-#include "content/StreamSearch.h"
-#include "platform/Mounts.h"
+#include "app/WindowProfiles.h"
 #include "platform/ui/Dialogs.h"
+#include "search/ResultList.h"
 #include "settings/SettingsPath.h"
 #include "settings/ui/DisplayOptions.h"
 #include "settings/ui/FrmInfo.h"
 #include "settings/ui/WindowPlacement.h"
 #include "support/Globals.h"
-#include "support/Version.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <QSplitter>
-#include <QTableView>
-#include <QTextEdit>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -51,15 +42,27 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
     InitResources();
     SetBusyCursorHandler(WaitCursorOn, WaitCursorOff);
     FResults = new TResultList(this);
-    FSearchComp = std::make_shared<TStreamSearch>();
-
     CreateActions(this);
+    CreateParts();
+    resize(746, 543);
+    setMinimumSize(700, 200);
+    FControlTargets.Resolve(*this);
+    ConnectHandlers();
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain() { SetBusyCursorHandler(nullptr, nullptr); }
+
+void TFrmMain::CreateParts()
+{
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     Ribbon = new TRibbon(*this, FSmallIcon, FLargeIcon, central);
     layout->addWidget(Ribbon);
+    TRunState &run = *this;
+    FProfiles = std::make_unique<TWindowProfiles>(*this, *Ribbon, run);
     const auto inProgress = [this] { return FInProgress; };
     PnlMain = new TSearchPanel(*this, inProgress, central);
     layout->addWidget(PnlMain);
@@ -84,43 +87,55 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
     StatusBar = new TStatusBar(this);
     setStatusBar(StatusBar);
 
-    resize(746, 543);
-    setMinimumSize(700, 200);
-    ResolveControlTargets();
-    ConnectHandlers();
-    FormCreate();
+    const auto setIdle = [this](bool idle) { UpdateControlStates(idle); };
+    PnlFileList->ConnectHitActions(PnlPreview->View(), run, FOptions, setIdle);
+    PnlPreview->ConnectAnalysis(*FResults, *PnlFileList->Selection(), run, *StatusBar, setIdle);
+    FSearchRunner = std::make_unique<TSearchRunner>(
+        TSearchRunner::TParts{*this, *PnlMain, *FResults, *PnlFileList, *StatusBar, *ActCancelSearch}, run, FOptions,
+        [this] { return CriteriaFromControls(); }, [this] { ClearResults(); }, setIdle);
 }
-
-TFrmMain::~TFrmMain() { SetBusyCursorHandler(nullptr, nullptr); }
 
 void TFrmMain::ConnectHandlers()
 {
-    connect(ActStartSearch, &QAction::triggered, this, &TFrmMain::ActStartSearchExecute);
-    connect(ActCancelSearch, &QAction::triggered, this, &TFrmMain::ActCancelSearchExecute);
-    connect(ActEraseHistory, &QAction::triggered, this, &TFrmMain::ActEraseHistoryExecute);
+    // The actions whose handlers take no argument, each to its handler here.
+    const std::pair<QAction *, void (TFrmMain::*)()> handlers[] = {
+        {ActStartSearch, &TFrmMain::ActStartSearchExecute},
+        {ActCancelSearch, &TFrmMain::ActCancelSearchExecute},
+        {ActEraseHistory, &TFrmMain::ActEraseHistoryExecute},
+        {ActOptions, &TFrmMain::ActOptionsExecute},
+        {ActNewProfile, &TFrmMain::ActNewProfileExecute},
+        {ActOpenFileStd, &TFrmMain::ActOpenFileStdExecute},
+        {ActOpenFileAlternative, &TFrmMain::ActOpenFileAlternativeExecute},
+        {ActOpenFolder, &TFrmMain::ActOpenFolderExecute},
+        {ActCopyPath, &TFrmMain::ActCopyPathExecute},
+        {ActSaveSearchResult, &TFrmMain::ActSaveSearchResultExecute},
+        {ActPrintSearchResult, &TFrmMain::ActPrintSearchResultExecute},
+        {ActCopySearchResult, &TFrmMain::ActCopySearchResultExecute},
+        {ActCopySearchResultIncludingPath, &TFrmMain::ActCopySearchResultIncludingPathExecute},
+        {ActSelectAllFiles, &TFrmMain::ActSelectAllFilesExecute},
+        {ActDeleteFiles, &TFrmMain::ActDeleteFilesExecute},
+        {ActSavePreview, &TFrmMain::ActSavePreviewExecute},
+        {ActPrintPreview, &TFrmMain::ActPrintPreviewExecute},
+        {ActCopyPreview, &TFrmMain::ActCopyPreviewExecute},
+        {ActSelectFolder, &TFrmMain::ActSelectFolderExecute},
+        {ActSelectFolders, &TFrmMain::ActSelectFoldersExecute},
+        {ActCheckUpdate, &TFrmMain::ActCheckUpdateExecute},
+        {ActShowHelp, &TFrmMain::ActShowHelpExecute},
+        {ActShowPDF, &TFrmMain::ActShowPDFExecute},
+        {ActShowHomepage, &TFrmMain::ActShowHomepageExecute},
+    };
+    for (const auto &[action, handler] : handlers)
+        connect(action, &QAction::triggered, this, handler);
     connect(ActShowPreview, &QAction::triggered, this, [this] { ChkIncludeSubdirsPropertiesChange(ActShowPreview); });
+    connect(ActOpenProfile, &QAction::triggered, this, [this] { ActOpenProfileExecute(ActOpenProfile); });
+    connect(ActSaveProfile, &QAction::triggered, this, [this] { ActSaveProfileExecute(ActSaveProfile); });
+    connect(ActSaveProfileAs, &QAction::triggered, this, [this] { ActSaveProfileExecute(ActSaveProfileAs); });
     connect(PnlMain, &TSearchPanel::CriteriaChanged, this, &TFrmMain::ChkIncludeSubdirsPropertiesChange);
     connect(PnlFileList, &TResultPanel::RowSelected, this, [this](int, bool selected) { LVFilesSelectItem(selected); });
+    connect(PnlFileList, &TResultPanel::RowDoubleClicked, this, &TFrmMain::LVFilesDblClick);
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
-    ConnectSettingsHandlers();
-    ConnectHitActions();
     ConnectHelpHandlers();
-    // The other actions get their work from the parts of the program that own it; until
-    // then they exist, follow UpdateControlStates and do nothing.
-}
-
-void TFrmMain::ResolveControlTargets()
-{
-    FControlTargets.clear();
-    for (int t = 0; t < ctCount; ++t) {
-        const QString name = QLatin1String(ControlTargetName(TControlTarget(t)));
-        QObject *target = findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-        if (!target)
-            target = findChild<QWidget *>(name);
-        Q_ASSERT_X(target, "ResolveControlTargets", qPrintable(name));
-        FControlTargets << target;
-    }
 }
 
 bool TFrmMain::event(QEvent *event)
@@ -134,38 +149,26 @@ bool TFrmMain::event(QEvent *event)
 
 void TFrmMain::FormCreate()
 {
-    FAutoStart = false;
-    FPathFromParameter = false;
-    FInProgress = false;
-    FInSelecting = false;
-    FLastTerm.clear();
-    FLastIgnoreCase = true;
     // The settings file, the help file and the options dialog join here with the parts of
     // the program that own them.
     InitSettingsFilePath(QCoreApplication::applicationFilePath());
     FrmInfo = new TFrmInfo(QCoreApplication::applicationDirPath(), QFileInfo(SettingsFilePath()).absolutePath(), this);
     FrmInfo->onHelp = [this](int topic) { ShowHelp(FrmInfo, topic); };
-    InitSettings();
+    ConnectToDesktop(*FrmInfo);
     UpdateCaption();
     ApplyDpi(0);
-    // The placeholder that becomes the drive entry in ApplyDisplayOptions.
-    {
-        const QSignalBlocker block(PnlMain->CbxPath);
-        PnlMain->CbxPath->addItem(QStringLiteral("/"));
-        PnlMain->CbxPath->setCurrentIndex(-1);
-        PnlMain->CbxPath->setEditText(QString());
-    }
     // The defaults stand where the settings hold nothing; the arrow shows the sort.
     PnlFileList->ShowSortArrow(PnlFileList->SortColumn(), PnlFileList->SortDirection());
     LoadSettings();
     LoadAppOptions();
     ApplyDisplayOptions();
     UpdateControlStates(true);
-    PnlMain->CbxEncoding->setCurrentIndex(0);
     SetModified(false);
     // The command line, then the profile it or the settings name: what the window starts
     // with counts as unmodified.
-    ProcessCommandLine();
+    const TCommandLineResult commandLine = FProfiles->ApplyCommandLine(FArguments);
+    FAutoStart = commandLine.autoStart;
+    FPathFromParameter = commandLine.pathFromParameter;
     ActOpenProfileExecute(nullptr);
     SetModified(false);
 }
@@ -197,7 +200,7 @@ void TFrmMain::FormShow()
             },
             Qt::QueuedConnection);
     if (FPathFromParameter)
-        PnlMain->CbxFileName->setFocus();
+        PnlMain->FocusFileName();
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event)
@@ -224,16 +227,8 @@ void TFrmMain::ApplyDpi(int dpi)
     FSmallIcon = high ? 24 : 16;
     FLargeIcon = high ? 48 : 32;
     // The window's own buttons only: the options dialog, a child as well, sizes its own.
-    for (QToolButton *b : centralWidget()->findChildren<QToolButton *>()) {
-        const bool isLarge = DesignedButtonStyle(b) == Qt::ToolButtonTextUnderIcon;
-        const int s = isLarge ? FLargeIcon : FSmallIcon;
-        b->setIconSize(QSize(s, s));
-    }
-    for (QToolBar *t : centralWidget()->findChildren<QToolBar *>())
-        t->setIconSize(QSize(FSmallIcon, FSmallIcon));
+    ApplyIconSizes(centralWidget(), FSmallIcon, FLargeIcon);
 }
-
-void TFrmMain::UpdateDriveEntry() { PnlMain->UpdateDriveEntry(DriveListOfTypes(DriveTypes())); }
 
 void TFrmMain::UpdateControlStates(bool idle)
 {
@@ -243,23 +238,16 @@ void TFrmMain::UpdateControlStates(bool idle)
     state.selection = PnlFileList->HasSelection();
     state.rows = FResults->Count() > 0;
     state.preview = PnlPreview->HasPreview();
-    state.modified = FModified;
+    state.modified = FProfiles->Actions().Modified();
     state.lastTerm = !FLastTerm.isEmpty();
-    const TEnabledSet enabled = EnabledTargets(state);
-    for (int t = 0; t < ctCount; ++t) {
-        QObject *target = FControlTargets[t];
-        if (auto *action = qobject_cast<QAction *>(target))
-            action->setEnabled(enabled[size_t(t)]);
-        else
-            static_cast<QWidget *>(target)->setEnabled(enabled[size_t(t)]);
-    }
+    FControlTargets.Apply(state);
 }
 
 TSearchCriteria TFrmMain::CriteriaFromControls() const
 {
     TSearchCriteria c = PnlMain->CriteriaFromControls();
     c.showPreview = ActShowPreview->isChecked();
-    c.countSurroundingLines = PnlPreview->EdtCountSurroundingLines->value();
+    c.countSurroundingLines = PnlPreview->CountSurroundingLines();
     return c;
 }
 
@@ -267,7 +255,7 @@ void TFrmMain::CriteriaToControls(const TSearchCriteria &criteria)
 {
     PnlMain->CriteriaToControls(criteria);
     ActShowPreview->setChecked(criteria.showPreview);
-    PnlPreview->EdtCountSurroundingLines->setValue(criteria.countSurroundingLines);
+    PnlPreview->SetCountSurroundingLines(criteria.countSurroundingLines);
 }
 
 void TFrmMain::ChkIncludeSubdirsPropertiesChange(QObject *sender)
@@ -280,23 +268,31 @@ void TFrmMain::ChkIncludeSubdirsPropertiesChange(QObject *sender)
 
 void TFrmMain::ClearResults()
 {
-    PnlPreview->RichEdit->clear();
+    PnlPreview->Clear();
     FResults->Clear(); // one reset: the list repaints once
 }
 
-void TFrmMain::AddResultEntry(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
-                              qint64 size)
-{
-    FResults->AddResultEntry(name, folder, isFolder, mtimeMs, size);
-}
+void TFrmMain::ActStartSearchExecute() { FSearchRunner->Start(); }
 
 void TFrmMain::ActCancelSearchExecute() { FCancel = true; }
 
 void TFrmMain::LVFilesColumnClick(int column) { PnlFileList->LVFilesColumnClick(column); }
 
-int TFrmMain::SortColumn() const { return PnlFileList->SortColumn(); }
+void TFrmMain::LVFilesSelectItem(bool selected)
+{
+    // While select-all selects row after row nothing happens; it analyses once at its end.
+    // Deselecting leaves the preview as it is.
+    if (!FInSelecting && selected)
+        AnalyzeSelectedFiles();
+}
 
-TSortDirection TFrmMain::SortDirection() const { return PnlFileList->SortDirection(); }
+void TFrmMain::EdtCountSurroundingLinesPropertiesChange()
+{
+    SetModified(true);
+    AnalyzeSelectedFiles();
+}
+
+void TFrmMain::AnalyzeSelectedFiles() { PnlPreview->AnalyzeSelectedFiles(); }
 
 void TFrmMain::ActSearchPreviewExecute() { PnlPreview->ActSearchPreviewExecute(); }
 
@@ -307,4 +303,43 @@ void TFrmMain::ActEraseHistoryExecute()
         return;
     PnlMain->EraseHistory();
     PnlPreview->EraseHistory();
+}
+
+// The hit actions are the result panel's.
+void TFrmMain::ActOpenFileStdExecute() { PnlFileList->ActOpenFileStdExecute(); }
+void TFrmMain::ActOpenFileAlternativeExecute() { PnlFileList->ActOpenFileAlternativeExecute(); }
+void TFrmMain::ActOpenFolderExecute() { PnlFileList->ActOpenFolderExecute(); }
+void TFrmMain::LVFilesDblClick(const QModelIndex &index) { PnlFileList->LVFilesDblClick(index); }
+void TFrmMain::ActCopyPathExecute() { PnlFileList->ActCopyPathExecute(); }
+void TFrmMain::ActSaveSearchResultExecute() { PnlFileList->ActSaveSearchResultExecute(); }
+void TFrmMain::ActPrintSearchResultExecute() { PnlFileList->ActPrintSearchResultExecute(); }
+void TFrmMain::ActCopySearchResultExecute() { PnlFileList->ActCopySearchResultExecute(); }
+void TFrmMain::ActCopySearchResultIncludingPathExecute() { PnlFileList->ActCopySearchResultIncludingPathExecute(); }
+void TFrmMain::ActSelectAllFilesExecute() { PnlFileList->ActSelectAllFilesExecute([this] { LVFilesSelectItem(true); }); }
+void TFrmMain::ActDeleteFilesExecute() { PnlFileList->ActDeleteFilesExecute(); }
+void TFrmMain::ActSavePreviewExecute() { PnlFileList->ActSavePreviewExecute(); }
+void TFrmMain::ActPrintPreviewExecute() { PnlFileList->ActPrintPreviewExecute(); }
+void TFrmMain::ActCopyPreviewExecute() { PnlFileList->ActCopyPreviewExecute(); }
+
+// The profile actions are the profile part's.
+void TFrmMain::UpdateCaption() { FProfiles->Actions().UpdateCaption(); }
+const QString &TFrmMain::ProfileName() const { return FProfiles->Actions().ProfileName(); }
+void TFrmMain::SetProfileName(const QString &fileName) { FProfiles->Actions().SetProfileName(fileName); }
+QStringList TFrmMain::RecentProfiles() const { return FProfiles->Actions().RecentProfiles().Items(); }
+void TFrmMain::SetModified(bool modified) { FProfiles->Actions().SetModified(modified); }
+void TFrmMain::ActNewProfileExecute() { FProfiles->Actions().ActNewProfileExecute(); }
+void TFrmMain::MnuMRUClick(const QString &entry) { FProfiles->Actions().MnuMRUClick(entry); }
+
+void TFrmMain::ActOpenProfileExecute(QObject *sender)
+{
+    if (sender == ActOpenProfile)
+        FProfiles->Actions().ActOpenProfileExecute(psOpenAction);
+    else
+        // The start-up: the profile the command line or the settings named, if it is there.
+        FProfiles->Actions().OpenStartupProfile();
+}
+
+void TFrmMain::ActSaveProfileExecute(QObject *sender)
+{
+    FProfiles->Actions().ActSaveProfileExecute(sender == ActSaveProfileAs ? psSaveAsAction : psOther);
 }

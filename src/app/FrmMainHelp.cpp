@@ -1,34 +1,23 @@
-// The main window's folder pickers, the update check (by hand and weekly), the help, the
-// manual and the links to the maker's web site. What to open is decided in support/ui/Help
-// and update/ui/UpdateCheckUi; every address leaves the program through the launcher.
+// The main window's update check (by hand and weekly), the help, the manual and the links to
+// the maker's web site. What to open is decided in support/ui/Help and update/ui/UpdateCheckUi;
+// every address leaves the program through the launcher.
 #include "app/FrmMain.h"
 
 #include "app/SearchPanel.h"
 #include "app/StatusBar.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Launcher.h"
-#include "settings/ui/FrmInfo.h"
-#include "settings/ui/FrmSelectDirs.h"
-#include "settings/ui/UrlLabel.h"
 #include "support/Constants.h"
 #include "support/HelpLocation.h"
 #include "support/ui/Help.h"
 #include "update/UpdateCheck.h"
 #include "update/ui/UpdateCheckUi.h"
 
-#include <QAction>
-#include <QComboBox>
 #include <QMetaObject>
 
 void TFrmMain::ConnectHelpHandlers()
 {
-    connect(ActSelectFolder, &QAction::triggered, this, &TFrmMain::ActSelectFolderExecute);
-    connect(ActSelectFolders, &QAction::triggered, this, &TFrmMain::ActSelectFoldersExecute);
-    connect(ActCheckUpdate, &QAction::triggered, this, &TFrmMain::ActCheckUpdateExecute);
-    connect(ActShowHelp, &QAction::triggered, this, &TFrmMain::ActShowHelpExecute);
-    connect(ActShowPDF, &QAction::triggered, this, &TFrmMain::ActShowPDFExecute);
-    connect(ActShowHomepage, &QAction::triggered, this, &TFrmMain::ActShowHomepageExecute);
-    connect(StatusBar->LblHomepage, &TUrlLbl::Clicked, this,
+    connect(StatusBar, &TStatusBar::HomepageClicked, this,
             [this] { LblHomepageLinkClick(MakerAddresses::HomepageUrl()); });
     // F1 here is ActShowHelp's key; the number is what the window's dialogs fall back on.
     SetHelpTopic(this, htMainWindow);
@@ -43,61 +32,35 @@ void TFrmMain::OpenUrl(const QUrl &url)
                                       .arg(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString()));
 }
 
-void TFrmMain::ShowHelp(QWidget *parent, int topic)
+std::function<void(const QUrl &)> TFrmMain::UrlOpener()
 {
-    ShowHelpTopic(parent, topic, [this](const QUrl &url) { OpenUrl(url); });
+    return [this](const QUrl &url) { OpenUrl(url); };
 }
 
-void TFrmMain::ActSelectFolderExecute()
-{
-    // The field's text is where the chooser opens; an empty field leaves it at the folder
-    // chosen last.
-    if (const std::optional<QString> chosen = FFolderBrowser.Execute(this, PnlMain->CbxPath->currentText()))
-        PnlMain->CbxPath->setEditText(*chosen);
-}
+void TFrmMain::ShowHelp(QWidget *parent, int topic) { ShowHelpTopic(parent, topic, UrlOpener()); }
 
-void TFrmMain::ActSelectFoldersExecute()
-{
-    TFrmSelectDirs dialog(this);
-    // F1 in the dialog opens the main window's page, which describes the folder field.
-    InstallHelpKey(&dialog, [this](const QUrl &url) { OpenUrl(url); });
-    dialog.FDirList = PnlMain->CbxPath->currentText();
-    if (dialog.exec() == QDialog::Accepted)
-        PnlMain->CbxPath->setEditText(dialog.FDirList);
-}
+// The folder choosers are the search panel's.
+void TFrmMain::ActSelectFolderExecute() { PnlMain->ActSelectFolderExecute(); }
+void TFrmMain::ActSelectFoldersExecute() { PnlMain->ActSelectFoldersExecute(UrlOpener()); }
 
-void TFrmMain::ActCheckUpdateExecute()
-{
-    RunUpdateCheck(this, true, [this](const QUrl &url) { OpenUrl(url); });
-}
+void TFrmMain::ActCheckUpdateExecute() { RunUpdateCheck(this, true, UrlOpener()); }
 
 void TFrmMain::PostUpdateCheckIfDue()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (!AutoUpdateCheckDue(FAutoStart, FrmInfo->ChkAutoCheckUpdates->isChecked(), now, FDatLastUpdateCheck))
+    if (!AutoUpdateCheckDue(FAutoStart, FOptions.autoCheckUpdates, now, FDatLastUpdateCheck))
         return;
     // Stored before the check runs: a check that fails counts as done for a week, too.
     FDatLastUpdateCheck = now;
     // Posted, so the window is on the screen before the request holds it up; silent unless
     // a newer version is there.
-    QMetaObject::invokeMethod(
-        this, [this] { RunUpdateCheck(this, false, [this](const QUrl &url) { OpenUrl(url); }); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { RunUpdateCheck(this, false, UrlOpener()); }, Qt::QueuedConnection);
 }
 
 void TFrmMain::ActShowHelpExecute() { ShowHelp(this, htMainWindow); }
 
-void TFrmMain::ActShowPDFExecute()
-{
-    ShowManual([this](const QUrl &url) { OpenUrl(url); });
-}
+void TFrmMain::ActShowPDFExecute() { ShowManual(UrlOpener()); }
 
-void TFrmMain::ActShowHomepageExecute()
-{
-    ShowHomepage([this](const QUrl &url) { OpenUrl(url); });
-}
+void TFrmMain::ActShowHomepageExecute() { ShowHomepage(UrlOpener()); }
 
-void TFrmMain::LblHomepageLinkClick(const QString &link)
-{
-    ShowLinkTarget(link, [this](const QUrl &url) { OpenUrl(url); });
-}
+void TFrmMain::LblHomepageLinkClick(const QString &link) { ShowLinkTarget(link, UrlOpener()); }

@@ -2,18 +2,28 @@
 
 #include "app/MainActions.h"
 #include "app/ResultPanel.h"
+#include "app/RunState.h"
 #include "app/SearchPanel.h"
+#include "app/StatusBar.h"
 #include "app/Widgets.h"
+#include "preview/FoundLines.h"
+#include "preview/RunPreview.h"
 #include "preview/ui/PreviewView.h"
+#include "search/ResultList.h"
+#include "settings/ProgramSettings.h"
+#include "support/Busy.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolBar>
@@ -131,3 +141,68 @@ void TPreviewPanel::CbxSearchPreviewExit()
 }
 
 void TPreviewPanel::EraseHistory() { EraseFieldHistory(CbxSearchPreview, 0); }
+
+void TPreviewPanel::LoadSettings(const TProgramSettings &s) { SetHistoryItems(CbxSearchPreview, 0, s.searchPreviewHistory); }
+
+void TPreviewPanel::SaveSettings(TProgramSettings &s) const { s.searchPreviewHistory = HistoryItems(CbxSearchPreview, 0); }
+
+void TPreviewPanel::Clear() { RichEdit->clear(); }
+
+int TPreviewPanel::CountSurroundingLines() const { return EdtCountSurroundingLines->value(); }
+
+void TPreviewPanel::SetCountSurroundingLines(int count) { EdtCountSurroundingLines->setValue(count); }
+
+// --- The analysis ---
+
+void TPreviewPanel::ConnectAnalysis(const TResultList &results, const QItemSelectionModel &selection, TRunState &run,
+                                    TStatusBar &status, std::function<void(bool idle)> setIdle)
+{
+    m_results = &results;
+    m_selection = &selection;
+    m_run = &run;
+    m_status = &status;
+    m_setIdle = std::move(setIdle);
+}
+
+void TPreviewPanel::AnalyzeSelectedFiles()
+{
+    if (m_run->FInProgress || m_run->FInSelecting || !m_selection->hasSelection())
+        return;
+    // A row selected while an analysis lets messages through starts a new analysis; the
+    // one it interrupted then ends without writing into the new preview.
+    const int thisAnalysis = ++m_analysis;
+    TPreviewWriter writer(
+        RichEdit,
+        [this, thisAnalysis] {
+            QCoreApplication::processEvents();
+            return !m_run->FCancel && m_analysis == thisAnalysis;
+        },
+        m_run->FEncodings);
+    writer.Clear();
+    // Without the preview or a content text there is nothing to show; the selection still
+    // changes which actions apply.
+    if (!m_actions.ActShowPreview->isChecked() || m_run->FLastTerm.isEmpty()) {
+        m_setIdle(true);
+        return;
+    }
+    m_run->FCancel = false;
+    m_status->ShowAnalysing();
+    QCoreApplication::processEvents();
+    if (m_analysis != thisAnalysis)
+        return;
+    const auto report = qScopeGuard([&] {
+        if (m_analysis == thisAnalysis)
+            m_status->SetOccurrences(writer.Occurrences());
+    });
+    const TBusy busy(m_setIdle);
+    // The selected rows in list order, taken once.
+    QList<QByteArray> paths;
+    for (int row = 0; row < m_results->Count(); ++row) {
+        if (m_selection->isRowSelected(row, QModelIndex()))
+            paths.append(m_results->Entry(row).NativePath());
+    }
+    RunPreview(paths, m_run->FLastTerm, m_run->FLastIgnoreCase, EdtCountSurroundingLines->value(), m_run->FEncodings,
+               writer, &m_run->FCancel, m_run->FLastSearchDocuments);
+    if (m_analysis == thisAnalysis)
+        writer.Finish();
+}

@@ -1,8 +1,14 @@
 #include "app/ResultPanel.h"
 
+#include "actions/ui/DeleteFiles.h"
+#include "actions/ui/HitActions.h"
 #include "app/MainActions.h"
+#include "app/RunState.h"
+#include "platform/ui/Clipboard.h"
+#include "settings/ProgramSettings.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMouseEvent>
@@ -20,6 +26,9 @@ namespace {
 constexpr int kDesignedWidths[TResultList::colCount] = {150, 250, 80, 120, 120};
 // Name and folder may grow with their texts only so far; beyond that the user widens them.
 constexpr int kMaxFittedWidth = 600;
+// Widest column a hand-edited file may set; beyond it a column would push the others out
+// of reach.
+constexpr int kMaxColumnWidth = 10000;
 // Texts measured per column: the longest by character count stand for the rest, so a
 // million rows cost one pass over their lengths and a few font measurements.
 constexpr int kMeasuredTexts = 32;
@@ -99,6 +108,8 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(LVFiles, 1);
 }
 
+TResultPanel::~TResultPanel() = default;
+
 bool TResultPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // The view's own double-click signal comes for every button; opening a hit is the left
@@ -147,6 +158,29 @@ void TResultPanel::SortNow() { m_results->Sort(m_sortColumn, m_sortDirection); }
 
 bool TResultPanel::HasSelection() const { return LVFiles->selectionModel()->hasSelection(); }
 
+QItemSelectionModel *TResultPanel::Selection() const { return LVFiles->selectionModel(); }
+
+void TResultPanel::SetUpdatesEnabled(bool enabled) { LVFiles->setUpdatesEnabled(enabled); }
+
+void TResultPanel::LoadSettings(const TProgramSettings &s)
+{
+    QHeaderView *header = LVFiles->horizontalHeader();
+    SetSort(s.sortColumn, s.sortDirection == 1 ? sdDescending : sdAscending);
+    for (int c = 0; c < s.columnWidths.size(); ++c) {
+        const int width = s.columnWidths[c];
+        if (width >= header->minimumSectionSize() && width <= kMaxColumnWidth)
+            header->resizeSection(c, width);
+    }
+}
+
+void TResultPanel::SaveSettings(TProgramSettings &s) const
+{
+    s.sortColumn = m_sortColumn;
+    s.sortDirection = m_sortDirection == sdDescending ? 1 : 0;
+    for (int c = 0; c < s.columnWidths.size(); ++c)
+        s.columnWidths[c] = LVFiles->horizontalHeader()->sectionSize(c);
+}
+
 void TResultPanel::FitColumns()
 {
     QHeaderView *header = LVFiles->horizontalHeader();
@@ -178,3 +212,106 @@ void TResultPanel::FitColumns()
         header->resizeSection(c, width);
     }
 }
+
+// --- The actions on the hits ---
+
+void TResultPanel::ConnectHitActions(QTextEdit &preview, TRunState &run, const TAppOptions &options,
+                                     std::function<void(bool idle)> setIdle)
+{
+    m_preview = &preview;
+    m_run = &run;
+    m_options = &options;
+    m_setIdle = std::move(setIdle);
+    m_hitActions = std::make_unique<THitActions>(window(), *m_results, *LVFiles->selectionModel(), preview);
+    ConnectContextMenu();
+}
+
+void TResultPanel::ConnectContextMenu()
+{
+    // The context menu acts on the row under the mouse through the same code as the
+    // toolbar, for that row only.
+    THitMenuActions menu;
+    menu.open = [this](int row) { ForRow(row, [](THitActions &a) { a.OpenFileStd(); }); };
+    menu.openAlternative = [this](int row) {
+        ForRow(row, [this](THitActions &a) { a.OpenFileAlternative(m_options->alternativeEditor); });
+    };
+    menu.openFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.OpenFolder(); }); };
+    menu.copyFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.CopyPath(); }); };
+    menu.copyPath = [this](int row) {
+        if (row >= 0 && row < m_results->Count())
+            Clipboard().SetText(m_results->Entry(row).FullPath());
+    };
+    menu.moveToTrash = [this](int row) { DeleteRows({row}); };
+    LVFiles->SetHitMenuActions(std::move(menu));
+    LVFiles->SetMenuShower([this](QMenu &shown, int, const QPoint &at) {
+        // While a search, an analysis or a deletion holds the window the entries stay in
+        // the menu but do nothing, as the toolbar's buttons do; deleting or opening from
+        // inside a running search would act on a list that is still growing.
+        if (!m_run->FIdle)
+            for (QAction *entry : shown.actions())
+                entry->setEnabled(false);
+        shown.exec(at);
+    });
+}
+
+void TResultPanel::ForRow(int row, const std::function<void(THitActions &)> &action)
+{
+    if (row < 0 || row >= m_results->Count())
+        return;
+    // A selection of that row alone, beside the user's, which stays as it is.
+    QItemSelectionModel only(m_results);
+    only.select(m_results->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    THitActions actions(window(), *m_results, only, *m_preview);
+    action(actions);
+}
+
+void TResultPanel::ActOpenFileStdExecute() { m_hitActions->OpenFileStd(); }
+
+void TResultPanel::ActOpenFileAlternativeExecute() { m_hitActions->OpenFileAlternative(m_options->alternativeEditor); }
+
+void TResultPanel::ActOpenFolderExecute() { m_hitActions->OpenFolder(); }
+
+void TResultPanel::LVFilesDblClick(const QModelIndex &index)
+{
+    m_hitActions->LVFilesDblClick(index, m_options->openFileAlternative, m_options->alternativeEditor);
+}
+
+void TResultPanel::ActCopyPathExecute() { m_hitActions->CopyPath(); }
+
+void TResultPanel::ActSaveSearchResultExecute() { m_hitActions->SaveSearchResult(); }
+
+void TResultPanel::ActPrintSearchResultExecute() { m_hitActions->PrintSearchResult(); }
+
+void TResultPanel::ActCopySearchResultExecute() { m_hitActions->CopySearchResult(); }
+
+void TResultPanel::ActCopySearchResultIncludingPathExecute() { m_hitActions->CopySearchResultIncludingPath(); }
+
+void TResultPanel::ActSelectAllFilesExecute(const std::function<void()> &analyze)
+{
+    // The per-row notices do nothing while FInSelecting is set; one analysis of all
+    // selected rows follows at the end, also when selecting fails.
+    SelectAllRows(LVFiles, m_run->FInSelecting, analyze);
+}
+
+void TResultPanel::ActDeleteFilesExecute() { DeleteRows(SelectedRows(LVFiles->selectionModel())); }
+
+void TResultPanel::DeleteRows(const std::vector<int> &rows)
+{
+    // The busy state lasts from the first entry to the last, not over the question or the
+    // report; closing the window meanwhile sets FCancel and ends the run after the entry at
+    // hand.
+    TDeleteHooks hooks;
+    hooks.updateControlStates = [this](bool idle) {
+        if (!idle)
+            m_run->FCancel = false;
+        m_setIdle(idle);
+    };
+    hooks.progress = [this](qsizetype, qsizetype) { return !m_run->FCancel; };
+    DeleteFiles(window(), *m_results, rows, hooks);
+}
+
+void TResultPanel::ActSavePreviewExecute() { m_hitActions->SavePreview(); }
+
+void TResultPanel::ActPrintPreviewExecute() { m_hitActions->PrintPreview(); }
+
+void TResultPanel::ActCopyPreviewExecute() { m_hitActions->CopyPreview(); }

@@ -1,14 +1,26 @@
 #pragma once
 // The result panel PnlFileList: its tool row, the result list LVFiles, the sort by column
-// header clicks and the column widths.
+// header clicks and the column widths, and the actions on the hits: opening, clipboard,
+// save and print of the list and the found lines, select all, the list's double click,
+// context menu and drag, and the deletion.
 #include "actions/ui/ResultListInteraction.h"
 #include "search/ResultList.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QItemSelectionModel;
 class QModelIndex;
+class QTextEdit;
 class QToolBar;
+class THitActions;
+struct TAppOptions;
 struct TMainActions;
+struct TProgramSettings;
+struct TRunState;
 
 // The frame the two lower panels share: a tool row of small icons above the content.
 QToolBar *SetUpLowerPanel(QWidget *panel, const QString &name, const QString &barName, int smallIcon);
@@ -20,6 +32,7 @@ class TResultPanel : public QWidget {
     Q_OBJECT
 public:
     TResultPanel(TResultList *results, const TMainActions &actions, int smallIcon, QWidget *parent);
+    ~TResultPanel() override;
 
     // A click on a column header: the same column turns the order, another sorts ascending.
     void LVFilesColumnClick(int column);
@@ -31,11 +44,37 @@ public:
     // Widens the columns to their texts; the designed widths stay the minimum.
     void FitColumns();
     bool HasSelection() const;
+    QItemSelectionModel *Selection() const;
+    // Freezes the list's painting for a run without live results, and thaws it.
+    void SetUpdatesEnabled(bool enabled);
 
     int SortColumn() const { return m_sortColumn; }
     TSortDirection SortDirection() const { return m_sortDirection; }
+    // The sort and the column widths from the settings file, and back (also the current
+    // state the settings file's missing keys fall back on).
+    void LoadSettings(const TProgramSettings &settings);
+    void SaveSettings(TProgramSettings &settings) const;
 
-    TResultTableView *LVFiles;
+    // The hit actions' set-up: Preview is the found-lines view they save, print and copy;
+    // the run state tells whether the window is idle and carries the cancel request; the
+    // options name the alternative program; SetIdle is the window's UpdateControlStates.
+    void ConnectHitActions(QTextEdit &preview, TRunState &run, const TAppOptions &options,
+                           std::function<void(bool idle)> setIdle);
+    void ActOpenFileStdExecute();
+    void ActOpenFileAlternativeExecute();
+    void ActOpenFolderExecute();
+    void LVFilesDblClick(const QModelIndex &index);
+    void ActCopyPathExecute();
+    void ActSaveSearchResultExecute();
+    void ActPrintSearchResultExecute();
+    void ActCopySearchResultExecute();
+    void ActCopySearchResultIncludingPathExecute();
+    // Selects every row; Analyze runs once at the end, not per row.
+    void ActSelectAllFilesExecute(const std::function<void()> &analyze);
+    void ActDeleteFilesExecute();
+    void ActSavePreviewExecute();
+    void ActPrintPreviewExecute();
+    void ActCopyPreviewExecute();
 
 signals:
     // A row became selected (or, with selected false, deselected).
@@ -47,7 +86,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Runs one of the hit actions on that row alone, whether or not it is selected.
+    void ForRow(int row, const std::function<void(THitActions &)> &action);
+    // Asks, deletes the rows' paths and reports; the rows stay in the list.
+    void DeleteRows(const std::vector<int> &rows);
+    void ConnectContextMenu();
+
+    TResultTableView *LVFiles;
     TResultList *m_results;
+    // Set by ConnectHitActions.
+    std::unique_ptr<THitActions> m_hitActions;
+    QTextEdit *m_preview = nullptr;
+    TRunState *m_run = nullptr;
+    const TAppOptions *m_options = nullptr;
+    std::function<void(bool)> m_setIdle;
     int m_sortColumn = 0;
     TSortDirection m_sortDirection = sdAscending;
 };

@@ -1,6 +1,7 @@
 #include "app/Ribbon.h"
 
 #include "app/MainActions.h"
+#include "settings/ui/ProfileActions.h"
 
 #include <QAction>
 #include <QFrame>
@@ -125,4 +126,32 @@ TRibbon::TRibbon(const TMainActions &a, int smallIcon, int largeIcon, QWidget *p
     smallColumn(help, {small(a.ActOptions), small(a.ActCheckUpdate), small(a.ActShowPDF), small(a.ActShowHomepage)});
     row->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+void TRibbon::ShowRecentProfiles(const QStringList &paths, const std::function<void(const QString &)> &open)
+{
+    QMenu *menu = MnuRecentProfiles;
+    menu->setToolTipsVisible(true); // the full path of a shortened entry
+    // The list changes from inside a click on one of its entries: the old entries go once
+    // that click is over.
+    const QList<QAction *> old = menu->actions();
+    for (QAction *a : old) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    const QList<TRecentProfileEntry> entries = RecentProfileMenuEntries(paths, menu->fontMetrics());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QAction *a = menu->addAction(entries[i].text);
+        a->setObjectName(QStringLiteral("MnuMRU%1").arg(i));
+        a->setToolTip(entries[i].path);
+        a->setData(entries[i].path);
+        const QString path = entries[i].path;
+        connect(a, &QAction::triggered, this, [open, path] { open(path); });
+    }
+    if (entries.isEmpty()) {
+        // An empty drop-down would open as a bare line.
+        QAction *none = menu->addAction(QStringLiteral("Keine zuletzt verwendeten Suchprofile"));
+        none->setObjectName(QStringLiteral("MnuMRUNone"));
+        none->setEnabled(false);
+    }
 }

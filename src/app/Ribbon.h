@@ -4,6 +4,8 @@
 // caption is shortened at any window width the window allows.
 #include <QTabWidget>
 
+#include <functional>
+
 class QMenu;
 struct TMainActions;
 
@@ -12,6 +14,10 @@ class TRibbon : public QTabWidget {
 public:
     TRibbon(const TMainActions &actions, int smallIcon, int largeIcon, QWidget *parent);
 
-    // The drop-down menu of "Öffnen" with the recently used profiles.
+    // Fills the drop-down menu of "Öffnen" with the recently used profiles (full paths, the
+    // newest first); choosing one calls Open with its path.
+    void ShowRecentProfiles(const QStringList &paths, const std::function<void(const QString &)> &open);
+
+private:
     QMenu *MnuRecentProfiles;
 };

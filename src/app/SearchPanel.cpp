@@ -3,6 +3,9 @@
 #include "app/MainActions.h"
 #include "app/Widgets.h"
 #include "settings/History.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ui/FrmSelectDirs.h"
+#include "support/ui/Help.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -43,6 +46,25 @@ void EraseFieldHistory(QComboBox *field, int keep)
     field->setEditText(text);
 }
 
+QStringList HistoryItems(const QComboBox *field, int keep)
+{
+    QStringList items;
+    for (int i = keep; i < field->count(); ++i)
+        items << field->itemText(i);
+    return items;
+}
+
+void SetHistoryItems(QComboBox *field, int keep, const QStringList &items)
+{
+    const QSignalBlocker block(field);
+    const QString text = field->currentText();
+    while (field->count() > keep)
+        field->removeItem(field->count() - 1);
+    field->addItems(items);
+    field->setCurrentIndex(-1);
+    field->setEditText(text);
+}
+
 TSearchPanel::TSearchPanel(const TMainActions &actions, std::function<bool()> inProgress, QWidget *parent)
     : QWidget(parent), m_actions(actions), m_inProgress(std::move(inProgress))
 {
@@ -51,6 +73,11 @@ TSearchPanel::TSearchPanel(const TMainActions &actions, std::function<bool()> in
     BuildControls();
     LayOut();
     ConnectHandlers();
+    // The placeholder that becomes the drive entry once the options are known.
+    const QSignalBlocker block(CbxPath);
+    CbxPath->addItem(QStringLiteral("/"));
+    CbxPath->setCurrentIndex(-1);
+    CbxPath->setEditText(QString());
 }
 
 void TSearchPanel::BuildControls()
@@ -338,3 +365,42 @@ void TSearchPanel::UpdateDriveEntry(const QString &drives)
     CbxPath->setCurrentIndex(-1);
     CbxPath->setEditText(text);
 }
+
+void TSearchPanel::LoadSettings(const TProgramSettings &s)
+{
+    // The folder list keeps its first entry, the place of the drive entry.
+    SetHistoryItems(CbxPath, 1, s.pathHistory);
+    SetHistoryItems(CbxFileName, 0, s.fileNameHistory);
+    SetHistoryItems(CbxTerm, 0, s.termHistory);
+}
+
+void TSearchPanel::SaveSettings(TProgramSettings &s) const
+{
+    s.pathHistory = HistoryItems(CbxPath, 1);
+    s.fileNameHistory = HistoryItems(CbxFileName, 0);
+    s.termHistory = HistoryItems(CbxTerm, 0);
+}
+
+QString TSearchPanel::FolderText() const { return CbxPath->currentText(); }
+
+void TSearchPanel::SetFolderText(const QString &text) { CbxPath->setEditText(text); }
+
+void TSearchPanel::ActSelectFolderExecute()
+{
+    // The field's text is where the chooser opens; an empty field leaves it at the folder
+    // chosen last.
+    if (const std::optional<QString> chosen = m_folderBrowser.Execute(window(), FolderText()))
+        SetFolderText(*chosen);
+}
+
+void TSearchPanel::ActSelectFoldersExecute(const std::function<void(const QUrl &)> &openUrl)
+{
+    TFrmSelectDirs dialog(window());
+    // F1 in the dialog opens the main window's page, which describes the folder field.
+    InstallHelpKey(&dialog, openUrl);
+    dialog.FDirList = FolderText();
+    if (dialog.exec() == QDialog::Accepted)
+        SetFolderText(dialog.FDirList);
+}
+
+void TSearchPanel::FocusFileName() { CbxFileName->setFocus(); }

@@ -1,8 +1,10 @@
 #pragma once
 // The search panel PnlMain: the criteria controls, reading them into a TSearchCriteria and
 // filling them from one, their key and leave handlers and their history lists.
+#include "platform/ui/FolderDialogs.h"
 #include "search/SearchCriteria.h"
 
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
@@ -13,12 +15,17 @@ class QLineEdit;
 class QToolButton;
 class TDateEdit;
 struct TMainActions;
+struct TProgramSettings;
 
 // Puts the field's text on top of its history list (AddToHistory), the first `keep` entries
 // staying where they are; the text in the field and its change handler stay untouched.
 void AddFieldToHistory(QComboBox *field, int keep);
 // Empties the history list behind its first `keep` entries; the text in the field stays.
 void EraseFieldHistory(QComboBox *field, int keep);
+// The history list behind the first `keep` entries, and that list replaced; the text in
+// the field stays.
+QStringList HistoryItems(const QComboBox *field, int keep);
+void SetHistoryItems(QComboBox *field, int keep, const QStringList &items);
 
 class TSearchPanel : public QWidget {
     Q_OBJECT
@@ -42,13 +49,18 @@ public:
     void UpdateDriveEntry(const QString &drives);
     // The date fields whose box is ticked but whose text names no date.
     QList<TDateEdit *> InvalidDateFields() const;
-
-    QComboBox *CbxPath, *CbxFileName, *CbxTerm, *CbxEncoding;
-    QToolButton *BtnSelectFolder, *BtnSelectFolders;
-    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkSearchDocuments, *ChkDateFrom, *ChkDateTo, *ChkSizeFrom,
-        *ChkSizeTo;
-    TDateEdit *CbxDateFrom, *CbxDateTo;
-    QLineEdit *EdtSizeFrom, *EdtSizeTo;
+    // The three history lists from the settings file, and back.
+    void LoadSettings(const TProgramSettings &settings);
+    void SaveSettings(TProgramSettings &settings) const;
+    // The text of the folder field, as the folder choosers read and set it.
+    QString FolderText() const;
+    void SetFolderText(const QString &text);
+    // The two folder choosers: they start from the folder field's text and write the choice
+    // back into it. OpenUrl opens the page F1 asks for in the multi-folder dialog.
+    void ActSelectFolderExecute();
+    void ActSelectFoldersExecute(const std::function<void(const QUrl &)> &openUrl);
+    // The keyboard focus into the name-pattern field (a folder came from the command line).
+    void FocusFileName();
 
 signals:
     // A criterion changed (the sender is the control); a typed date has ticked its box.
@@ -62,6 +74,15 @@ private:
     void LayOut();
     void ConnectHandlers();
 
+    QComboBox *CbxPath, *CbxFileName, *CbxTerm, *CbxEncoding;
+    QToolButton *BtnSelectFolder, *BtnSelectFolders;
+    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkSearchDocuments, *ChkDateFrom, *ChkDateTo,
+        *ChkSizeFrom, *ChkSizeTo;
+    TDateEdit *CbxDateFrom, *CbxDateTo;
+    QLineEdit *EdtSizeFrom, *EdtSizeTo;
+
     const TMainActions &m_actions;
     std::function<bool()> m_inProgress;
+    // The single-folder chooser keeps the folder last chosen for the whole run.
+    TFolderBrowser m_folderBrowser;
 };

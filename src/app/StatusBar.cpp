@@ -3,43 +3,72 @@
 #include "app/Widgets.h"
 #include "settings/ui/UrlLabel.h"
 #include "support/Constants.h"
+#include "support/Globals.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 
+#include <climits>
+
 TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusBar"));
     setAccessibleName(QStringLiteral("Statusleiste"));
-    StatusPanel0 = new TStatusPanel(Qt::ElideRight, this);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setAccessibleName(QStringLiteral("Suchstatus"));
-    StatusPanel0->setFixedWidth(200);
-    StatusPanel1 = new TStatusPanel(Qt::ElideMiddle, this);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setAccessibleName(QStringLiteral("Verzeichnis und Analyse"));
-    StatusPanel1->setMinimumWidth(100);
+    m_panel0 = new TStatusPanel(Qt::ElideRight, this);
+    m_panel0->setObjectName(QStringLiteral("StatusPanel0"));
+    m_panel0->setAccessibleName(QStringLiteral("Suchstatus"));
+    m_panel0->setFixedWidth(200);
+    m_panel1 = new TStatusPanel(Qt::ElideMiddle, this);
+    m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
+    m_panel1->setAccessibleName(QStringLiteral("Verzeichnis und Analyse"));
+    m_panel1->setMinimumWidth(100);
     // All four are permanent widgets: a temporary message would hide the panels that are not.
-    addPermanentWidget(StatusPanel0);
-    addPermanentWidget(StatusPanel1, 1);
-    Progress = new QProgressBar(this);
-    Progress->setObjectName(QStringLiteral("Progress"));
-    Progress->setAccessibleName(QStringLiteral("Fortschritt"));
-    Progress->setFixedWidth(150);
-    Progress->setTextVisible(false);
-    Progress->setRange(0, 1);
-    Progress->setValue(0);
-    Progress->setVisible(false);
-    addPermanentWidget(Progress);
+    addPermanentWidget(m_panel0);
+    addPermanentWidget(m_panel1, 1);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->setAccessibleName(QStringLiteral("Fortschritt"));
+    m_progress->setFixedWidth(150);
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_progress->setVisible(false);
+    addPermanentWidget(m_progress);
     // The link shows the host; the target and the tooltip are the full address.
-    LblHomepage = new TUrlLbl(QStringLiteral(ZOLV_MAKER_HOST), this);
-    LblHomepage->setObjectName(QStringLiteral("LblHomepage"));
-    LblHomepage->setAccessibleName(QStringLiteral("Homepage"));
-    LblHomepage->setToolTip(MakerAddresses::HomepageUrl());
-    LblHomepage->setMinimumWidth(95);
-    LblHomepage->setAlignment(Qt::AlignCenter);
-    addPermanentWidget(LblHomepage);
+    m_homepage = new TUrlLbl(QStringLiteral(ZOLV_MAKER_HOST), this);
+    m_homepage->setObjectName(QStringLiteral("LblHomepage"));
+    m_homepage->setAccessibleName(QStringLiteral("Homepage"));
+    m_homepage->setToolTip(MakerAddresses::HomepageUrl());
+    m_homepage->setMinimumWidth(95);
+    m_homepage->setAlignment(Qt::AlignCenter);
+    addPermanentWidget(m_homepage);
+    connect(m_homepage, &TUrlLbl::Clicked, this, &TStatusBar::HomepageClicked);
+}
+
+void TStatusBar::SetCount(const QString &text) { m_panel0->setText(text); }
+
+void TStatusBar::SetFolder(const QString &folder) { m_panel1->setText(folder); }
+
+void TStatusBar::ShowAnalysing() { m_panel1->setText(QStringLiteral("Datei wird analysiert...")); }
+
+void TStatusBar::SetOccurrences(qint64 total)
+{
+    m_panel1->setText(QStringLiteral("%1 Vorkommen gefunden").arg(GroupDigits(total)));
+}
+
+void TStatusBar::ShowProgress() { m_progress->setVisible(true); }
+
+void TStatusBar::SetProgress(qsizetype position, qsizetype total)
+{
+    m_progress->setMaximum(int(qMin<qsizetype>(total, INT_MAX)));
+    m_progress->setValue(int(qMin<qsizetype>(position, INT_MAX)));
+}
+
+void TStatusBar::HideProgress()
+{
+    m_progress->setValue(0);
+    m_progress->setVisible(false);
 }
 
 bool TStatusBar::event(QEvent *event)

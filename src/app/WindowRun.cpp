@@ -2,6 +2,15 @@
 
 #include "support/Errors.h"
 
+#include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+// The list and the status bar take what the run found at most once a frame.
+constexpr int kFrameMs = 16;
+} // namespace
+
 // Runs on the run thread: every sink call of RunSearch comes from there.
 class TWindowRun::TSink : public TSearchSink {
 public:
@@ -114,4 +123,43 @@ void TWindowRun::Run()
     }
     if (m_onFinished)
         m_onFinished();
+}
+
+QString RunWhileResponsive(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads, const std::function<bool()> &cancelled,
+                           const std::function<void(const TWindowRun::TProgress &, std::vector<ResultEntry> &)> &took,
+                           QAction *cancelAction)
+{
+    QEventLoop loop;
+    QTimer frame;
+    frame.setInterval(kFrameMs);
+    std::function<void()> takeFound;
+    TWindowRun run(criteria, encodings, threads, [&loop, &takeFound] {
+        // From the run thread: the end is taken at once, not at the next frame.
+        QMetaObject::invokeMethod(&loop, [&takeFound] { takeFound(); }, Qt::QueuedConnection);
+    });
+    QString error;
+    bool finished = false;
+    std::vector<ResultEntry> rows;
+    takeFound = [&] {
+        if (finished)
+            return;
+        if (cancelled())
+            run.Cancel();
+        const TWindowRun::TProgress p = run.Take(rows);
+        took(p, rows);
+        if (p.finished) {
+            finished = true;
+            error = p.error;
+            loop.quit();
+        }
+    };
+    QObject::connect(&frame, &QTimer::timeout, &loop, [&takeFound] { takeFound(); });
+    // Its own handler, connected before, has set what Cancelled reads.
+    QObject::connect(cancelAction, &QAction::triggered, &loop, [&takeFound] { takeFound(); });
+    run.Start();
+    frame.start();
+    loop.exec();
+    frame.stop();
+    run.Join();
+    return error;
 }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+class QAction;
+
 class TWindowRun {
 public:
     // What came since the window last asked.
@@ -66,3 +68,12 @@ private:
     // doubles with each batch taken, so a long run is not held up by the frame rate.
     size_t m_cap = 64;
 };
+
+// The window's side of a run: the engine runs on its own threads while this thread waits in
+// an event loop, free for input (the cancel action, closing, scrolling), painting and queued
+// calls. Once a frame, at the end, and at once when CancelAction is triggered, it asks
+// Cancelled (true cancels the run) and hands Took the state and the rows that came since.
+// Returns the message of an error that ended the run (null: none).
+QString RunWhileResponsive(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads, const std::function<bool()> &cancelled,
+                           const std::function<void(const TWindowRun::TProgress &, std::vector<ResultEntry> &)> &took,
+                           QAction *cancelAction);

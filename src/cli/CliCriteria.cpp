@@ -2,6 +2,7 @@
 
 #include "settings/CommandLine.h"
 #include "settings/Profile.h"
+#include "support/Errors.h"
 
 std::optional<TSearchCriteria> LoadProfileForCli(const QString &path, QString &error)
 {
@@ -9,7 +10,12 @@ std::optional<TSearchCriteria> LoadProfileForCli(const QString &path, QString &e
         error = ProfileNotFoundText(path);
         return std::nullopt;
     }
-    return LoadProfile(path);
+    try {
+        return LoadProfile(path);
+    } catch (const EZolvError &e) {
+        error = e.Message(); // too large to be a profile
+        return std::nullopt;
+    }
 }
 
 void ApplyCriteriaFields(TSearchCriteria &t, const TSearchCriteria &s, TCriteriaFields fields)

@@ -32,7 +32,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TCriteriaFields)
 void ApplyCriteriaFields(TSearchCriteria &target, const TSearchCriteria &source, TCriteriaFields fields);
 
 // -p: the profile's criteria, or nothing when the file is missing or cannot be read, with
-// Error set to "Die Profildatei \"<path>\" wurde nicht gefunden.". The caller applies its
+// Error set to "Die Profildatei \"<path>\" wurde nicht gefunden.", or is too large, with
+// Error set to IniFileTooLargeText. The caller applies its
 // other options on top and ends with kCliExitError on error.
 std::optional<TSearchCriteria> LoadProfileForCli(const QString &path, QString &error);
 

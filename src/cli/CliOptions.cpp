@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "support/Numbers.h"
+
 #include <QDate>
 
 namespace {
@@ -27,16 +29,6 @@ bool ParseEncoding(const QString &value, int &index)
     return false;
 }
 
-bool DigitsOnly(const QString &value)
-{
-    if (value.isEmpty())
-        return false;
-    for (const QChar c : value)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 bool ValidDateText(const QString &value)
 {
     return value.isEmpty() || QDate::fromString(value, Qt::ISODate).isValid();
@@ -47,18 +39,18 @@ namespace {
 
 bool SetSize(const QString &v, bool &on, QString &field, QString &error)
 {
-    // The window's size fields take digits only; the same holds here.
-    if (!DigitsOnly(v)) {
+    // The window's size fields take digits only; the same holds here. The window reads
+    // unreadable digits as no limit; here a number beyond the 64-bit range is refused, since
+    // listing everything would silently ignore the option.
+    switch (CheckSizeText(v)) {
+    case stcNotDigits:
         error = QStringLiteral("Ungültige Größe \"%1\" (erwartet: Anzahl Bytes, nur Ziffern).").arg(v);
         return false;
-    }
-    // The window reads unreadable digits as no limit; here a number beyond the 64-bit range
-    // is refused, since listing everything would silently ignore the option.
-    bool inRange = false;
-    v.toLongLong(&inRange, 10);
-    if (!inRange) {
+    case stcTooLarge:
         error = QStringLiteral("Ungültige Größe \"%1\" (höchstens 9223372036854775807 Bytes).").arg(v);
         return false;
+    case stcValid:
+        break;
     }
     on = true;
     field = v;
@@ -98,6 +90,7 @@ const TOptionRule optionRules[] = {
     {"-l", "--list", false, [](TCliOptions &o, const QString &, QString &) { o.list = true; return true; }},
     {"-r", "--reverse", false, [](TCliOptions &o, const QString &, QString &) { o.reverse = true; return true; }},
     {nullptr, "--count", false, [](TCliOptions &o, const QString &, QString &) { o.count = true; return true; }},
+    {nullptr, "--json", false, [](TCliOptions &o, const QString &, QString &) { o.json = true; return true; }},
     {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
     {"-c", "--case-sensitive", false,
      [](TCliOptions &o, const QString &, QString &) { o.criteria.caseSensitive = true; return true; }, cfCaseSensitive},
@@ -145,6 +138,17 @@ const TOptionRule optionRules[] = {
              return false;
          }
          o.threads = n;
+         return true;
+     }},
+    {nullptr, "--io-depth", true,
+     [](TCliOptions &o, const QString &v, QString &error) {
+         bool ok = false;
+         const int n = v.toInt(&ok);
+         if (!ok || n < 0 || n > 256) {
+             error = QStringLiteral("Die Lesetiefe muss zwischen 0 und 256 liegen: \"%1\".").arg(v);
+             return false;
+         }
+         o.readDepth = n;
          return true;
      }},
     {"-C", "--context", true,
@@ -235,6 +239,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
     }
     if (o.help)
         return true;
+    if (o.json && (o.list || o.nulTerminated)) {
+        error = QStringLiteral("Die Option --json lässt sich nicht mit -l oder -0 verbinden.");
+        return false;
+    }
     // A profile brings its folders along, and a profile to be written may leave them empty.
     const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty();
     if (positional.size() > 1 || (positional.isEmpty() && !folderOptional)) {
@@ -294,11 +302,33 @@ QString CliHelpText()
         "                           Vorschau, mit N Zeilen vor/nach Fundort (0 bis 10);\n"
         "                           ohne -t bleibt sie leer\n"
         "      --count              Statustext am Ende auf der Standardfehlerausgabe\n"
+        "      --json               jede Angabe als JSON-Objekt, eines je Zeile (siehe unten)\n"
         "  -h, --help               diese Hilfe\n"
         "\n"
         "Ablauf:\n"
         "  -j, --threads N          mit N Threads suchen (Standard: einer je Prozessorkern);\n"
         "                           Treffer und Reihenfolge sind bei jeder Zahl dieselben\n"
+        "      --io-depth N         so viele Dateien zugleich vorauslesen, wenn ihr Inhalt\n"
+        "                           nicht im Speicher liegt (Standard: nach dem Speicher des\n"
+        "                           ersten Ordners, 16 bei SSD, virtueller Platte und Netz,\n"
+        "                           2 in Plattenreihenfolge bei Festplatten; 0: nie)\n"
+        "\n"
+        "JSON-Ausgabe (--json), ein Objekt je Zeile, in dieser Folge:\n"
+        "  {\"type\":\"begin\",\"folder\":...}   je Startverzeichnis\n"
+        "  {\"type\":\"hit\",\"path\":...,\"name\":...,\"folder\":...,\"size\":BYTES,\n"
+        "   \"mtime\":\"JJJJ-MM-TTThh:mm:ss.zzz+hh:mm\",\"type_text\":...,\"kind\":\"file\"}\n"
+        "                           je Treffer in Listenfolge (Zeitzone Z für UTC); bei\n"
+        "                           Ordnern \"kind\":\"folder\" und \"size\":null\n"
+        "  {\"type\":\"line\",\"path\":...,\"line_number\":N,\"text\":...,\"context\":false,\n"
+        "   \"ranges\":[[VON,BIS],...]}\n"
+        "                           mit -C je Fundzeile (Umfeldzeilen: \"context\":true); die\n"
+        "                           Vorkommen als Bytebereiche im UTF-8 von \"text\"; von einer\n"
+        "                           sehr langen Zeile nur der Anfang, mit \"shortened\":true\n"
+        "  {\"type\":\"summary\",\"hits\":N,\"lines\":N,\"occurrences\":N,\"seconds\":S,\n"
+        "   \"cancelled\":false}     am Ende; nach Strg+C \"cancelled\":true\n"
+        "  Texte sind UTF-8. Ein Pfad, Name oder Ordner, der kein gültiges UTF-8 ist, steht\n"
+        "  lesbar (jedes fremde Byte als U+FFFD) und daneben mit seinen genauen Bytes in\n"
+        "  Base64: \"path_base64\", \"name_base64\", \"folder_base64\".\n"
         "\n"
         "Rückgabewert: 0 Treffer gefunden (oder Profil gespeichert), 1 nichts gefunden,\n"
         "2 Fehler (auch: Profildatei nicht gefunden).\n");

@@ -33,8 +33,10 @@ struct TCliOptions {
     std::optional<int> sortColumn; // -s, --sort name|folder|size|type|date
     bool reverse = false;          // -r, --reverse
     bool count = false;            // --count
+    bool json = false;             // --json: every record one JSON object a line (CliJson.h)
     bool help = false;             // -h, --help
     int threads = 0;               // -j, --threads N; 0: one per core
+    int readDepth = -1;            // --io-depth N; -1: as suits the storage
 
     // Profiles of the window.
     QString profile;     // -p, --profile DATEI: the criteria to start from

@@ -1,4 +1,5 @@
 // zolvfind-cli: the search run of the window without a window, for scripts and benchmarks.
+#include "cli/CliJson.h"
 #include "cli/CliOptions.h"
 #include "cli/CliPrinters.h"
 #include "platform/CodePages.h"
@@ -16,7 +17,9 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -35,12 +38,26 @@ void PrintStatus(TCliOutput &out, const QString &text)
 }
 
 // The pages of "ANSI" as the window's settings file chooses them, so both front ends read
-// the same files alike. The file is only read; a missing one leaves the locale's pages.
+// the same files alike. The file is only read; a missing one leaves the locale's pages, one
+// too large to read is an error.
 TEncodingContext WindowEncodings()
 {
     const QString settings = WindowSettingsFilePath(PathToText(RunningProgramFile()));
-    return TEncodingContext::FromAnsiCodePageSetting(
-        LoadAppOptions(TtnlIniFile(settings), TAppOptions()).ansiCodePage);
+    const TtnlIniFile ini(settings);
+    // Read as empty, it would search with another page than the window without a word.
+    if (ini.TooLarge())
+        throw EZolvError(IniFileTooLargeText(settings));
+    return TEncodingContext::FromAnsiCodePageSetting(LoadAppOptions(ini, TAppOptions()).ansiCodePage);
+}
+
+// The paths of the listed hits, in list order, for their found lines.
+QList<QByteArray> ListedPaths(const TResultList &list)
+{
+    QList<QByteArray> paths;
+    paths.reserve(list.Count());
+    for (const ResultEntry &e : list.Entries())
+        paths.append(e.NativePath());
+    return paths;
 }
 
 int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
@@ -50,24 +67,61 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     TCliOutput out(stdout);
     TCliSink sink(options, out);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads);
+    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads, nullptr, options.readDepth);
     sink.WriteKeptRows();
     if (options.count)
         PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
     // The preview of every hit in list order; like the pane it stays empty without a
     // content text.
     if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
-        QList<QByteArray> paths;
-        paths.reserve(sink.list.Count());
-        for (const ResultEntry &e : sink.list.Entries())
-            paths.append(e.NativePath());
         TPreviewPrinter printer(out, options.count, encodings);
-        RunPreview(paths, criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines, encodings,
-                   printer, nullptr, criteria.searchDocuments);
+        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
+                   encodings, printer, nullptr, criteria.searchDocuments);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
     return summary.hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
+}
+
+// Set by Ctrl+C (or a TERM signal) during a --json run: the run stops where it is, and the
+// summary still comes and says so. A second signal ends the program as usual.
+std::atomic<bool> g_cancelled{false};
+
+void StopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = [](int) { g_cancelled.store(true); };
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
+{
+    StopOnSignals();
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    TCliOutput out(stdout);
+    TJsonSink sink(options, out);
+    std::vector<QByteArray> starts;
+    BuildStartDirectories(criteria.path, starts);
+    sink.Begin(starts);
+    const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
+    const TSearchSummary run = RunSearch(criteria, encodings, sink, nullptr, threads, &g_cancelled);
+    sink.WriteKeptRows();
+    TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
+    if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
+        TJsonLinePrinter printer(out, encodings, &g_cancelled);
+        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
+                   encodings, printer, nullptr, criteria.searchDocuments);
+        summary.lines = printer.lines;
+        summary.occurrences = printer.occurrences;
+    }
+    summary.cancelled = run.stopped || g_cancelled.load();
+    WriteJsonSummary(out, summary);
+    if (options.count)
+        PrintStatus(out, FinalStatusText(run.hits, run.seconds));
+    return run.hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
 }
 
 } // namespace
@@ -104,7 +158,7 @@ int main(int argc, char **argv)
             SaveProfile(options.saveProfile, *criteria);
             return kCliExitSuccess;
         }
-        return Run(options, *criteria, encodings);
+        return options.json ? RunJson(options, *criteria, encodings) : Run(options, *criteria, encodings);
     } catch (const EZolvError &e) {
         PrintError(e.Message());
         return kCliExitError;

@@ -30,6 +30,8 @@ void TFileStream::Close()
 void TFileStream::Open(int dirFd, const char *path, const QByteArray &folder)
 {
     Close();
+    if (TReadWatch *watch = ThreadReadWatch())
+        watch->FileOpened();
     QString error;
     m_fd = OpenRegularFile(dirFd, path, folder + path, m_size, error);
     if (m_fd < 0)
@@ -64,7 +66,7 @@ qint64 TFileStream::ReadAt(char *buffer, qint64 position, qint64 count)
         return -1;
     qint64 done = 0;
     while (done < count) {
-        const ssize_t r = ::pread(m_fd, buffer + done, size_t(count - done), off_t(position + done));
+        const ssize_t r = ReadFileAt(m_fd, buffer + done, size_t(count - done), off_t(position + done));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)

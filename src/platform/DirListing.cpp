@@ -55,6 +55,8 @@ QByteArrayView TDirListing::Name() const
     return m_entry ? QByteArrayView(m_entry->d_name, qsizetype(std::strlen(m_entry->d_name))) : QByteArrayView();
 }
 
+quint64 TDirListing::Inode() const { return m_entry ? quint64(m_entry->d_ino) : 0; }
+
 void TDirListing::ResolveType()
 {
     if (m_typeResolved)

@@ -42,6 +42,10 @@ public:
     qint64 Size();
     qint64 MTimeMs();
 
+    // The inode number the listing reports for the current entry (its place among the files
+    // of the file system; no look at the file itself).
+    quint64 Inode() const;
+
     int DirFd() const { return m_fd; }
 
 private:

@@ -1,7 +1,10 @@
 #include "platform/Mounts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 // Mount points escape blank, tab, line end and backslash as three octal digits.
@@ -125,4 +128,74 @@ QString DriveListOfTypes(const QSet<int> &types)
         return QString();
     // A file of the proc file system reports no size: read it to its end.
     return DriveListOfTypes(types, ParseMountInfo(f.readAll(), IsBlockDeviceRemovable));
+}
+
+TBlockDeviceInfo BlockDeviceInfo(unsigned major, unsigned minor)
+{
+    const QString dev = QStringLiteral("/sys/dev/block/%1:%2").arg(major).arg(minor);
+    TBlockDeviceInfo info;
+    info.name = QFile::encodeName(QFileInfo(QFileInfo(dev).symLinkTarget()).fileName());
+    bool value = false;
+    // A partition has no queue of its own; the disk that holds it has.
+    if (ReadFlag(dev + QStringLiteral("/queue/rotational"), value) ||
+        ReadFlag(dev + QStringLiteral("/../queue/rotational"), value))
+        info.rotational = value ? 1 : 0;
+    return info;
+}
+
+TStorageKind StorageKindOf(const QByteArray &mountInfo, const QByteArray &path, const TBlockDeviceProbe &probe)
+{
+    const QByteArray within = path.endsWith('/') ? path : path + '/';
+    qsizetype best = -1;
+    QByteArray fsType;
+    unsigned major = 0, minor = 0;
+    for (const QByteArray &line : mountInfo.split('\n')) {
+        // id parent major:minor root mount-point options [optional fields...] - type source super-options
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 7)
+            continue;
+        const qsizetype dash = f.indexOf(QByteArray("-"), 6);
+        if (dash < 0 || dash + 1 >= f.size())
+            continue;
+        QByteArray point = Unescape(f[4]);
+        if (!point.endsWith('/'))
+            point.append('/');
+        // A later mount on the same point hides the earlier one.
+        if (!within.startsWith(point) || point.size() < best)
+            continue;
+        best = point.size();
+        fsType = f[dash + 1];
+        const QList<QByteArray> dev = f[2].split(':');
+        major = dev.size() == 2 ? dev[0].toUInt() : 0;
+        minor = dev.size() == 2 ? dev[1].toUInt() : 0;
+    }
+    if (best < 0)
+        return TStorageKind::Solid;
+    if (DriveTypeOfMount(fsType, major, minor, {}) == dtRemote)
+        return TStorageKind::Network;
+    if (major == 0)
+        return TStorageKind::Solid; // no block device: memory, overlays, pseudo file systems
+    const TBlockDeviceInfo info = probe(major, minor);
+    const bool virtualDisk = info.name.startsWith("vd") || info.name.startsWith("xvd");
+    return info.rotational == 1 && !virtualDisk ? TStorageKind::Rotating : TStorageKind::Solid;
+}
+
+TStorageKind StorageKindOfFolder(const QByteArray &folder)
+{
+    char resolved[PATH_MAX];
+    const QByteArray path = ::realpath(folder.constData(), resolved) ? QByteArray(resolved) : folder;
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return TStorageKind::Solid;
+    return StorageKindOf(f.readAll(), path, BlockDeviceInfo);
+}
+
+int ReadDepthOf(TStorageKind kind)
+{
+    switch (kind) {
+    case TStorageKind::Rotating: return 2;
+    case TStorageKind::Network: return 16;
+    case TStorageKind::Solid: return 16;
+    }
+    return 16;
 }

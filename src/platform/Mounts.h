@@ -33,3 +33,30 @@ QList<TMountPoint> ParseMountInfo(const QByteArray &text, const TRemovableProbe 
 QString DriveListOfTypes(const QSet<int> &types, const QList<TMountPoint> &mounts);
 // The same for the mounts of the running system.
 QString DriveListOfTypes(const QSet<int> &types);
+
+// --- What kind of storage holds a folder, and how many file reads a search keeps in flight.
+// A search reads many small files: solid-state disks, the virtual disks of a cloud machine and
+// network file systems answer faster the more reads wait at once, while a rotating disk loses
+// to every seek between them.
+
+enum class TStorageKind { Solid, Rotating, Network };
+
+// What the kernel tells about the block device major:minor (a partition answers for its disk).
+struct TBlockDeviceInfo {
+    int rotational = -1; // 1 rotating, 0 not, -1 unknown (no such device)
+    QByteArray name;     // the kernel's name of the device ("sda1", "vda", "nvme0n1p2", "dm-0")
+};
+using TBlockDeviceProbe = std::function<TBlockDeviceInfo(unsigned major, unsigned minor)>;
+TBlockDeviceInfo BlockDeviceInfo(unsigned major, unsigned minor);
+
+// The kind of storage holding path (absolute, links resolved) by a mountinfo text: the mount
+// with the longest mount point that holds path decides. The remote file systems of
+// DriveTypeOfMount are Network; a block device flagged rotational is Rotating unless it is the
+// virtual disk of a virtual machine (virtio "vd*", Xen "xvd*"), which hypervisors flag
+// rotational whatever lies below it; everything else (also a path on no known mount) is Solid.
+TStorageKind StorageKindOf(const QByteArray &mountInfo, const QByteArray &path, const TBlockDeviceProbe &probe);
+// The same for a folder of the running system (its links resolved first).
+TStorageKind StorageKindOfFolder(const QByteArray &folder);
+
+// The reads a search keeps in flight by default on that kind of storage.
+int ReadDepthOf(TStorageKind kind);

@@ -4,12 +4,14 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -87,4 +89,35 @@ int OpenRegularFile(int dirFd, const char *name, const QByteArray &shownPath, qi
     }
     size = st.st_size;
     return fd;
+}
+
+namespace {
+thread_local TReadWatch *t_readWatch = nullptr;
+// Cleared for the process when the system has no reads from memory only (then every read
+// is a plain one).
+std::atomic<bool> g_noWaitReads{true};
+} // namespace
+
+void SetThreadReadWatch(TReadWatch *watch) { t_readWatch = watch; }
+TReadWatch *ThreadReadWatch() { return t_readWatch; }
+
+ssize_t ReadFileAt(int fd, char *buffer, size_t count, off_t position)
+{
+    TReadWatch *const watch = t_readWatch;
+    if (watch && g_noWaitReads.load(std::memory_order_relaxed)) {
+        struct iovec io = {buffer, count};
+        const ssize_t r = ::preadv2(fd, &io, 1, position, RWF_NOWAIT);
+        if (r >= 0 || (errno != EAGAIN && errno != EOPNOTSUPP && errno != EINVAL))
+            return r;
+        if (errno == EAGAIN) {
+            watch->WouldBlock();
+            const ssize_t waited = ::pread(fd, buffer, count, position);
+            const int savedErrno = errno;
+            watch->ReadDone();
+            errno = savedErrno;
+            return waited;
+        }
+        g_noWaitReads.store(false, std::memory_order_relaxed);
+    }
+    return ::pread(fd, buffer, count, position);
 }

@@ -6,6 +6,7 @@
 #include "search/EntryTest.h"
 #include "support/Log.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -113,17 +114,38 @@ public:
         : m_setup(setup), m_queue(queue), m_sink(sink),
           m_window(size_t(64 + 16 * setup.threads)), m_slots(m_window)
     {
+        if (setup.readAhead.depth > 0) {
+            TReadAheadSetup ahead = setup.readAhead;
+            ahead.workers = std::max(setup.threads, 1);
+            m_readAhead = std::make_unique<TReadAhead>(std::move(ahead));
+            m_readAhead->Queued(queue);
+        }
     }
 
     ~TParallelRun() { StopWorkers(); }
 
     bool Run(qint64 &hits)
     {
-        if (m_setup.threads <= 1)
+        // The thread that matches carries the read-ahead's watch for the run (and only then:
+        // it may read files afterwards, a preview, with no read-ahead behind it).
+        struct TWatchScope {
+            bool set = false;
+            ~TWatchScope()
+            {
+                if (set)
+                    SetThreadReadWatch(nullptr);
+            }
+        } watchScope;
+        if (m_setup.threads <= 1) {
             m_inPlace = m_setup.makeTest([this] { return Stopping(); });
-        else
+            if (m_readAhead) {
+                SetThreadReadWatch(m_readAhead->Watch(0));
+                watchScope.set = true;
+            }
+        } else {
             for (int i = 0; i < m_setup.threads; ++i)
-                m_workers.emplace_back([this] { Work(); });
+                m_workers.emplace_back([this, i] { Work(i); });
+        }
         const bool stopped = Commit(hits);
         StopWorkers();
         return stopped;
@@ -146,13 +168,19 @@ private:
         for (std::thread &t : m_workers)
             t.join();
         m_workers.clear();
+        if (m_readAhead) {
+            m_readAhead->Stop();
+            if (m_setup.filesReadAhead)
+                *m_setup.filesReadAhead = m_readAhead->FilesRead();
+        }
     }
 
     // --- Workers ---
 
-    void Work()
+    void Work(int worker)
     {
         std::unique_ptr<TEntryTest> test = m_setup.makeTest([this] { return Stopping(); });
+        SetThreadReadWatch(m_readAhead ? m_readAhead->Watch(worker) : nullptr);
         for (;;) {
             size_t pos = 0;
             QByteArray folder;
@@ -162,12 +190,15 @@ private:
                     return m_abort || m_done || (m_dispatched < m_queue.size() && m_dispatched < m_committed + m_window);
                 });
                 if (m_abort || m_done)
-                    return;
+                    break;
                 pos = m_dispatched++;
                 folder = m_queue[pos];
+                if (m_readAhead)
+                    m_readAhead->Enter(worker, pos);
             }
             ListFolderInto(pos, folder, *test);
         }
+        SetThreadReadWatch(nullptr);
     }
 
     // A worker's listing of one folder: what it gives is recorded into chunks for the replay.
@@ -311,8 +342,16 @@ private:
             if (!Go(m_sink.FolderStarted(folder)))
                 return true;
             if (m_inPlace) {
+                const size_t queued = m_queue.size();
+                if (m_readAhead)
+                    m_readAhead->Enter(0, p);
                 if (!ListInPlace(folder, hits))
                     return true;
+                if (m_readAhead) {
+                    if (m_queue.size() > queued)
+                        m_readAhead->Queued(std::vector<QByteArray>(m_queue.begin() + qsizetype(queued), m_queue.end()));
+                    m_readAhead->Committed(p + 1);
+                }
                 if (!FolderDone(p))
                     return true;
                 continue;
@@ -349,6 +388,8 @@ private:
                 if (!CountTo(counted, chunk.endCount))
                     return true;
                 if (!subfolders.empty()) {
+                    if (m_readAhead)
+                        m_readAhead->Queued(subfolders);
                     {
                         const std::lock_guard lock(m_mutex);
                         for (QByteArray &s : subfolders)
@@ -362,6 +403,8 @@ private:
                 const std::lock_guard lock(m_mutex);
                 m_committed = p + 1;
             }
+            if (m_readAhead)
+                m_readAhead->Committed(p + 1);
             m_workCv.notify_all();
             if (!FolderDone(p))
                 return true;
@@ -420,6 +463,7 @@ private:
     TSearchSink &m_sink;
     const size_t m_window;
     std::vector<TSlot> m_slots;
+    std::unique_ptr<TReadAhead> m_readAhead;
     std::vector<std::thread> m_workers;
     std::unique_ptr<TEntryTest> m_inPlace; // the entry test when the run has no workers
 

@@ -13,6 +13,7 @@
 // calls of the one-thread walk, in its order, at its points. Only a bounded window of folders
 // past the one being replayed is handed out, and a worker whose folder is not the one being
 // replayed stops after a few chunks until it is: memory stays flat on any tree.
+#include "search/ReadAhead.h"
 #include "search/RunSearch.h"
 
 #include <functional>
@@ -29,6 +30,11 @@ struct TParallelWalkSetup {
     // Makes the entry test of one worker (or the one of a run in place); it is given the stop
     // test, to be asked between the blocks of a file.
     std::function<std::unique_ptr<TEntryTest>(std::function<bool()> stopped)> makeTest;
+    // Reading the files ahead of the workers when they are not in memory (ReadAhead.h); a
+    // depth of 0 reads nothing ahead. Its worker count is the walk's.
+    TReadAheadSetup readAhead;
+    // Set at the end of the run: the files read ahead (0 when the data was in memory).
+    qint64 *filesReadAhead = nullptr;
 };
 
 // Walks the queue (the start folders) to its end or to a stop, through the sink. Returns

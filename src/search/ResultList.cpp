@@ -60,6 +60,7 @@ ResultEntry TRowTexts::MakePlain(const QByteArray &name, const QByteArray &folde
     if (isFolder) {
         e.typeText = QStringLiteral("Dateiordner");
     } else {
+        e.size = size;
         e.sizeKB = SizeInKB(size);
         e.sizeText = GroupDigits(e.sizeKB) + QStringLiteral(" KB");
         e.typeText = FileTypeName(e.folder + e.caption);
@@ -91,6 +92,7 @@ ResultEntry TRowTexts::Make(const QByteArray &name, const QByteArray &folder, bo
     if (isFolder) {
         e.typeText = QStringLiteral("Dateiordner");
     } else {
+        e.size = size;
         e.sizeKB = SizeInKB(size);
         e.sizeText = SizeText(e.sizeKB);
         e.typeText = TypeText(name, e.caption);

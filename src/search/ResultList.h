@@ -24,6 +24,7 @@ struct ResultEntry {
     QByteArray nativeFolder; // exact bytes of the folder, ending with "/"
     QByteArray nativeName;   // exact bytes of the name
     qint64 sizeKB = 0;       // the number the size text shows
+    qint64 size = 0;         // the size in bytes (0 for folders), for what leaves the list as numbers
     qint64 timeKey = 0;      // the wall-clock time the date text shows, to the second
     // The sort key of the caption (TextSortKey), made with the row where its text is at hand:
     // the final sort of a million rows then reads no text unless two keys tie.

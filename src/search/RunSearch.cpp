@@ -3,6 +3,7 @@
 #include "content/ContentTest.h"
 #include "documents/DocumentSearch.h"
 #include "platform/DirListing.h"
+#include "platform/Mounts.h"
 #include "search/EntryTest.h"
 #include "search/ParallelWalk.h"
 #include "search/SearchRun.h"
@@ -10,6 +11,8 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <thread>
+
+#include <unistd.h>
 
 QByteArrayView THitEntry::Name() const { return m_listing ? m_listing->Name() : m_name; }
 qint64 THitEntry::Size() const { return m_listing ? m_listing->Size() : m_size; }
@@ -53,10 +56,28 @@ void OpenDocuments(TEntryTest &test, const TSearchCriteria &criteria, const TEnc
     test.memberContentTest = [engine, member](const TMemberEntry &m) { return member.Test(m, *engine); };
 }
 
+
+// The read-ahead of a run with a content text, as the storage of its first start folder suits.
+TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<QByteArray> &queue, int readDepth)
+{
+    TReadAheadSetup setup;
+    if (criteria.term.isEmpty() || readDepth == 0 || queue.empty())
+        return setup;
+    const TStorageKind kind = StorageKindOfFolder(queue.front());
+    setup.depth = readDepth > 0 ? readDepth : ReadDepthOf(kind);
+    setup.diskOrder = kind == TStorageKind::Rotating;
+    // What is read ahead stays in memory until reached: at most an eighth of it.
+    const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    if (memory > 0)
+        setup.aheadBytes = std::min(setup.aheadBytes, memory / 8);
+    const TEntryCriteria entryCriteria = criteria.EntryCriteria();
+    setup.makeTest = [entryCriteria] { return std::make_unique<TEntryTest>(entryCriteria); };
+    return setup;
+}
 } // namespace
 
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
-                         TStreamSearch *searchComp, int threads, const std::atomic<bool> *cancel)
+                         TStreamSearch *searchComp, int threads, const std::atomic<bool> *cancel, int readDepth)
 {
     QElapsedTimer timer;
     timer.start();
@@ -84,6 +105,9 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
         return test;
     };
     qint64 hits = 0;
+    qint64 filesReadAhead = 0;
+    setup.readAhead = ReadAheadFor(criteria, queue, readDepth);
+    setup.filesReadAhead = &filesReadAhead;
     bool stopped = !sink.Started(qsizetype(queue.size())) || (cancel && cancel->load(std::memory_order_relaxed));
     if (!stopped)
         stopped = ParallelWalk(setup, queue, sink, hits);
@@ -92,6 +116,7 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     summary.seconds = double(timer.elapsed()) / 1000.0;
     summary.hits = hits;
     summary.stopped = stopped;
+    summary.filesReadAhead = filesReadAhead;
     sink.Finished(summary);
     return summary;
 }

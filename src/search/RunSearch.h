@@ -50,6 +50,8 @@ struct TSearchSummary {
     double seconds = 0;
     // A sink method returned false (the user cancelled).
     bool stopped = false;
+    // Files read into memory ahead of the workers (none when they were there already).
+    qint64 filesReadAhead = 0;
 };
 
 // Receives a run as it goes, in the manner of a ripgrep sink: only Hit is required. Every
@@ -102,9 +104,13 @@ public:
 // on in walk order, and an error is raised where the walk would meet it. cancel, when given, is a flag another thread may set: every thread
 // tests it between entries and between the blocks of a file, and the run then stops as after
 // a false return of the sink (the hits committed before are a prefix of the full result).
+//
+// readDepth is how many files a run reads at once ahead of its matching threads when their
+// contents are not in memory (ReadAhead.h): 0 none, below 0 as suits the storage of the first
+// start folder (ReadDepthOf; a rotating disk also gets its files in inode order).
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
                          TStreamSearch *searchComp = nullptr, int threads = 1,
-                         const std::atomic<bool> *cancel = nullptr);
+                         const std::atomic<bool> *cancel = nullptr, int readDepth = -1);
 
 // The thread count "one per core" means here (at least 1).
 int DefaultSearchThreads();

@@ -4,6 +4,7 @@
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Log.h"
+#include "support/PathText.h"
 
 #include <QFile>
 #include <QLocale>
@@ -16,9 +17,7 @@
 
 namespace {
 
-// A settings file beyond this is no settings file; it is read as empty rather than
-// holding the program's memory hostage.
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = kIniFileLimit;
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
@@ -34,7 +33,9 @@ QByteArrayView TrimBlanks(QByteArrayView v)
     return v.sliced(b, e - b);
 }
 
-// The line without its LF or CR LF.
+bool HasLineEnd(QByteArrayView v) { return v.endsWith('\n') || v.endsWith('\r'); }
+
+// The line without its LF, CR LF or CR.
 QByteArrayView Content(QByteArrayView v)
 {
     if (v.endsWith('\n'))
@@ -133,7 +134,7 @@ qsizetype FindKey(const QList<QByteArray> &lines, const TRange &r, QByteArrayVie
 // The last line may lack its line end; anything appended after it needs one first.
 void EndLastLine(QList<QByteArray> &lines)
 {
-    if (!lines.isEmpty() && !lines.last().endsWith('\n'))
+    if (!lines.isEmpty() && !HasLineEnd(lines.last()))
         lines.last() += kLineEnd;
 }
 
@@ -141,9 +142,15 @@ QList<QByteArray> SplitLines(const QByteArray &text)
 {
     QList<QByteArray> lines;
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype nl = text.indexOf('\n', start);
-        const qsizetype end = nl < 0 ? text.size() : nl + 1;
+    const char *const data = text.constData();
+    const qsizetype size = text.size();
+    while (start < size) {
+        // A line ends at LF, CR LF or a CR alone, each kept with the line.
+        qsizetype end = start;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        if (end < size)
+            end += (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
         lines.append(text.mid(start, end - start));
         start = end;
     }
@@ -174,12 +181,19 @@ std::optional<QByteArrayView> IniKeyOfLine(QByteArrayView line)
 
 bool SameIniName(QByteArrayView a, QByteArrayView b) { return SameName(a, b); }
 
-QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete)
+QString IniFileTooLargeText(const QString &path)
+{
+    return QStringLiteral("Die Datei \"%1\" ist zu groß (über 64 MB) und wird nicht gelesen.").arg(path);
+}
+
+QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete, bool *tooLarge)
 {
     // Non-blocking open: a FIFO in the file's place must not stall the start of the
     // program, and the type check below then rejects it without reading.
     if (complete)
         *complete = false;
+    if (tooLarge)
+        *tooLarge = false;
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (complete)
@@ -189,7 +203,9 @@ QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete)
     QByteArray data;
     bool whole = false;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes) {
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool large = regular && st.st_size > kMaxFileBytes;
+    if (regular && !large) {
         data.reserve(qsizetype(st.st_size));
         char buffer[65536];
         for (;;) {
@@ -201,8 +217,10 @@ QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete)
                 break;
             }
             data.append(buffer, n);
-            if (data.size() > kMaxFileBytes)
+            if (data.size() > kMaxFileBytes) {
+                large = true; // grew while read
                 break;
+            }
         }
     }
     ::close(fd);
@@ -210,6 +228,8 @@ QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete)
         data.clear();
     if (complete)
         *complete = whole;
+    if (tooLarge)
+        *tooLarge = large;
     return data;
 }
 
@@ -225,10 +245,12 @@ TtnlIniFile::TtnlIniFile(const QByteArray &nativeFileName)
 
 TtnlIniFile::~TtnlIniFile()
 {
+    if (m_refused)
+        return;
     try {
         UpdateFile();
-    } catch (const EZolvError &e) {
-        WriteLog(llError, e.Message());
+    } catch (const EZolvError &) {
+        // UpdateFile has logged it.
     }
 }
 
@@ -238,8 +260,14 @@ void TtnlIniFile::EnsureLoaded() const
 {
     if (m_loaded)
         return;
-    m_lines = SplitLines(ReadIniFileBytes(m_path, nullptr));
+    m_lines = SplitLines(ReadIniFileBytes(m_path, nullptr, &m_tooLarge));
     m_loaded = true;
+}
+
+bool TtnlIniFile::TooLarge() const
+{
+    EnsureLoaded();
+    return m_tooLarge;
 }
 
 std::optional<QByteArray> TtnlIniFile::ReadRawValue(const QString &section, const QString &key) const
@@ -287,7 +315,7 @@ void TtnlIniFile::Apply(const TOp &op)
         qsizetype at = r.end;
         while (at > r.begin + 1 && TrimBlanks(Content(m_lines[at - 1])).isEmpty())
             --at;
-        if (!m_lines[at - 1].endsWith('\n'))
+        if (!HasLineEnd(m_lines[at - 1]))
             m_lines[at - 1] += kLineEnd;
         m_lines.insert(at, line);
         return;
@@ -314,15 +342,49 @@ void TtnlIniFile::Apply(const TOp &op)
 
 void TtnlIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    WriteBytes(section, key, Sanitized(value));
+}
+
+void TtnlIniFile::WriteBytes(const QString &section, const QString &key, const QByteArray &bytes)
+{
     EnsureLoaded();
-    m_ops.append({TOp::opWrite, section.toUtf8(), key.toUtf8(), Sanitized(value)});
+    m_ops.append({TOp::opWrite, section.toUtf8(), key.toUtf8(), bytes});
+    m_refused = false;
     Apply(m_ops.last());
+}
+
+QString TtnlIniFile::ReadPath(const QString &section, const QString &key, const QString &def) const
+{
+    const std::optional<QByteArray> raw = ReadRawValue(section, key);
+    if (!raw)
+        return def;
+    // An overlong value is cut at the limit as every text is.
+    if (raw->size() > kIniValueLimit)
+        return ReadString(section, key, def);
+    return PathToText(*raw);
+}
+
+void TtnlIniFile::WritePath(const QString &section, const QString &key, const QString &pathText)
+{
+    const QByteArray bytes = TextToPath(pathText);
+    // Blanks around a value are not kept by the format, so a path that has them is no worse
+    // off than a text; a line end or NUL would break the line.
+    if (bytes.contains('\r') || bytes.contains('\n') || bytes.contains('\0')) {
+        QString text = pathText;
+        for (QChar &c : text)
+            if (IsEscapedByte(c.unicode()))
+                c = QChar::ReplacementCharacter;
+        WriteString(section, key, text);
+        return;
+    }
+    WriteBytes(section, key, bytes);
 }
 
 void TtnlIniFile::EraseSection(const QString &section)
 {
     EnsureLoaded();
     m_ops.append({TOp::opErase, section.toUtf8(), {}, {}});
+    m_refused = false;
     Apply(m_ops.last());
 }
 
@@ -330,6 +392,7 @@ void TtnlIniFile::DeleteKey(const QString &section, const QString &key)
 {
     EnsureLoaded();
     m_ops.append({TOp::opDelete, section.toUtf8(), key.toUtf8(), {}});
+    m_refused = false;
     Apply(m_ops.last());
 }
 
@@ -371,18 +434,28 @@ void TtnlIniFile::UpdateFile()
 {
     if (m_ops.isEmpty())
         return;
-    // Another instance may have written since this object loaded the file: start from
-    // what is on the disk now and repeat this object's changes on it.
-    bool complete = false;
-    const QByteArray current = ReadIniFileBytes(m_path, &complete);
+    const QString refused = QStringLiteral("In %1 kann nicht geschrieben werden").arg(FileName());
+    // Every failure is logged here, once, with its cause; the caller shows the short text.
+    const auto fail = [&](const QString &why, const QString &shown) {
+        WriteLog(llError, QStringLiteral("%1: %2").arg(refused, why));
+        m_refused = true;
+        throw EZolvError(shown);
+    };
+    // Another instance may write the file at the same time: the lock makes reading what is
+    // on the disk now, repeating this object's changes on it and replacing it one step.
+    const TFileUpdateLock lock(m_path);
+    bool complete = false, tooLarge = false;
+    const QByteArray current = ReadIniFileBytes(m_path, &complete, &tooLarge);
+    if (tooLarge)
+        fail(QStringLiteral("zu groß"), IniFileTooLargeText(FileName()));
     if (!complete) {
         // A file that is there but cannot be read whole is not replaced by what this
         // object knows: that would lose every key it could not see.
-        WriteLog(llError, QStringLiteral("%1 kann nicht vollständig gelesen werden").arg(FileName()));
-        throw EZolvError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(FileName()));
+        fail(QStringLiteral("kann nicht vollständig gelesen werden"), refused);
     }
     m_lines = SplitLines(current);
     m_loaded = true;
+    m_tooLarge = false;
     for (const TOp &op : std::as_const(m_ops))
         Apply(op);
     QByteArray text;
@@ -392,23 +465,13 @@ void TtnlIniFile::UpdateFile()
     text.reserve(size);
     for (const QByteArray &l : std::as_const(m_lines))
         text += l;
-    // A settings file kept elsewhere and linked here (dotfile managers do that) is written
-    // where it lies; renaming over the link would turn it into a file of its own.
-    QByteArray target = m_path;
-    struct stat st;
-    if (::lstat(m_path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char *real = ::realpath(m_path.constData(), nullptr)) {
-            target = real;
-            ::free(real);
-        }
-    }
     try {
-        SaveFileAtomically(target, text);
+        SaveFileAtomically(m_path, text);
     } catch (const EZolvError &e) {
-        WriteLog(llError, e.Message());
-        throw EZolvError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(FileName()));
+        fail(e.Message(), refused);
     }
     m_ops.clear();
+    m_refused = false;
 }
 
 std::optional<int> ParseIniInteger(QByteArrayView s)

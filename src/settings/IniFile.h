@@ -2,7 +2,7 @@
 // The settings file and the profile files: INI text, every value stored as UTF-8.
 //
 // The layout is the plain one people edit by hand: "[Section]" lines and "Key=Value" lines,
-// CR LF written, LF and CR LF read. Sections and keys are compared without regard to ASCII
+// CR LF written, LF, CR LF and a lone CR (old Mac editors) read. Sections and keys are compared without regard to ASCII
 // letter case, and the first section and the first key of a name count. Values are trimmed
 // of blanks and tabs, quotes stay part of the value, and at most 2047 bytes of a value are
 // read. A write replaces a key in its place, appends a key to its section or a section to
@@ -10,9 +10,11 @@
 //
 // The object holds the file only while it works: the first read loads the file, writes
 // change that copy and are remembered, and UpdateFile() reads the file afresh, replays the
-// remembered writes on it and replaces the file in one rename. So a second instance's keys
-// written meanwhile survive wherever this object does not write them, and a crash leaves
-// either the old or the new file.
+// remembered writes on it and replaces the file in one rename, all under a lock that other
+// writers of the file take too (TFileUpdateLock). So a second instance's keys written
+// meanwhile survive wherever this object does not write them, two writers at once lose
+// nothing, and a crash leaves either the old or the new file. A link in the file's place is
+// written through (SaveFileAtomically).
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -23,6 +25,12 @@
 
 // Most bytes of a value that a read returns; a longer value is cut after them.
 constexpr int kIniValueLimit = 2047;
+
+// A settings or profile file beyond this is no such file: it is not read (every key reads as
+// missing) and not written over, and the user is told with IniFileTooLargeText.
+constexpr qint64 kIniFileLimit = 64 * 1024 * 1024;
+// "Die Datei \"<path>\" ist zu groß (über 64 MB) und wird nicht gelesen."
+QString IniFileTooLargeText(const QString &path);
 
 class TtnlIniFile {
 public:
@@ -42,6 +50,13 @@ public:
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     // Line breaks and NUL cannot live in a line of the file: each becomes one blank.
     void WriteString(const QString &section, const QString &key, const QString &value);
+
+    // A path text (PathText.h: bytes that are not UTF-8 kept as escapes) stored with its
+    // exact bytes, so a file whose name is not UTF-8 is found again; read back the same way.
+    // A path whose bytes hold a line end or a NUL cannot live in a line: it is written as
+    // WriteString writes text.
+    QString ReadPath(const QString &section, const QString &key, const QString &def) const;
+    void WritePath(const QString &section, const QString &key, const QString &pathText);
 
     // Decimal with optional sign; "0x"/"0X" or "$" for hexadecimal (up to 32 bits, read as
     // a signed number). Empty, malformed or out of range yields Default.
@@ -78,6 +93,8 @@ public:
     // then stay remembered. Nothing happens without changes.
     void UpdateFile();
     bool Modified() const { return !m_ops.isEmpty(); }
+    // Whether the file was found too large to read (kIniFileLimit); loads it when needed.
+    bool TooLarge() const;
 
 private:
     struct TOp {
@@ -87,8 +104,14 @@ private:
     void EnsureLoaded() const;
     void Apply(const TOp &op);
 
+    void WriteBytes(const QString &section, const QString &key, const QByteArray &bytes);
+
     QByteArray m_path;
     mutable bool m_loaded = false;
+    mutable bool m_tooLarge = false;
+    // The remembered changes were refused by UpdateFile() and the caller told: the
+    // destructor neither tries again nor logs the failure a second time.
+    bool m_refused = false;
     mutable QList<QByteArray> m_lines; // each with its own line end (the last may lack one)
     QList<TOp> m_ops;
 };
@@ -116,6 +139,7 @@ bool SameIniName(QByteArrayView a, QByteArrayView b);
 
 // The bytes of the file in place of an INI file: empty when it is missing, is no regular
 // file (folder, pipe, device: never opened in a way that could block), holds more than
-// 64 MiB or cannot be read. Complete (when given) tells whether the result is the whole
-// truth: true for a missing file or one read to its end.
-QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete = nullptr);
+// kIniFileLimit bytes or cannot be read. Complete (when given) tells whether the result is
+// the whole truth: true for a missing file or one read to its end; TooLarge whether the
+// file was left unread for its size.
+QByteArray ReadIniFileBytes(const QByteArray &path, bool *complete = nullptr, bool *tooLarge = nullptr);

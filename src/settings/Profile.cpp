@@ -1,7 +1,8 @@
 #include "settings/Profile.h"
 
 #include "settings/IniFile.h"
-#include "support/AtomicFile.h"
+#include "support/Errors.h"
+#include "support/Numbers.h"
 #include "support/PathText.h"
 
 #include <fcntl.h>
@@ -20,27 +21,12 @@ constexpr int kLastEncodingIndex = 4;
 constexpr int kMostSurroundingLines = 10;
 
 // A folder or mask text: the value's bytes kept as they are, so a name that is not UTF-8
-// written into the file by hand (or by a program that keeps bytes) still names that file.
-// An overlong value is read as every text is, cut at the limit.
+// (written by this program or by hand) still names that file.
 void ReadPathText(const TtnlIniFile &ini, const QString &key, QString &text)
 {
-    const std::optional<QByteArray> raw = ini.ReadRawValue(kSection, key);
-    if (!raw)
-        return;
-    const QString value = raw->size() > kIniValueLimit ? ini.ReadString(kSection, key, text) : PathToText(*raw);
+    const QString value = ini.ReadPath(kSection, key, text);
     // A NUL cannot be part of a path or a typed text; such a value is garbage.
     text = value.contains(QChar(0)) ? QString() : value;
-}
-
-// A path text as UTF-8 text: a byte that is not UTF-8 becomes the replacement character (the
-// raw bytes are put in afterwards where a line can hold them, PutRawPathValues).
-QString PathTextForIni(const QString &text)
-{
-    QString t = text;
-    for (QChar &c : t)
-        if (IsEscapedByte(c.unicode()))
-            c = QChar::ReplacementCharacter;
-    return t;
 }
 
 void ReadText(const TtnlIniFile &ini, const QString &key, QString &text)
@@ -75,52 +61,6 @@ void ReadSize(const TtnlIniFile &ini, const QString &key, QString &text)
 {
     const QString value = ini.ReadString(kSection, key, text);
     text = IsProfileSizeText(value) ? value : QString();
-}
-
-// The INI file stores text as UTF-8, so a folder or mask holding bytes that are not UTF-8
-// would be written with replacement characters, and the folder would be lost. Such values
-// are put back into the written file as their own bytes (ReadPathText takes them raw). A
-// value whose bytes hold a line end or a NUL cannot live in a line and stays as written.
-void PutRawPathValues(const QByteArray &file, const TSearchCriteria &c)
-{
-    QList<std::pair<QByteArray, QByteArray>> raw;
-    for (const auto &[key, text] : {std::pair<const char *, const QString *>{"CbxPath", &c.path},
-                                    std::pair<const char *, const QString *>{"CbxFileName", &c.fileNames}}) {
-        const QByteArray bytes = TextToPath(*text);
-        if (bytes != text->toUtf8() && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0'))
-            raw.append({key, bytes});
-    }
-    if (raw.isEmpty())
-        return;
-    const QByteArray content = ReadIniFileBytes(file);
-    QByteArray out;
-    out.reserve(content.size() + 64);
-    bool inProfile = false, profileSeen = false;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        qsizetype end = content.indexOf('\n', start);
-        end = end < 0 ? content.size() : end + 1;
-        const QByteArrayView line = QByteArrayView(content).sliced(start, end - start);
-        start = end;
-        if (const auto section = IniSectionOfLine(line)) {
-            inProfile = !profileSeen && SameIniName(*section, kProfileSection);
-            profileSeen = profileSeen || inProfile;
-        } else if (inProfile) {
-            if (const auto key = IniKeyOfLine(line)) {
-                const qsizetype i = std::find_if(raw.begin(), raw.end(),
-                                                 [&](const auto &r) { return SameIniName(*key, r.first); }) -
-                                    raw.begin();
-                if (i < raw.size()) {
-                    out += key->toByteArray() + '=' + raw[i].second;
-                    out += line.sliced(IniLineContent(line).size()); // the line's own end
-                    raw.removeAt(i);
-                    continue;
-                }
-            }
-        }
-        out += line;
-    }
-    SaveFileAtomically(file, out);
 }
 
 } // namespace
@@ -166,17 +106,7 @@ QDate ProfileDateFromText(const QString &text)
     return date.isValid() ? date : QDate();
 }
 
-bool IsProfileSizeText(const QString &text)
-{
-    if (text.isEmpty())
-        return true;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    bool ok = false;
-    text.toLongLong(&ok, 10);
-    return ok;
-}
+bool IsProfileSizeText(const QString &text) { return text.isEmpty() || CheckSizeText(text) == stcValid; }
 
 void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
 {
@@ -202,8 +132,8 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
 
 void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
 {
-    ini.WriteString(kSection, "CbxPath", PathTextForIni(c.path));
-    ini.WriteString(kSection, "CbxFileName", PathTextForIni(c.fileNames));
+    ini.WritePath(kSection, "CbxPath", c.path);
+    ini.WritePath(kSection, "CbxFileName", c.fileNames);
     ini.WriteString(kSection, "CbxTerm", c.term);
     ini.WriteInteger(kSection, "CbxEncoding", c.encodingIndex);
     ini.WriteBool(kSection, "ChkIncludeSubdirs", c.includeSubdirs);
@@ -240,15 +170,16 @@ TSearchCriteria LoadProfile(const QString &path)
     if (!ProfileFileReadable(path))
         return criteria;
     const TtnlIniFile ini(TextToPath(path));
+    if (ini.TooLarge())
+        throw EZolvError(IniFileTooLargeText(path));
     ReadProfile(ini, criteria);
     return criteria;
 }
 
 void SaveProfile(const QString &path, const TSearchCriteria &criteria)
 {
-    const QByteArray file = TextToPath(path);
-    TtnlIniFile ini(file);
+    // One write, to one place: the folders and masks go in with their own bytes.
+    TtnlIniFile ini(TextToPath(path));
     WriteProfile(ini, criteria);
     ini.UpdateFile();
-    PutRawPathValues(file, criteria);
 }

@@ -29,8 +29,8 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &criteria);
 void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &criteria);
 
 // Path is a text of PathToText (bytes that are not UTF-8 kept as escapes). A missing or
-// unreadable file, or one without the section, gives the cleared criteria. Reading never
-// changes the file.
+// unreadable file, or one without the section, gives the cleared criteria; a file too large
+// to be a profile throws EZolvError with IniFileTooLargeText. Reading never changes the file.
 TSearchCriteria LoadProfile(const QString &path);
 // Throws EZolvError "In <path> kann nicht geschrieben werden" when the file cannot be written;
 // the old file is then left as it was.

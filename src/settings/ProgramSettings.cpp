@@ -4,7 +4,9 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsPath.h"
 
-#include <QFileInfo>
+#include "support/PathText.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,6 +17,13 @@ const QString kOptions = QStringLiteral("Options");
 const QString kFrmInfo = QStringLiteral("FrmInfo");
 
 QString ColumnKey(int index) { return QStringLiteral("Col") + QString::number(index); }
+
+// A path text (escapes for bytes that are not UTF-8) naming a regular file.
+bool IsFile(const QString &pathText)
+{
+    struct stat st;
+    return ::stat(TextToPath(pathText).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 } // namespace
 
@@ -44,7 +53,7 @@ TProgramSettings LoadProgramSettings(const TtnlIniFile &ini, const TProgramSetti
     s.recentProfiles.Clear();
     // From the oldest to the newest, so key "0" ends on top.
     for (int n = TRecentProfiles::kCapacity - 1; n >= 0; --n)
-        s.recentProfiles.Add(ini.ReadString(kMru, QString::number(n), QString()));
+        s.recentProfiles.Add(ini.ReadPath(kMru, QString::number(n), QString()));
 
     s.pathHistory = ini.ReadCommaList(kFrmMain, QStringLiteral("CbxPath"));
     s.fileNameHistory = ini.ReadCommaList(kFrmMain, QStringLiteral("CbxFileName"));
@@ -62,8 +71,8 @@ TProgramSettings LoadProgramSettings(const TtnlIniFile &ini, const TProgramSetti
     for (qsizetype i = 0; i < s.columnWidths.size(); ++i)
         s.columnWidths[i] = ini.ReadInteger(kLVFiles, ColumnKey(int(i)), current.columnWidths[i]);
 
-    const QString profile = ini.ReadString(kFrmMain, QStringLiteral("ProfileName"), current.profileName);
-    if (!profile.isEmpty() && QFileInfo(profile).isFile())
+    const QString profile = ini.ReadPath(kFrmMain, QStringLiteral("ProfileName"), current.profileName);
+    if (!profile.isEmpty() && IsFile(profile))
         s.profileName = profile;
 
     s.workDir = ini.ReadString(kOptions, QStringLiteral("WorkDir"), FolderOfPath(ini.FileName()));
@@ -77,7 +86,7 @@ void SaveProgramSettings(TtnlIniFile &ini, const TProgramSettings &s)
     ini.EraseSection(kMru);
     const QStringList &mru = s.recentProfiles.Items();
     for (qsizetype n = 0; n < mru.size(); ++n)
-        ini.WriteString(kMru, QString::number(n), mru[n]);
+        ini.WritePath(kMru, QString::number(n), mru[n]);
 
     ini.WriteCommaList(kFrmMain, QStringLiteral("CbxPath"), s.pathHistory);
     ini.WriteCommaList(kFrmMain, QStringLiteral("CbxFileName"), s.fileNameHistory);
@@ -91,7 +100,7 @@ void SaveProgramSettings(TtnlIniFile &ini, const TProgramSettings &s)
     for (qsizetype i = 0; i < s.columnWidths.size(); ++i)
         ini.WriteInteger(kLVFiles, ColumnKey(int(i)), s.columnWidths[i]);
 
-    ini.WriteString(kFrmMain, QStringLiteral("ProfileName"), s.profileName);
+    ini.WritePath(kFrmMain, QStringLiteral("ProfileName"), s.profileName);
     ini.WriteDateTime(kFrmMain, QStringLiteral("DatLastUpdateCheck"), s.lastUpdateCheck);
 }
 

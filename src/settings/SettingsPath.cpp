@@ -63,6 +63,10 @@ QString SettingsFolderFromPfadValue(const QByteArray &value, const QString &defa
         v.replace(QLatin1String("*"), WithSlash(programFolder));
     } else if (v.startsWith(QStringLiteral("~/"))) {
         v = QDir::homePath() + v.mid(1);
+    } else if (!v.startsWith(QLatin1Char('/'))) {
+        // Relative to the program, as "*" is: the folder the program happens to be started
+        // from has nothing to do with where its settings lie.
+        v = WithSlash(programFolder) + v;
     }
     return v;
 }

@@ -23,8 +23,9 @@ QString ResolveSettingsPath(const QString &defaultPath, const QString &programFo
 
 // The value of "Pfad.ini" turned into a folder ending with "/": the text in the locale's
 // character set, one pair of enclosing quotes (single or double) and the blanks around
-// them removed, backslashes read as "/", a leading "~/" as the home folder, and a leading
-// "*" as ProgramFolder. An empty value is the folder of the default path.
+// them removed, backslashes read as "/", a leading "~/" as the home folder, a leading "*" as
+// ProgramFolder, and any other relative folder as one below ProgramFolder. An empty value is
+// the folder of the default path.
 QString SettingsFolderFromPfadValue(const QByteArray &value, const QString &defaultFolder,
                                     const QString &programFolder);
 

@@ -39,3 +39,15 @@ qint64 SizeTextToKB(const QString &text)
     const qint64 v = s.toLongLong(&ok, 10);
     return ok ? v : 0;
 }
+
+TSizeTextCheck CheckSizeText(const QString &text)
+{
+    if (text.isEmpty())
+        return stcNotDigits;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return stcNotDigits;
+    bool inRange = false;
+    text.toLongLong(&inRange, 10);
+    return inRange ? stcValid : stcTooLarge;
+}

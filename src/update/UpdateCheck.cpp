@@ -1,5 +1,6 @@
 #include "update/UpdateCheck.h"
 
+#include "support/Busy.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Version.h"
@@ -13,6 +14,7 @@
 
 namespace UpdateTexts {
 const char *const kLoadFailed = "Die Versionsinformationen konnten nicht geladen werden.";
+const char *const kReadFailed = "Die Versionsinformationen konnten nicht gelesen werden.";
 const char *const kLocalVersionUnknown = "Lokale Version konnte nicht ermittelt werden.";
 const char *const kRemoteVersionUnknown = "Die aktuelle Version konnte nicht ermittelt werden.";
 const char *const kNewerHeading = "Neue Programmversion verfügbar";
@@ -39,14 +41,30 @@ constexpr const char *kPadPaths[6] = {
     "/XML_DIZ_INFO/Web_Info/Download_URLs/Primary_Download_URL",
 };
 
+// The deepest of the paths above, and the deepest nesting a description may have: a real
+// one stays within a handful of levels.
+constexpr int kPadPathDepth = 4;
+constexpr int kPadMaxDepth = 64;
+
+// Whether the open elements (Names, Depth of them) are exactly the path.
+bool PathMatches(const char *path, const QString *names, int depth)
+{
+    QLatin1StringView rest(path);
+    for (int i = 0; i < depth; ++i) {
+        if (!rest.startsWith(QLatin1Char('/')))
+            return false;
+        rest = rest.sliced(1);
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        const QLatin1StringView part = slash < 0 ? rest : rest.first(slash);
+        if (names[i] != part)
+            return false;
+        rest = rest.sliced(part.size());
+    }
+    return rest.isEmpty();
+}
+
 [[noreturn]] void Fail(const char *text) { throw EZolvError(QString::fromUtf8(text)); }
 
-struct TBusyScope {
-    TBusyScope() { BusyCursorOn(); }
-    ~TBusyScope() { BusyCursorOff(); }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-};
 } // namespace
 
 std::optional<double> VersionNumber(const QString &text)
@@ -94,7 +112,7 @@ void TtnlUpdateCheck::Load(const QString &padUrl)
 {
     std::optional<QByteArray> body;
     {
-        TBusyScope busy;
+        const TBusy busy;
         if (FEnv.fetch)
             body = FEnv.fetch(padUrl);
     }
@@ -108,32 +126,50 @@ void TtnlUpdateCheck::LoadFromBytes(const QByteArray &xml)
     for (QString &v : FValues)
         v = QString();
     QXmlStreamReader reader(xml);
-    // The description comes from the network: a DTD could declare entities that expand
-    // without bound or point at other files, so a document that brings one is refused
-    // before anything of it is used. Undeclared entities are errors of the reader anyway.
-    QStringList path;
+    // The description comes from the network, so every byte of it is hostile. A DTD could
+    // declare entities that expand without bound or point at other files: a document that
+    // brings one is refused before anything of it is used (undeclared entities are errors of
+    // the reader anyway). The reading is one pass with constant work per token: only the
+    // names down to the depth of the deepest path are kept, and a nesting deeper than any
+    // description needs is refused, however the rest of the file looks.
+    QString names[kPadPathDepth];
+    int depth = 0;
+    int capturing = -1; // the value whose element is open, or -1
+    int captureDepth = 0;
+    QString captured;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
             Fail(kLoadFailed);
         case QXmlStreamReader::StartElement: {
-            path.append(reader.name().toString());
-            const QString joined = QLatin1Char('/') + path.join(QLatin1Char('/'));
+            if (++depth > kPadMaxDepth)
+                Fail(kReadFailed);
+            if (capturing >= 0 || depth > kPadPathDepth)
+                break;
+            names[depth - 1] = reader.name().toString();
             for (int i = 0; i < 6; ++i) {
-                if (FValues[i].isNull() && joined == QLatin1String(kPadPaths[i])) {
-                    // Like a path query's text: the texts of the element and all inside it.
-                    QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                    FValues[i] = text.isNull() ? QStringLiteral("") : text;
-                    path.removeLast();
+                if (FValues[i].isNull() && PathMatches(kPadPaths[i], names, depth)) {
+                    capturing = i;
+                    captureDepth = depth;
+                    captured = QStringLiteral("");
                     break;
                 }
             }
             break;
         }
+        case QXmlStreamReader::Characters:
+            // Like a path query's text: the texts of the element and of all inside it.
+            if (capturing >= 0)
+                captured += reader.text();
+            break;
         case QXmlStreamReader::EndElement:
-            if (!path.isEmpty())
-                path.removeLast();
+            if (capturing >= 0 && depth == captureDepth) {
+                FValues[capturing] = captured;
+                capturing = -1;
+                captured.clear();
+            }
+            --depth;
             break;
         default:
             break;

@@ -40,8 +40,9 @@ public:
     // user sees.
     explicit TtnlUpdateCheck(const TUpdateCheckEnv &env);
     void Load(const QString &padUrl);
-    // Parses a description that was fetched; throws the load failure when it is no
-    // well-formed XML or declares a DTD (entities are never expanded).
+    // Parses a description that was fetched, in one pass linear in its size; throws the load
+    // failure when it is no well-formed XML or declares a DTD (entities are never expanded),
+    // and kReadFailed when its elements nest deeper than a description needs.
     void LoadFromBytes(const QByteArray &xml);
     void ReadValues();
     bool NewerVersionExists() const;
@@ -62,6 +63,7 @@ private:
 // The texts of the check, as the user reads them.
 namespace UpdateTexts {
 extern const char *const kLoadFailed;
+extern const char *const kReadFailed; // nested deeper than a description ever is
 extern const char *const kLocalVersionUnknown;
 extern const char *const kRemoteVersionUnknown;
 extern const char *const kNewerHeading;

@@ -6,6 +6,8 @@
 #include "support/TempTree.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -144,4 +146,71 @@ TEST(StyledText, TextFileGivesBackPathBytes)
     EXPECT_EQ(TextFileFromStyledText(t), QByteArray("/d/\xe4rger \xe2\x82\xac:\n     1: x\n"));
     // A byte that is no character becomes the replacement character in RTF.
     EXPECT_TRUE(RtfFromStyledText(t).contains("/d/\\u-3\\'3frger"));
+}
+
+// The CSV file read back by Python's csv module, a reader of its own that takes the dialect
+// strictly: every field as the reader sees it, row by row.
+namespace {
+QList<QStringList> ReadCsvWithPython(const QByteArray &csv)
+{
+    TempTree dir;
+    const QString file = dir.File(QStringLiteral("liste.csv"), csv);
+    const TSpawnResult py = SpawnProgram(
+        {"python3", "-c",
+         "import csv, json, sys\n"
+         "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+         "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n",
+         QFile::encodeName(file)});
+    if (py.exitCode != 0)
+        return {{QStringLiteral("<python3 failed>"), QString::fromUtf8(py.err)}};
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(py.out).array()) {
+        QStringList fields;
+        for (const QJsonValue &field : row.toArray())
+            fields << field.toString();
+        rows << fields;
+    }
+    return rows;
+}
+} // namespace
+
+TEST(ListText, CsvReadsBackToTheListsCellsInItsOrder)
+{
+    TResultList list;
+    const qint64 time = 1617105600000; // 2021-03-30 12:00 UTC
+    list.AppendEntry(TRowTexts::MakePlain("a;b \"zitiert\".txt", "/d/", false, time, 5000));
+    list.AppendEntry(TRowTexts::MakePlain("zwei\nZeilen\r\nhier.txt", "/d/x;y/", false, time, 1));
+    list.AppendEntry(TRowTexts::MakePlain("Ärger 😀 €.txt", "/d/", false, time, 123456789012));
+    list.AppendEntry(TRowTexts::MakePlain("Projekte", "/d/", true, time, 0));
+    list.AppendEntry(TRowTexts::MakePlain("caf\xe9.txt", "/d/", false, time, 0));
+    list.Sort(TResultList::colSize, sdDescending);
+
+    const QByteArray csv = ListCsv(list.Entries());
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBFName;Verzeichnis;")) << "UTF-8 with its byte-order mark";
+    EXPECT_TRUE(csv.endsWith("\r\n"));
+    const QList<QStringList> rows = ReadCsvWithPython(csv);
+    ASSERT_EQ(rows.size(), 6) << rows.value(0).join('|').toStdString();
+    EXPECT_EQ(rows[0], (QStringList{"Name", "Verzeichnis", "Größe (Bytes)", "Typ", "Datum"}));
+    const QStringList sizes{"123456789012", "5000", "1", "", "0"}; // the folder before the empty file: ties keep their order
+    for (int r = 0; r < list.Count(); ++r) {
+        const ResultEntry &e = list.Entry(r);
+        EXPECT_EQ(rows[r + 1], (QStringList{e.caption, e.folder, sizes[r], e.typeText, e.timeText})) << r;
+    }
+    EXPECT_EQ(rows[1][0], QStringLiteral("Ärger 😀 €.txt"));
+    EXPECT_EQ(rows[3][0], QStringLiteral("zwei\nZeilen\r\nhier.txt"));
+    EXPECT_EQ(rows[3][1], QStringLiteral("/d/x;y/"));
+    EXPECT_EQ(rows[2][0], QStringLiteral("a;b \"zitiert\".txt"));
+    EXPECT_EQ(rows[5][0], QStringLiteral("caf\uFFFD.txt")) << "a byte that is not UTF-8 as the list shows it";
+    EXPECT_EQ(rows[1][4], QStringLiteral("30.03.2021 14:00:00")) << "the locale's date and time";
+
+    // An empty list is the header alone.
+    EXPECT_EQ(ReadCsvWithPython(ListCsv({})).size(), 1);
+}
+
+TEST(ListText, CsvFileNamesEndWithDotCsvInAnyCase)
+{
+    for (const char *yes : {"/home/u/liste.csv", "/home/u/LISTE.CSV", "/x/.csv"})
+        EXPECT_TRUE(IsCsvFileName(yes)) << yes;
+    for (const char *no : {"/home/u/liste.txt", "/home/u/a.csv/liste", "/home/u/liste.csvx", "/home/u/csv"})
+        EXPECT_FALSE(IsCsvFileName(no)) << no;
 }

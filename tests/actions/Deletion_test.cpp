@@ -173,3 +173,30 @@ TEST(Deletion, HundredThousandEntriesCountRight)
     EXPECT_EQ(expectedFailures, 14286); // multiples of 7 below 100000, 0 included
     EXPECT_EQ(DeletionReport(r).text, "14286 von 100000 Elemente konnten nicht gelöscht werden.");
 }
+
+TEST(Deletion, FilesOnAVolumeWithoutTrashAreNamedAndMayGoForGood)
+{
+    TDeletionPlan plan;
+    plan.files = {"/ram/a", "/home/b", "/ram/c", "/home/locked"};
+    Recorder rec;
+    rec.failing = {"/ram/a", "/ram/c", "/home/locked"};
+    TDeletionOps ops = rec.Ops();
+    ops.failedForNoTrash = [](const QByteArray &p) { return p.startsWith("/ram/"); };
+    TDeletionResult result = RunDeletion(plan, ops);
+    EXPECT_EQ(result.noTrash, (QByteArrayList{"/ram/a", "/ram/c"}));
+    EXPECT_EQ(PermanentDeleteText(result.noTrash.size()),
+              QStringLiteral("2 Elemente liegen auf einem Datenträger ohne Papierkorb und wurden deshalb nicht "
+                             "gelöscht.\n\nSollen sie endgültig gelöscht werden? Sie können danach nicht "
+                             "wiederhergestellt werden."));
+    EXPECT_EQ(DeletionReport(result).text,
+              QStringLiteral("3 von 4 Elemente konnten nicht gelöscht werden.\n\n"
+                             "2 Elemente liegen auf einem Datenträger ohne Papierkorb."));
+
+    // Deleted for good where the user agreed; one of them refuses even that.
+    DeleteNoTrashPermanently(result, [](const QByteArray &p) { return p != "/ram/c"; });
+    EXPECT_EQ(result.deleted, 2);
+    EXPECT_EQ(result.failures, (QByteArrayList{"/ram/c", "/home/locked"}));
+    EXPECT_EQ(result.noTrash, (QByteArrayList{"/ram/c"}));
+    EXPECT_EQ(DeletionReport(result).text, QStringLiteral("2 von 4 Elemente konnten nicht gelöscht werden.\n\n"
+                                                          "Ein Element liegt auf einem Datenträger ohne Papierkorb."));
+}

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <ftw.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,8 @@ private slots:
     void folderAndSubfolderInOrder();
     void hundredThousandEntries();
     void windowKeepsPaintingDuringALongRun();
+    void linkToAFolderGoesToTheTrashAsALink();
+    void noTrashGivesTheReasonAndOffersDeletingForGood();
 };
 
 void TstDeleteFiles::trashLandsInHomeTrashWithInfo_data()
@@ -432,6 +435,67 @@ void TstDeleteFiles::windowKeepsPaintingDuringALongRun()
     DeleteFiles(&window, list, AllRows(list), hooks);
     QCOMPARE(trash.trashed.size(), 60);
     QVERIFY(paintsBeforeLast > 0);
+}
+
+void TstDeleteFiles::linkToAFolderGoesToTheTrashAsALink()
+{
+    // A link to a folder is listed as a folder hit; deleting it moves the link into the trash
+    // and leaves the folder it points to with everything in it.
+    TFakeDialogs dialogs;
+    MakeDir(m_work + "echt");
+    WriteFile(m_work + "echt/inhalt.txt", "bleibt");
+    QVERIFY(::symlink((m_work + "echt").constData(), (m_work + "verweis").constData()) == 0);
+    TResultList list;
+    list.AppendEntry(Row(m_work, "verweis", true));
+
+    const auto result = DeleteFiles(nullptr, list, {0});
+    QVERIFY(result.has_value());
+    QCOMPARE(result->deleted, qsizetype(1));
+    QVERIFY(result->failures.isEmpty());
+    QVERIFY(!Exists(m_work + "verweis"));
+    QVERIFY(IsLink(TrashDir() + "/files/verweis"));
+    QCOMPARE(ReadAll(m_work + "echt/inhalt.txt"), QByteArray("bleibt"));
+    QCOMPARE(dialogs.shown.last().text, QStringLiteral("Es wurde 1 Element erfolgreich gelöscht."));
+}
+
+void TstDeleteFiles::noTrashGivesTheReasonAndOffersDeletingForGood()
+{
+    // A tmpfs has no trash (GIO refuses it). The file stays unless the user agrees, in a
+    // second question whose default is Nein, to delete it for good.
+    const QByteArray mountPoint = m_work + "ram";
+    MakeDir(mountPoint);
+    if (::mount("zolv-test", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("no permission to mount a tmpfs here");
+    struct TUnmount {
+        QByteArray at;
+        ~TUnmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const QByteArray file = mountPoint + "/fluechtig.txt";
+
+    for (const TMessageButton second : {mbNo, mbYes}) {
+        WriteFile(file, "x");
+        TFakeDialogs dialogs;
+        dialogs.answers = {mbYes, second};
+        TResultList list;
+        list.AppendEntry(Row(mountPoint + "/", "fluechtig.txt", false));
+        const auto result = DeleteFiles(nullptr, list, {0});
+        QVERIFY(result.has_value());
+        QCOMPARE(dialogs.shown.size(), 3);
+        QCOMPARE(dialogs.shown[1].heading, QStringLiteral("Endgültig löschen?"));
+        QVERIFY(dialogs.shown[1].text.contains(QStringLiteral("ohne Papierkorb")));
+        QCOMPARE(dialogs.shown[1].buttons, mbYes | mbNo);
+        QCOMPARE(dialogs.shown[1].defaultButton, mbNo);
+        if (second == mbNo) {
+            QVERIFY(Exists(file));
+            QCOMPARE(dialogs.shown[2].heading, QStringLiteral("Löschen unvollständig"));
+            QCOMPARE(dialogs.shown[2].text, QStringLiteral("1 von 1 Elemente konnte nicht gelöscht werden.\n\n"
+                                                           "Ein Element liegt auf einem Datenträger ohne Papierkorb."));
+        } else {
+            QVERIFY(!Exists(file));
+            QCOMPARE(dialogs.shown[2].heading, QStringLiteral("Löschen erfolgreich"));
+            QCOMPARE(result->deleted, qsizetype(1));
+        }
+    }
 }
 
 int main(int argc, char **argv)

@@ -443,7 +443,10 @@ private slots:
         QCOMPARE(files.asked.size(), 1);
         QVERIFY(files.asked[0].save);
         QCOMPARE(files.asked[0].request.title, QStringLiteral("Suchergebnisliste als Datei speichern"));
-        QCOMPARE(files.asked[0].request.filter, QStringLiteral("Textdatei (*.txt)|*.txt|Alle Dateien (*.*)|*.*"));
+        QCOMPARE(files.asked[0].request.filter,
+                 QStringLiteral("Textdatei (*.txt)|*.txt|CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*"));
+        QCOMPARE(QtNameFilters(files.asked[0].request.filter),
+                 (QStringList{"Textdatei (*.txt)", "CSV-Datei (*.csv)", "Alle Dateien (*)"}));
         QCOMPARE(files.asked[0].request.defaultExtension, QStringLiteral("txt"));
         QVERIFY(files.asked[0].request.startFolder.isEmpty());
         QCOMPARE(g_busyCalls, 0);
@@ -454,6 +457,16 @@ private slots:
         QCOMPARE(ReadFile(target), QByteArray("/d/caf\xe9.txt\n/d/\xc3\x84rger.txt\n"));
         QVERIFY(dialogs.shown.isEmpty());
         QCOMPARE(g_busyCalls, 1);
+
+        // A name ending with ".csv" gets the columns, in the order shown.
+        w.list.Sort(TResultList::colName, sdDescending);
+        const QByteArray csv = tree.NativeRoot() + "liste.CSV";
+        files.answers << csv;
+        w.actions.SaveSearchResult();
+        const QByteArray saved = ReadFile(csv);
+        QVERIFY(saved.startsWith("\xEF\xBB\xBFName;Verzeichnis;Gr\xc3\xb6\xc3\x9f" "e (Bytes);Typ;Datum\r\n"
+                                 "\xc3\x84rger.txt;/d/;"));
+        QCOMPARE(saved, ListCsv(w.list.Entries()));
     }
 
     void savePreviewPicksRtfByTheName_data()

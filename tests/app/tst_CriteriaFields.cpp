@@ -3,6 +3,7 @@
 #include "app/FrmMain.h"
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
+#include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
@@ -68,7 +69,7 @@ private slots:
         QTest::keyClick(from, Qt::Key_5);
         QCOMPARE(from->text(), QStringLiteral("5"));
         QVERIFY(!d.Find<QCheckBox>("ChkSizeFrom")->isChecked());
-        QVERIFY(w->Modified() && d.Action("ActSaveProfile")->isEnabled());
+        QVERIFY(d.Action("ActSaveProfile")->isEnabled());
         QTest::keyClick(from, Qt::Key_0);
         QCOMPARE(from->text(), QStringLiteral("50"));
         QVERIFY(d.Find<QCheckBox>("ChkSizeFrom")->isChecked());
@@ -87,7 +88,7 @@ private slots:
         QTest::keyClick(to, Qt::Key_A);
         QCOMPARE(to->text(), QString());
         QVERIFY(!d.Find<QCheckBox>("ChkSizeTo")->isChecked());
-        QVERIFY(w->Modified());
+        QVERIFY(d.Enabled("ActSaveProfile"));
         QTest::keyClick(to, Qt::Key_1);
         QTest::keyClicks(to, QStringLiteral("x-"));
         QCOMPARE(to->text(), QStringLiteral("1"));
@@ -110,7 +111,7 @@ private slots:
         TFakeDialogs dialogs;
         auto w = NewWindow();
         TWindowDriver d(w.get());
-        QVERIFY(!w->Modified() && !d.Action("ActSaveProfile")->isEnabled());
+        QVERIFY(!d.Action("ActSaveProfile")->isEnabled());
         const std::pair<const char *, std::function<void()>> changes[] = {
             {"CbxPath", [&] { QTest::keyClicks(d.Combo("CbxPath"), "/tmp"); }},
             {"CbxFileName", [&] { d.Combo("CbxFileName")->setEditText("*.txt"); }},
@@ -129,7 +130,7 @@ private slots:
         for (const auto &[name, change] : changes) {
             w->SetModified(false);
             change();
-            QVERIFY2(w->Modified() && d.Action("ActSaveProfile")->isEnabled(), name);
+            QVERIFY2(d.Action("ActSaveProfile")->isEnabled(), name);
         }
 
         // A date typed into its field ticks the box; emptying the field leaves it ticked.
@@ -157,7 +158,6 @@ private slots:
         QTest::keyClicks(d.Combo("CbxTerm"), QStringLiteral("wort"));
         QTest::keyClick(d.Combo("CbxTerm"), Qt::Key_Return, Qt::ShiftModifier);
         QVERIFY2(d.Find<TStatusPanel>("StatusPanel0")->text().contains(QStringLiteral(" gefunden (")), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
-        QCOMPARE(w->LastTerm(), QStringLiteral("wort"));
         QCOMPARE(w->focusWidget(), d.Combo("CbxTerm"));
         QVERIFY(!Items(d.Combo("CbxTerm")).contains(QStringLiteral("wort")));
         QTest::keyClick(d.Combo("CbxTerm"), Qt::Key_Tab);
@@ -166,7 +166,7 @@ private slots:
         d.Combo("CbxTerm")->clearEditText();
         d.Combo("CbxFileName")->setFocus();
         QTest::keyClick(d.Combo("CbxFileName"), Qt::Key_Enter);
-        QCOMPARE(w->Results()->Count(), 1);
+        QCOMPARE(ResultsOf(w.get())->Count(), 1);
 
         // Enter with a drop-down list open is left to the list.
         d.Combo("CbxFileName")->addItem(QStringLiteral("*.txt"));
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(d.Combo("CbxFileName")->view()->isVisible());
         w->ClearResults();
         QTest::keyClick(d.Combo("CbxTerm"), Qt::Key_Return);
-        QCOMPARE(w->Results()->Count(), 0);
+        QCOMPARE(ResultsOf(w.get())->Count(), 0);
         d.Combo("CbxFileName")->hidePopup();
     }
 
@@ -192,7 +192,7 @@ private slots:
         d.SetChecked("ChkSearchFolders", false);
         auto names = [&] {
             QStringList l;
-            for (const ResultEntry &e : w->Results()->Entries())
+            for (const ResultEntry &e : ResultsOf(w.get())->Entries())
                 l << e.caption;
             return l;
         };

@@ -7,6 +7,7 @@
 #include "platform/FakeTrash.h"
 #include "support/ResultRows.h"
 #include "support/TempTree.h"
+#include "support/UseOptions.h"
 #include "support/WindowDriver.h"
 
 #include <QAction>
@@ -44,12 +45,12 @@ class TestDeleteWindow : public QObject {
         busyRuns = 0;
     }
     QTableView *List() const { return d->Find<QTableView>("LVFiles"); }
-    int RowOf(const QString &caption) const { return RowOfCaption(*w->Results(), caption); }
+    int RowOf(const QString &caption) const { return RowOfCaption(*ResultsOf(w.get()), caption); }
     void Select(const QStringList &captions)
     {
         List()->clearSelection();
         for (const QString &c : captions)
-            List()->selectionModel()->select(w->Results()->index(RowOf(c), 0),
+            List()->selectionModel()->select(ResultsOf(w.get())->index(RowOf(c), 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QStringList Boxes() const
@@ -87,7 +88,7 @@ private slots:
         Search();
         const int row = RowOf("Brief an Anna.txt");
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
-                          List()->visualRect(w->Results()->index(row, 0)).center());
+                          List()->visualRect(ResultsOf(w.get())->index(row, 0)).center());
         QTest::keyClick(List(), Qt::Key_Delete);
         QCOMPARE(Boxes(), QStringList({"Element löschen? / Soll das markierte Element gelöscht werden?",
                                        "Löschen erfolgreich / Es wurde 1 Element erfolgreich gelöscht."}));
@@ -98,7 +99,7 @@ private slots:
         QVERIFY(Exists(TrashFiles() + "Brief an Anna.txt"));
         QVERIFY(Exists(tree->Path("bleibt.txt")));
         // The rows stay, selected as they were; the window was busy once and is idle again.
-        QCOMPARE(w->Results()->Count(), 2);
+        QCOMPARE(ResultsOf(w.get())->Count(), 2);
         QVERIFY(List()->selectionModel()->isRowSelected(row, {}));
         QCOMPARE(busyRuns, 1);
         QVERIFY(d->Enabled("ActStartSearch") && d->Enabled("ActDeleteFiles"));
@@ -140,7 +141,7 @@ private slots:
         QCOMPARE(trash.calls.size(), 5);
         QVERIFY(!trash.idleSeen);
         QCOMPARE(busyRuns, 1);
-        QCOMPARE(w->Results()->Count(), 6);
+        QCOMPARE(ResultsOf(w.get())->Count(), 6);
     }
 
     void answerNoChangesNothing()
@@ -198,7 +199,7 @@ private slots:
         for (const QString &f : files)
             tree->File(f, "x");
         Search();
-        const int rows = w->Results()->Count();
+        const int rows = ResultsOf(w.get())->Count();
         Select(selected);
         d->Trigger("ActDeleteFiles");
         QCOMPARE(Boxes().value(1), report);
@@ -208,9 +209,9 @@ private slots:
             QVERIFY2(Exists(tree->Path(p)), qPrintable(p));
         // Folders are removed, never put into the trash.
         for (const QString &c : selected)
-            if (w->Results()->Entry(RowOf(c)).sizeText.isEmpty())
+            if (ResultsOf(w.get())->Entry(RowOf(c)).sizeText.isEmpty())
                 QVERIFY2(!Exists(TrashFiles() + c), qPrintable(c));
-        QCOMPARE(w->Results()->Count(), rows);
+        QCOMPARE(ResultsOf(w.get())->Count(), rows);
     }
 
     void closingTheWindowStopsTheRun()
@@ -225,7 +226,10 @@ private slots:
         } trash;
         trash.window = w.get();
         // The typed folder changed the criteria; closing asks nothing about them here.
-        d->SetChecked("ChkAskForSaveProfileOnClose", false);
+        UseOptions(*d, [](TFrmInfo &dlg) {
+            dlg.ChkAskForSaveProfileOnClose->setChecked(false);
+            dlg.BtnOK->click();
+        });
         for (const char *n : {"a.txt", "b.txt", "c.txt"})
             tree->File(QString::fromLatin1(n), "x");
         Search();

@@ -3,6 +3,7 @@
 #include "app/FrmMain.h"
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
+#include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
@@ -24,8 +25,8 @@
 namespace {
 int RowOf(const TFrmMain &w, const QString &caption)
 {
-    for (int r = 0; r < w.Results()->Count(); ++r)
-        if (w.Results()->Entry(r).caption == caption)
+    for (int r = 0; r < ResultsOf(&w)->Count(); ++r)
+        if (ResultsOf(&w)->Entry(r).caption == caption)
             return r;
     return -1;
 }
@@ -35,7 +36,7 @@ void SelectRows(TFrmMain &w, std::initializer_list<int> rows)
     const TWindowDriver d(&w);
     QItemSelection sel;
     for (int r : rows)
-        sel.select(w.Results()->index(r, 0), w.Results()->index(r, TResultList::colCount - 1));
+        sel.select(ResultsOf(&w)->index(r, 0), ResultsOf(&w)->index(r, TResultList::colCount - 1));
     d.Find<QTableView>("LVFiles")->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -89,12 +90,12 @@ private slots:
     void selectingRowsFillsThePreviewWithLinesMarksAndCount()
     {
         Search("fehler");
-        QCOMPARE(w->Results()->Count(), 2); // c.log does not hold the text
+        QCOMPARE(ResultsOf(w)->Count(), 2); // c.log does not hold the text
         const int a = RowOf(*w, "a.txt"), b = RowOf(*w, "b.txt");
         SelectRows(*w, {a, b});
         // Files in list order, each header followed by its lines.
         QStringList expected;
-        for (int r = 0; r < w->Results()->Count(); ++r) {
+        for (int r = 0; r < ResultsOf(w)->Count(); ++r) {
             if (r == a)
                 expected << tree->Path("a.txt") + ":" << "     2: zwei Fehler" << "     5: fünf fehler FEHLER";
             else
@@ -119,7 +120,7 @@ private slots:
                  QStringList({tree->Path("a.txt") + ":", "     1: eins", "     2: zwei Fehler", "     3: drei",
                               "     4: vier", "     5: fünf fehler FEHLER", "     6: sechs"})
                      .join('\n'));
-        QVERIFY(w->Modified());
+        QVERIFY(d->Enabled("ActSaveProfile"));
     }
 
     void previewOffOrNoTextOnlyEmptiesIt()
@@ -134,7 +135,7 @@ private slots:
         QVERIFY(d->Find<QTextEdit>("RichEdit")->toPlainText().contains("zwei Fehler"));
 
         Search(QString());
-        QVERIFY(w->Results()->Count() >= 3);
+        QVERIFY(ResultsOf(w)->Count() >= 3);
         SelectRows(*w, {RowOf(*w, "a.txt")});
         QVERIFY(d->Find<QTextEdit>("RichEdit")->document()->isEmpty());
     }
@@ -143,7 +144,7 @@ private slots:
     {
         d->Find<QCheckBox>("ChkCaseSensitiv")->setChecked(true);
         Search("FEHLER");
-        QCOMPARE(w->Results()->Count(), 1);
+        QCOMPARE(ResultsOf(w)->Count(), 1);
         SelectRows(*w, {0});
         // The line holds it in capitals; both spellings in it are marked.
         QCOMPARE(d->Find<QTextEdit>("RichEdit")->toPlainText(), tree->Path("a.txt") + ":\n     5: fünf fehler FEHLER");
@@ -154,7 +155,7 @@ private slots:
     {
         tree->File("d.txt", "fehler\n");
         Search("fehler");
-        QCOMPARE(w->Results()->Count(), 3);
+        QCOMPARE(ResultsOf(w)->Count(), 3);
         // Abbrechen while the first file's lines are written: the analysis ends after it.
         bool cancelled = false;
         connect(d->Find<QTextEdit>("RichEdit")->document(), &QTextDocument::contentsChanged, w, [&] {

@@ -5,6 +5,7 @@
 #include "platform/FakeDialogs.h"
 #include "platform/Mounts.h"
 #include "support/Log.h"
+#include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
@@ -89,7 +90,7 @@ private slots:
                                                            d.Combo("CbxSearchPreview"), d.Find<QCheckBox>("ChkPreview")})
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
         QVERIFY(d.Find<QMenu>("MnuRecentProfiles")->isEnabled());
-        QVERIFY(!w.Modified());
+        QVERIFY(!d.Enabled("ActSaveProfile"));
 
         // Criteria at their start-up values.
         QCOMPARE(d.Combo("CbxPath")->currentText(), QString());
@@ -147,9 +148,9 @@ private slots:
         // What the window shows while the walk runs, seen at each new row.
         QStringList liveTexts;
         bool busyWhileRunning = true;
-        connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
+        connect(ResultsOf(&w), &QAbstractItemModel::rowsInserted, &w, [&] {
             liveTexts << d.Find<TStatusPanel>("StatusPanel0")->text();
-            busyWhileRunning = busyWhileRunning && w.InProgress() && d.Find<QProgressBar>("Progress")->isVisible() &&
+            busyWhileRunning = busyWhileRunning && d.Enabled("ActCancelSearch") && d.Find<QProgressBar>("Progress")->isVisible() &&
                                !d.Action("ActStartSearch")->isEnabled() && d.Action("ActCancelSearch")->isEnabled() &&
                                !d.Combo("CbxPath")->isEnabled() && !d.Find<TStatusPanel>("StatusPanel1")->text().isEmpty();
         });
@@ -157,7 +158,7 @@ private slots:
         d.Combo("CbxFileName")->setFocus();
         QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
 
-        QCOMPARE(w.Results()->Count(), 6);
+        QCOMPARE(ResultsOf(&w)->Count(), 6);
         // Rows come in batches, at most once a frame; each batch finds the live count of the
         // rows before it.
         QVERIFY(!liveTexts.isEmpty());
@@ -167,23 +168,23 @@ private slots:
                      qPrintable(text));
         QVERIFY(busyWhileRunning);
         // Sorted by name at the end; folders and files alike.
-        QCOMPARE(Captions(*w.Results()), QStringList({"a.txt", "b.txt", "c.dat", "deeper", "e", "sub"}));
-        QCOMPARE(w.Results()->Entry(0).folder, tree.Root());
-        QCOMPARE(w.Results()->Entry(0).sizeText, QStringLiteral("0 KB"));
-        QCOMPARE(w.Results()->Entry(3).typeText, QStringLiteral("Dateiordner"));
+        QCOMPARE(Captions(*ResultsOf(&w)), QStringList({"a.txt", "b.txt", "c.dat", "deeper", "e", "sub"}));
+        QCOMPARE(ResultsOf(&w)->Entry(0).folder, tree.Root());
+        QCOMPARE(ResultsOf(&w)->Entry(0).sizeText, QStringLiteral("0 KB"));
+        QCOMPARE(ResultsOf(&w)->Entry(3).typeText, QStringLiteral("Dateiordner"));
         const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
         QVERIFY2(m.hasMatch(), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
         QCOMPARE(m.captured(1), QStringLiteral("6"));
         QCOMPARE(d.Find<TStatusPanel>("StatusPanel1")->text(), QString());
         QVERIFY(!d.Find<QProgressBar>("Progress")->isVisible());
-        QVERIFY(!w.InProgress());
+        QVERIFY(!d.Enabled("ActCancelSearch"));
 
         // Idle again, with rows and no selection.
         QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
         QVERIFY(d.Action("ActSelectAllFiles")->isEnabled() && d.Action("ActSaveSearchResult")->isEnabled());
         QVERIFY(!d.Action("ActOpenFileStd")->isEnabled() && !d.Action("ActDeleteFiles")->isEnabled() && !d.Action("ActShowPreview")->isEnabled());
         QVERIFY(!d.Action("ActCopyPreview")->isEnabled());
-        d.Find<QTableView>("LVFiles")->selectionModel()->select(w.Results()->index(1, 0),
+        d.Find<QTableView>("LVFiles")->selectionModel()->select(ResultsOf(&w)->index(1, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QVERIFY(d.Action("ActOpenFileStd")->isEnabled() && d.Action("ActDeleteFiles")->isEnabled());
         QVERIFY(d.Find<QSpinBox>("EdtCountSurroundingLines")->isEnabled());
@@ -192,7 +193,7 @@ private slots:
         // Without subfolders, folders are neither walked nor listed.
         d.Find<QCheckBox>("ChkIncludeSubdirs")->setChecked(false);
         d.Action("ActStartSearch")->trigger();
-        QCOMPARE(Captions(*w.Results()), QStringList({"a.txt"}));
+        QCOMPARE(Captions(*ResultsOf(&w)), QStringList({"a.txt"}));
         QVERIFY(d.Find<TStatusPanel>("StatusPanel0")->text().startsWith(QStringLiteral("1 Datei gefunden (")));
         QVERIFY(!d.Action("ActOpenFileStd")->isEnabled()); // the new list has no selection
         QVERIFY(dialogs.shown.isEmpty());
@@ -218,7 +219,7 @@ private slots:
         QStringList expected{QStringLiteral("a.txt")};
         if (::geteuid() == 0)
             expected << QStringLiteral("locked.txt"); // root reads every file
-        QCOMPARE(Captions(*w.Results()), expected);
+        QCOMPARE(Captions(*ResultsOf(&w)), expected);
         // Skipped with a log line each, and no message box: the run goes on.
         QCOMPARE(log.filter(QStringLiteral("[ERROR]")).filter(QStringLiteral("loop.txt")).size(), 1);
         if (::geteuid() != 0)
@@ -240,12 +241,10 @@ private slots:
         d.Combo("CbxTerm")->setEditText(QStringLiteral("needle"));
         d.Action("ActStartSearch")->trigger();
         // Files holding the text; with a content text no folder is a hit.
-        QCOMPARE(Captions(*w.Results()), QStringList({"a.txt", "c.txt"}));
-        QVERIFY(w.LastIgnoreCase());
+        QCOMPARE(Captions(*ResultsOf(&w)), QStringList({"a.txt", "c.txt"}));
         d.Find<QCheckBox>("ChkCaseSensitiv")->setChecked(true);
         d.Action("ActStartSearch")->trigger();
-        QCOMPARE(Captions(*w.Results()), QStringList({"c.txt"}));
-        QVERIFY(!w.LastIgnoreCase());
+        QCOMPARE(Captions(*ResultsOf(&w)), QStringList({"c.txt"}));
         // The term of the last run is what ActShowPreview's state asks for.
         d.Find<QTableView>("LVFiles")->selectRow(0);
         QVERIFY(d.Action("ActShowPreview")->isEnabled());
@@ -274,11 +273,11 @@ private slots:
         TWindowDriver d(&w);
         d.Combo("CbxPath")->setEditText(pathText.contains(QLatin1String("%1")) ? pathText.arg(tree.Root()) : pathText);
         d.Action("ActStartSearch")->trigger();
-        QCOMPARE(w.Results()->Count(), rows);
+        QCOMPARE(ResultsOf(&w)->Count(), rows);
         const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
         QVERIFY2(m.hasMatch(), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
         QCOMPARE(m.captured(1).toInt(), rows);
-        QVERIFY(d.Action("ActStartSearch")->isEnabled() && !w.InProgress());
+        QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Enabled("ActCancelSearch"));
         QVERIFY(dialogs.shown.isEmpty());
     }
 
@@ -302,8 +301,8 @@ private slots:
         // At the 7th row the user presses "Abbrechen" (or closes the window); the click is
         // handled when the run next lets pending messages through.
         bool posted = false;
-        connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
-            if (posted || w.Results()->Count() < 7)
+        connect(ResultsOf(&w), &QAbstractItemModel::rowsInserted, &w, [&] {
+            if (posted || ResultsOf(&w)->Count() < 7)
                 return;
             posted = true;
             QTimer::singleShot(0, &w, [&] {
@@ -319,11 +318,10 @@ private slots:
         d.Action("ActStartSearch")->trigger();
 
         QVERIFY(posted);
-        QVERIFY(w.CancelRequested());
-        const int rows = w.Results()->Count();
+        const int rows = ResultsOf(&w)->Count();
         QVERIFY2(rows >= 7 && rows < 240, qPrintable(QString::number(rows)));
         // Ends like a finished run: sorted partial list, count and time, idle.
-        QStringList names = Captions(*w.Results());
+        QStringList names = Captions(*ResultsOf(&w));
         QStringList sorted = names;
         std::sort(sorted.begin(), sorted.end(),
                   [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
@@ -331,14 +329,13 @@ private slots:
         const QRegularExpressionMatch m = kFinalText.match(d.Find<TStatusPanel>("StatusPanel0")->text());
         QVERIFY2(m.hasMatch(), qPrintable(d.Find<TStatusPanel>("StatusPanel0")->text()));
         QCOMPARE(m.captured(1).toInt(), rows);
-        QVERIFY(!w.InProgress() && !d.Find<QProgressBar>("Progress")->isVisible());
+        QVERIFY(!d.Enabled("ActCancelSearch") && !d.Find<QProgressBar>("Progress")->isVisible());
         QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
 
         if (!byClosing) {
             // The next run clears the flag and walks everything.
             d.Action("ActStartSearch")->trigger();
-            QCOMPARE(w.Results()->Count(), 240);
-            QVERIFY(!w.CancelRequested());
+            QCOMPARE(ResultsOf(&w)->Count(), 240);
         }
     }
 
@@ -355,7 +352,7 @@ private slots:
         QVERIFY(d.Show());
         d.Combo("CbxPath")->setEditText(tree.Root());
         d.Action("ActStartSearch")->trigger();
-        QCOMPARE(Captions(*w.Results()), QStringList({"A.txt", "b.txt", "c.txt", "Z"}));
+        QCOMPARE(Captions(*ResultsOf(&w)), QStringList({"A.txt", "b.txt", "c.txt", "Z"}));
         QHeaderView *header = d.Find<QTableView>("LVFiles")->horizontalHeader();
 
         struct Step {
@@ -373,17 +370,16 @@ private slots:
         };
         for (const Step &s : steps) {
             ClickHeader(d, s.column);
-            QCOMPARE(Captions(*w.Results()), s.order);
-            QCOMPARE(w.SortColumn(), s.column);
+            QCOMPARE(Captions(*ResultsOf(&w)), s.order);
             QCOMPARE(header->sortIndicatorSection(), s.column);
             QCOMPARE(header->sortIndicatorOrder(), s.arrow);
         }
         // The next run sorts its rows by the chosen column and direction.
         ClickHeader(d, TResultList::colSize);
         ClickHeader(d, TResultList::colSize);
-        QCOMPARE(w.SortDirection(), sdDescending);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         d.Action("ActStartSearch")->trigger();
-        QCOMPARE(Captions(*w.Results()), QStringList({"b.txt", "A.txt", "c.txt", "Z"}));
+        QCOMPARE(Captions(*ResultsOf(&w)), QStringList({"b.txt", "A.txt", "c.txt", "Z"}));
         QCOMPARE(header->sortIndicatorSection(), int(TResultList::colSize));
     }
 
@@ -408,7 +404,7 @@ private slots:
         QCOMPARE(dialogs.shown[0].kind, mkError);
         QCOMPARE(dialogs.shown[0].text, QStringLiteral("'[abc' ist eine ungültige Maske für (5)"));
         // The window is usable again; the progress bar and status text stay as they were.
-        QVERIFY(!w.InProgress());
+        QVERIFY(!d.Enabled("ActCancelSearch"));
         QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
         QVERIFY(d.Find<QWidget>("PnlMain")->isEnabled() && d.Combo("CbxFileName")->isEnabled());
         QVERIFY(d.Find<QTableView>("LVFiles")->updatesEnabled());
@@ -419,7 +415,7 @@ private slots:
         // A valid mask runs as usual afterwards.
         d.Combo("CbxFileName")->setEditText(QStringLiteral("*.txt"));
         d.Action("ActStartSearch")->trigger();
-        QCOMPARE(Captions(*w.Results()), QStringList({"a.txt"}));
+        QCOMPARE(Captions(*ResultsOf(&w)), QStringList({"a.txt"}));
         QVERIFY(!d.Find<QProgressBar>("Progress")->isVisible());
         QCOMPARE(dialogs.shown.size(), 1);
     }

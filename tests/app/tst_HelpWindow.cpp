@@ -7,8 +7,10 @@
 #include "platform/FakeFolderDialogs.h"
 #include "platform/FakeHttp.h"
 #include "platform/FakeLauncher.h"
+#include "settings/IniFile.h"
 #include "settings/ui/FrmSelectDirs.h"
 #include "support/Constants.h"
+#include "support/FreshHome.h"
 #include "support/HelpLocation.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
@@ -123,7 +125,7 @@ private slots:
         folders.answers = {QStringLiteral("/home/anna/Projekte")};
         d.Trigger("ActSelectFolder");
         QCOMPARE(path->currentText(), QStringLiteral("/home/anna/Projekte"));
-        QVERIFY(w.Modified()); // a chosen folder changes the criteria as typing would
+        QVERIFY(d.Enabled("ActSaveProfile")); // a chosen folder changes the criteria as typing would
 
         // An empty field: the chooser opens at the folder chosen last; cancelling changes nothing.
         d.SetText("CbxPath", QString());
@@ -247,19 +249,28 @@ private slots:
         QFETCH(QStringList, boxes);
 
         TempTree tree; // an empty folder for the search the auto start runs
+        TFreshHome home;
         TFakeDialogs dialogs;
         dialogs.answers = {mbNo};
         TFakeHttp http;
         http.answers = {answer.isEmpty() ? std::nullopt : std::optional<QByteArray>(answer)};
-        TFrmMain w;
+        // The option and the time of the last check as the settings file holds them; the
+        // file keeps times to the second.
+        QDateTime stored = QDateTime::currentDateTime().addDays(-qMax(daysAgo, 0));
+        stored = stored.addMSecs(-stored.time().msec());
+        {
+            QVERIFY(QDir().mkpath(home.SettingsFolder()));
+            TtnlIniFile ini(home.SettingsFile());
+            ini.WriteBool("Options", "ChkAutoCheckUpdates", optionTicked);
+            if (daysAgo >= 0)
+                ini.WriteDateTime("FrmMain", "DatLastUpdateCheck", stored);
+            ini.UpdateFile();
+        }
+        QDateTime before = QDateTime::currentDateTime();
+        before = before.addMSecs(-before.time().msec());
+        TFrmMain w(nullptr, autoStart ? QList<QByteArray>{"-S"} : QList<QByteArray>{});
         TWindowDriver d(&w);
         d.SetText("CbxPath", tree.Root());
-        d.SetChecked("ChkAutoCheckUpdates", optionTicked);
-        w.SetAutoStart(autoStart);
-        const QDateTime stored = daysAgo < 0 ? QDateTime() : QDateTime::currentDateTime().addDays(-daysAgo);
-        w.SetLastUpdateCheck(stored);
-
-        const QDateTime before = QDateTime::currentDateTime();
         w.show();
         // Posted: nothing is asked before the window is on the screen.
         QVERIFY(http.requested.isEmpty());
@@ -270,10 +281,14 @@ private slots:
 
         QCOMPARE(http.requested, checks ? QList<QUrl>{QUrl(MakerAddresses::PadUrl())} : QList<QUrl>{});
         QCOMPARE(Headings(dialogs), boxes);
-        if (checks) // stored as done, also when the check failed
-            QVERIFY(w.LastUpdateCheck() >= before && w.LastUpdateCheck() <= QDateTime::currentDateTime());
+        dialogs.answers << mbNo; // the changed folder is not saved as a profile
+        QVERIFY(w.close());
+        const QDateTime check = TtnlIniFile(home.SettingsFile()).ReadDateTime("FrmMain", "DatLastUpdateCheck", {});
+        // Stored as done, also when the check failed; a file without a time counts from now.
+        if (checks || daysAgo < 0)
+            QVERIFY2(check >= before && check <= QDateTime::currentDateTime(), qPrintable(check.toString()));
         else
-            QCOMPARE(w.LastUpdateCheck(), stored);
+            QCOMPARE(check, stored);
     }
 
     void helpManualAndHomepageOpenTheirAddresses()

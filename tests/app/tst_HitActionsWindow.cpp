@@ -1,11 +1,11 @@
 // The actions on hits as the main window offers them: the list's toolbar, its double click,
 // its context menu, its drag and Ctrl+A, after a real search over a temporary tree, with the
 // launcher, clipboard, file dialogs, printer and dialogs replaced by recorders.
+#include "actions/ui/DeleteFiles.h"
+#include "actions/ui/ResultListInteraction.h"
 #include "app/ControlStates.h"
 #include "app/FrmMain.h"
 #include "app/Widgets.h"
-#include "actions/ui/DeleteFiles.h"
-#include "actions/ui/ResultListInteraction.h"
 #include "platform/FakeAppChooser.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeDialogs.h"
@@ -13,8 +13,10 @@
 #include "platform/FakeLauncher.h"
 #include "platform/FakePrinter.h"
 #include "platform/FakeTrash.h"
+#include "support/FreshHome.h"
 #include "support/ResultRows.h"
 #include "support/TempTree.h"
+#include "support/UseOptions.h"
 #include "support/WindowDriver.h"
 
 #include <QAction>
@@ -52,6 +54,7 @@ QByteArray ReadFile(const QByteArray &path)
 class TestHitActionsWindow : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<TFreshHome> home;
     std::unique_ptr<TempTree> tree;
     std::unique_ptr<TFakeDialogs> dialogs;
     std::unique_ptr<TFakeLauncher> launcher;
@@ -70,7 +73,7 @@ class TestHitActionsWindow : public QObject {
         d->Trigger("ActStartSearch");
     }
     TResultTableView *List() const { return d->Find<TResultTableView>("LVFiles"); }
-    const TResultList &Rows() const { return *w->Results(); }
+    const TResultList &Rows() const { return *ResultsOf(w.get()); }
     QByteArray PathOf(int row) const { return Rows().Entry(row).NativePath(); }
     int RowOf(const QString &caption) const { return RowOfCaption(Rows(), caption); }
     QPoint RowPoint(int row) const { return List()->visualRect(Rows().index(row, 1)).center(); }
@@ -102,10 +105,14 @@ class TestHitActionsWindow : public QObject {
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
     }
+    // The double-click choice and the alternative program, chosen in the options dialog.
     void SetOptions(bool alternativeChosen, const QString &program)
     {
-        d->Find<QRadioButton>(alternativeChosen ? "RadOpenFileAlternative" : "RadOpenFileStd")->setChecked(true);
-        d->Edit("EdtAlternativeEditor")->setText(program);
+        UseOptions(*d, [&](TFrmInfo &dlg) {
+            (alternativeChosen ? dlg.RadOpenFileAlternative : dlg.RadOpenFileStd)->setChecked(true);
+            dlg.EdtAlternativeEditor->setText(program);
+            dlg.BtnOK->click();
+        });
     }
     // What the last action did, as one text: a launch, a clipboard text, a trash call or a
     // message box; the recorders are emptied for the next.
@@ -177,6 +184,7 @@ private slots:
 
     void init()
     {
+        home = std::make_unique<TFreshHome>(); // the options one test stores stay its own
         tree = std::make_unique<TempTree>();
         dialogs = std::make_unique<TFakeDialogs>();
         launcher = std::make_unique<TFakeLauncher>();
@@ -206,6 +214,7 @@ private slots:
         launcher.reset();
         dialogs.reset();
         tree.reset();
+        home.reset();
     }
 
     void enabledStatesFollowTheWindowsState()

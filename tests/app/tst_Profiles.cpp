@@ -10,6 +10,7 @@
 #include "settings/ui/FrmInfo.h"
 #include "support/FreshHome.h"
 #include "support/PathText.h"
+#include "support/ResultRows.h"
 #include "support/Slurp.h"
 #include "support/WindowDriver.h"
 
@@ -79,7 +80,7 @@ private slots:
         TWindowDriver d(&w);
         QVERIFY(!d.Enabled("ActSaveProfile"));
         d.Type("CbxFileName", QStringLiteral("*.txt"));
-        QVERIFY(d.Enabled("ActSaveProfile") && w.Modified());
+        QVERIFY(d.Enabled("ActSaveProfile"));
 
         home.tree.Folder(QStringLiteral("profile"));
         files.answers << home.tree.NativeRoot() + "profile/Rechnungen"; // typed without extension
@@ -95,7 +96,7 @@ private slots:
         QCOMPARE(LoadProfile(saved).fileNames, QStringLiteral("*.txt"));
         QCOMPARE(w.windowTitle(), Caption("Rechnungen.zvp"));
         QCOMPARE(w.ProfileName(), saved);
-        QVERIFY(!d.Enabled("ActSaveProfile") && !w.Modified());
+        QVERIFY(!d.Enabled("ActSaveProfile"));
         QCOMPARE(MenuPaths(d), QStringList{saved});
         QVERIFY(MenuTexts(d)[0].startsWith(QStringLiteral("&1 ")));
 
@@ -177,11 +178,11 @@ private slots:
         files.answers << QFile::encodeName(a);
         d.Trigger("ActOpenProfile");
         QCOMPARE(d.Combo("CbxPath")->currentText(), QStringLiteral("/srv/a"));
-        QVERIFY(!w.Modified());
+        QVERIFY(!d.Enabled("ActSaveProfile"));
         QCOMPARE(files.asked[0].request.title, QStringLiteral("Suchprofil laden"));
 
         d.SetText("CbxFileName", QStringLiteral("*.geändert"));
-        QVERIFY(w.Modified());
+        QVERIFY(d.Enabled("ActSaveProfile"));
         files.answers << QFile::encodeName(b);
         for (const char *action : {"ActOpenProfile", "ActNewProfile"}) {
             dialogs.answers << mbCancel;
@@ -191,7 +192,7 @@ private slots:
             QCOMPARE(files.asked.size(), 1);
             QCOMPARE(d.Combo("CbxFileName")->currentText(), QStringLiteral("*.geändert"));
             QCOMPARE(w.windowTitle(), Caption("a.zvp"));
-            QVERIFY(w.Modified() && d.Enabled("ActSaveProfile"));
+            QVERIFY(d.Enabled("ActSaveProfile"));
         }
         QCOMPARE(LoadProfile(a).fileNames, QStringLiteral("*.a"));
 
@@ -205,7 +206,7 @@ private slots:
         d.Trigger("ActNewProfile");
         QVERIFY(d.Combo("CbxPath")->currentText().isEmpty());
         QCOMPARE(w.windowTitle(), Caption(""));
-        QVERIFY(!w.Modified());
+        QVERIFY(!d.Enabled("ActSaveProfile"));
     }
 
     void closeQueryAnswers_data()
@@ -247,8 +248,6 @@ private slots:
         QCOMPARE(LoadProfile(profile).fileNames, saved ? QStringLiteral("*.neu") : QStringLiteral("*.a"));
         // The settings are written only by a close that happens.
         QCOMPARE(TtnlIniFile(home.SettingsFile()).ValueExists("FrmMain", "WindowState"), closes);
-        // A refused close still stops a running search.
-        QVERIFY(w.CancelRequested());
     }
 
     void autostartRunsTheSearchOnceShown()
@@ -263,20 +262,19 @@ private slots:
                      home.tree.Path(QStringLiteral("daten")), QStringLiteral("*.txt"));
         TFrmMain w(nullptr, {"-P:Suche", "-S"});
         TWindowDriver d(&w);
-        QVERIFY(w.AutoStart());
         QCOMPARE(w.windowTitle(), Caption("Suche.zvp"));
-        QCOMPARE(w.Results()->Count(), 0); // not before the window is shown
-        QVERIFY(!w.Modified());
+        QCOMPARE(ResultsOf(&w)->Count(), 0); // not before the window is shown
+        QVERIFY(!d.Enabled("ActSaveProfile"));
         int runs = 0;
         connect(d.Action("ActStartSearch"), &QAction::triggered, &w, [&runs] { ++runs; });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_COMPARE(w.Results()->Count(), 2);
+        QTRY_COMPARE(ResultsOf(&w)->Count(), 2);
         QTest::qWait(50);
         QCOMPARE(runs, 1);
         QVERIFY(dialogs.shown.isEmpty());
         // A search changes no criteria.
-        QVERIFY(!w.Modified() && !d.Enabled("ActSaveProfile"));
+        QVERIFY(!d.Enabled("ActSaveProfile"));
     }
 
     void commandLineFolderArguments_data()
@@ -308,21 +306,21 @@ private slots:
         QCOMPARE(TextToPath(w.CriteriaFromControls().path), TextToPath(folder));
         QVERIFY(w.ProfileName().isEmpty());
         QCOMPARE(w.windowTitle(), Caption(""));
-        QVERIFY(w.PathFromParameter());
-        QCOMPARE(w.AutoStart(), autoStart);
-        QVERIFY(!w.Modified());
+        QVERIFY(!d.Enabled("ActSaveProfile"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
         if (autoStart) {
             // The search it starts changes no criteria.
             QTRY_VERIFY(d.Find<TStatusPanel>("StatusPanel0")->text().contains(QStringLiteral("gefunden")));
-            QVERIFY(!w.Modified() && !d.Enabled("ActSaveProfile"));
+            QVERIFY(!d.Enabled("ActSaveProfile"));
         }
         // The name field has the focus, also once a search started from the command line ends.
         QTRY_COMPARE(QApplication::focusWidget(), d.Find<QWidget>("CbxFileName")->focusProxy()
                                                       ? d.Find<QWidget>("CbxFileName")->focusProxy()
                                                       : d.Find<QWidget>("CbxFileName"));
+        if (!autoStart)
+            QVERIFY(!d.Find<TStatusPanel>("StatusPanel0")->text().contains(QStringLiteral("gefunden")));
     }
 
     void missingProfileOnTheCommandLine()
@@ -338,7 +336,7 @@ private slots:
         // Nothing opened; a later "Speichern" writes where the name pointed, in the program's
         // folder, without asking.
         QCOMPARE(w.ProfileName(), QCoreApplication::applicationDirPath() + QStringLiteral("/fehlt.zvp"));
-        QVERIFY(!w.Modified());
+        QVERIFY(!d.Enabled("ActSaveProfile"));
     }
 
     void helpNeedsNoDisplay()
@@ -389,7 +387,7 @@ private slots:
         QVERIFY(c.sizeFromText.isEmpty());
         QVERIFY(!c.dateFrom.isValid());
         QVERIFY(c.term.isEmpty());
-        QVERIFY(!w.Modified());
+        QVERIFY(!d.Enabled("ActSaveProfile"));
         QCOMPARE(Slurp(path), bytes);
     }
 };

@@ -3,10 +3,10 @@
 // dialog with OK and Abbrechen, the file managers' folder entries, and settings files that
 // are no settings files at all.
 #include "app/FrmMain.h"
+#include "platform/CodePages.h"
 #include "platform/FakeDialogs.h"
 #include "platform/FakeFileDialogs.h"
 #include "platform/FakeLauncher.h"
-#include "platform/CodePages.h"
 #include "platform/Mounts.h"
 #include "settings/ExplorerMenu.h"
 #include "settings/FormPlacement.h"
@@ -16,6 +16,7 @@
 #include "settings/ui/WindowPlacement.h"
 #include "support/FreshHome.h"
 #include "support/Log.h"
+#include "support/UseOptions.h"
 #include "support/WindowDriver.h"
 
 #include <QAction>
@@ -45,15 +46,6 @@ QStringList Items(const QComboBox *c, int from = 0)
 }
 
 QHeaderView *Header(const TWindowDriver &d) { return d.Find<QTableView>("LVFiles")->horizontalHeader(); }
-
-// "Einstellungen" as the user chooses it; Step acts in the dialog once it is up (it runs
-// modally) and closes it.
-void UseOptions(const TWindowDriver &d, std::function<void(TFrmInfo &)> step)
-{
-    auto *dialog = d.Find<TFrmInfo>("FrmInfo");
-    QTimer::singleShot(0, dialog, [step, dialog] { step(*dialog); });
-    d.Trigger("ActOptions");
-}
 
 // Whether every file-manager entry of this program is in the data folder.
 int EntriesPresent(const QByteArray &dataHome)
@@ -94,8 +86,8 @@ private slots:
         QCOMPARE(Header(d)->sortIndicatorOrder(), Qt::AscendingOrder);
         for (int c = 0; c < 5; ++c)
             QVERIFY(Header(d)->sectionSize(c) >= int(kDesignedColumnWidths[size_t(c)]));
-        QVERIFY(d.Find<TFrmInfo>("FrmInfo")->Options() == TAppOptions());
-        QVERIFY(w.LiveUpdate());
+        QVERIFY(w.Options() == TAppOptions());
+        QVERIFY(w.Options().liveUpdate);
         QVERIFY(w.ProfileName().isEmpty() && !d.Enabled("ActSaveProfile"));
         QVERIFY(w.RecentProfiles().isEmpty());
         QCOMPARE(w.size(), QSize(kDesignedClientWidth, kDesignedClientHeight));
@@ -155,8 +147,6 @@ private slots:
         // The fields themselves start empty; the drive entry stays on top.
         QVERIFY(d.Combo("CbxFileName")->currentText().isEmpty());
         QCOMPARE(d.Combo("CbxPath")->itemText(0), DriveListOfTypes({dtFixed}));
-        QCOMPARE(w.SortColumn(), 2);
-        QCOMPARE(w.SortDirection(), sdDescending);
         QCOMPARE(Header(d)->sortIndicatorSection(), 2);
         QCOMPARE(Header(d)->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(Header(d)->sectionSize(1), 333);
@@ -240,7 +230,7 @@ private slots:
             QCOMPARE(ini.ReadString("FrmInfo", "ChkDriveTypes", {}), QStringLiteral(";0,1"));
         }
         // The window follows at once.
-        QVERIFY(!w.LiveUpdate());
+        QVERIFY(!w.Options().liveUpdate);
         QCOMPARE(layout->spacing(), kTouchSpacing);
         QVERIFY(RibbonShowsIconsOnly(d));
         QCOMPARE(d.Combo("CbxPath")->itemText(0), DriveListOfTypes({dtFixed, dtRemovable}));
@@ -254,7 +244,7 @@ private slots:
             dlg.BtnCancel->click();
         });
         QCOMPARE(home.ReadSettings(), stored);
-        QVERIFY(!info.ChkLiveUpdate->isChecked() && !w.LiveUpdate());
+        QVERIFY(!info.ChkLiveUpdate->isChecked() && !w.Options().liveUpdate);
         QCOMPARE(info.RadTouchMode->ItemIndex(), 1);
         QCOMPARE(layout->spacing(), kTouchSpacing);
         QVERIFY(RibbonShowsIconsOnly(d));
@@ -271,7 +261,7 @@ private slots:
         QVERIFY(w.close());
         TFrmMain again;
         TWindowDriver d2(&again);
-        QVERIFY(!again.LiveUpdate());
+        QVERIFY(!again.Options().liveUpdate);
         QVERIFY(RibbonShowsIconsOnly(d2));
         UseOptions(d2, [](TFrmInfo &dlg) {
             dlg.RadTouchMode->Item(0)->click();
@@ -383,11 +373,13 @@ private slots:
         for (const int page : {1250, 65001}) {
             home.WriteSettings(QByteArray("[Options]\r\nAnsiCodePage=") + QByteArray::number(page) + "\r\n");
             TFrmMain w;
-            QCOMPARE(w.Encodings().legacyPage, page);
+            QCOMPARE(w.Options().ansiCodePage, page);
+            QCOMPARE(TEncodingContext::FromAnsiCodePageSetting(w.Options().ansiCodePage).legacyPage, page);
         }
         home.WriteSettings("[Options]\r\nAnsiCodePage=0\r\n");
         TFrmMain w;
-        QCOMPARE(w.Encodings().legacyPage, LocaleLegacyCodePage());
+        QCOMPARE(TEncodingContext::FromAnsiCodePageSetting(w.Options().ansiCodePage).legacyPage,
+                 LocaleLegacyCodePage());
     }
 
     void settingsFilesThatAreNone_data()
@@ -432,12 +424,12 @@ private slots:
         TFrmMain w;
         TWindowDriver d(&w);
         QVERIFY(d.Show());
-        QVERIFY(d.Find<TFrmInfo>("FrmInfo")->Options() == TAppOptions());
+        QVERIFY(w.Options() == TAppOptions());
         QCOMPARE(Items(d.Combo("CbxPath")).size(), 1);
         // The huge value gives no entry (none lies whole within the read limit); the keys
         // after it are read.
         QVERIFY(Items(d.Combo("CbxFileName")).isEmpty());
-        QCOMPARE(w.SortColumn(), kind == "hugeline" ? 1 : 0);
+        QCOMPARE(Header(d)->sortIndicatorSection(), kind == "hugeline" ? 1 : 0);
         d.Combo("CbxTerm")->addItem(QStringLiteral("danach"));
         dialogs.answers << mbNo; // not saved as a profile
 

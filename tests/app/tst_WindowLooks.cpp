@@ -5,6 +5,7 @@
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
 #include "support/Globals.h"
+#include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
@@ -121,8 +122,8 @@ private slots:
         const int designed[] = {150, 250, 80, 120, 120};
         d.SetText("CbxPath", tree.Root());
         d.Trigger("ActStartSearch");
-        QCOMPARE(w.Results()->Count(), 1);
-        const QString dateText = w.Results()->Entry(0).timeText;
+        QCOMPARE(ResultsOf(&w)->Count(), 1);
+        const QString dateText = ResultsOf(&w)->Entry(0).timeText;
         QCOMPARE(dateText, DateTimeText(late));
         const QFontMetrics fm = d.Find<QTableView>("LVFiles")->fontMetrics();
         QVERIFY2(header->sectionSize(TResultList::colDate) > fm.horizontalAdvance(dateText),

@@ -4,6 +4,7 @@
 #include "app/FrmMain.h"
 #include "app/Widgets.h"
 #include "platform/FakeDialogs.h"
+#include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
@@ -74,15 +75,15 @@ private slots:
         bool called = false;
         bool calledWhileRunning = false;
         int rowsAtCall = -1;
-        const QMetaObject::Connection firstRows = connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
+        const QMetaObject::Connection firstRows = connect(ResultsOf(&w), &QAbstractItemModel::rowsInserted, &w, [&] {
             if (rowsAtCall >= 0)
                 return;
-            rowsAtCall = w.Results()->Count();
+            rowsAtCall = ResultsOf(&w)->Count();
             QMetaObject::invokeMethod(
                 &w,
                 [&] {
                     called = true;
-                    calledWhileRunning = w.InProgress() && !d.Action("ActStartSearch")->isEnabled() &&
+                    calledWhileRunning = d.Enabled("ActCancelSearch") && !d.Action("ActStartSearch")->isEnabled() &&
                                          d.Action("ActCancelSearch")->isEnabled();
                 },
                 Qt::QueuedConnection);
@@ -90,9 +91,9 @@ private slots:
         d.Action("ActStartSearch")->trigger();
         QVERIFY(called && calledWhileRunning);
         QVERIFY2(rowsAtCall < kEntries, qPrintable(QString::number(rowsAtCall)));
-        QCOMPARE(w.Results()->Count(), kEntries);
+        QCOMPARE(ResultsOf(&w)->Count(), kEntries);
         QCOMPARE(FinalCount(d), qint64(kEntries));
-        QVERIFY(!w.InProgress() && !w.CancelRequested());
+        QVERIFY(!d.Enabled("ActCancelSearch"));
         disconnect(firstRows);
 
         // A click on "Abbrechen" as soon as the first rows show: the run ends long before the
@@ -100,7 +101,7 @@ private slots:
         auto *cancel = w.findChild<QToolButton *>(QStringLiteral("BtnCancelSearch"));
         QVERIFY(cancel);
         bool clicked = false;
-        connect(w.Results(), &QAbstractItemModel::rowsInserted, &w, [&] {
+        connect(ResultsOf(&w), &QAbstractItemModel::rowsInserted, &w, [&] {
             if (clicked)
                 return;
             clicked = true;
@@ -109,11 +110,10 @@ private slots:
         });
         d.Action("ActStartSearch")->trigger();
         QVERIFY(clicked);
-        QVERIFY(w.CancelRequested());
-        const int rows = w.Results()->Count();
+        const int rows = ResultsOf(&w)->Count();
         QVERIFY2(rows > 0 && rows < kEntries / 2, qPrintable(QString::number(rows)));
         QCOMPARE(FinalCount(d), qint64(rows));
-        QVERIFY(!w.InProgress() && !d.Find<QProgressBar>("Progress")->isVisible());
+        QVERIFY(!d.Enabled("ActCancelSearch") && !d.Find<QProgressBar>("Progress")->isVisible());
         QVERIFY(d.Action("ActStartSearch")->isEnabled() && !d.Action("ActCancelSearch")->isEnabled());
         QVERIFY(d.Combo("CbxPath")->isEnabled());
         QVERIFY(dialogs.shown.isEmpty());
@@ -135,9 +135,9 @@ private slots:
             },
             Qt::QueuedConnection);
         d.Action("ActStartSearch")->trigger();
-        QVERIFY(w.CancelRequested() && !w.InProgress());
-        QVERIFY(w.Results()->Count() < kEntries / 2);
-        QCOMPARE(FinalCount(d), qint64(w.Results()->Count()));
+        QVERIFY(!d.Enabled("ActCancelSearch"));
+        QVERIFY(ResultsOf(&w)->Count() < kEntries / 2);
+        QCOMPARE(FinalCount(d), qint64(ResultsOf(&w)->Count()));
     }
 
 private:

@@ -2,9 +2,12 @@
 // command line gives on top of it.
 #include "cli/CliCriteria.h"
 
+#include "settings/IniFile.h"
 #include "settings/Profile.h"
 #include "support/CriteriaSamples.h"
 #include "support/TempTree.h"
+
+#include <QFile>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -79,4 +82,13 @@ TEST_F(CliCriteriaFixture, HeadlessOptionsGoOverTheProfile)
 
     EXPECT_FALSE(CliCriteria(tree.Path("fehlt.zvp"), options, cfPath, error).has_value());
     EXPECT_EQ(error, QStringLiteral("Die Profildatei \"%1\" wurde nicht gefunden.").arg(tree.Path("fehlt.zvp")));
+}
+
+TEST_F(CliCriteriaFixture, AProfileOver64MBIsNamedTooLarge)
+{
+    const QString big = tree.File(QStringLiteral("big.zvp"), "[Profile]\r\nCbxPath=/vorher\r\n");
+    ASSERT_TRUE(QFile::resize(big, kIniFileLimit + 1)); // sparse: costs no disk
+    QString error;
+    EXPECT_FALSE(LoadProfileForCli(big, error).has_value());
+    EXPECT_EQ(error, IniFileTooLargeText(big));
 }

@@ -52,6 +52,11 @@ TEST(CliOptions, Table)
         {"negative size", {"--size-to", "-5", "/a"}, nullptr, "nur Ziffern"},
         {"size with a sign", {"--size-from", "+5", "/a"}, nullptr, "nur Ziffern"},
         {"bad date", {"--date-from", "30.03.2021", "/a"}, nullptr, "Ungültiges Datum"},
+        {"read depth apart from the threads", {"--io-depth", "32", "-j", "3", "/a"},
+         [](O o) { return o.readDepth == 32 && o.threads == 3 && o.given == TCriteriaFields(cfPath); }},
+        {"read depth by the storage", {"/a"}, [](O o) { return o.readDepth < 0; }},
+        {"read depth 0 reads nothing ahead", {"--io-depth=0", "/a"}, [](O o) { return o.readDepth == 0; }},
+        {"read depth above 256", {"--io-depth", "257", "/a"}, nullptr, "zwischen 0 und 256"},
         {"context above 10", {"-C", "11", "/a"}, nullptr, "zwischen 0 und 10"},
         {"unknown encoding", {"-e", "latin1", "/a"}, nullptr, "Unbekannte Codierung"},
         {"unknown sort column", {"-s", "owner", "/a"}, nullptr, "Unbekannte Sortierspalte"},
@@ -70,6 +75,9 @@ TEST(CliOptions, Table)
          [](O o) { return o.saveProfile == "neu.zvp" && o.given == TCriteriaFields(cfIncludeSubdirs); }},
         {"a profile and two folders", {"-p", "p.zvp", "/a", "/b"}, nullptr, "Nur ein ORDNER-Argument"},
         {"profile without its file", {"/a", "-p"}, nullptr, "braucht einen Wert"},
+        {"json", {"--json", "-s", "size", "-C", "1", "/a"}, [](O o) { return o.json && o.PrintsFoundLines(); }},
+        {"json with list columns", {"--json", "-l", "/a"}, nullptr, "nicht mit -l oder -0"},
+        {"json with NUL ends", {"-0", "--json", "/a"}, nullptr, "nicht mit -l oder -0"},
     };
     for (const TOptionCase &c : cases) {
         TCliOptions o;

@@ -1,14 +1,19 @@
 // The headless front end as a user calls it: the built zolvfind-cli on a temporary tree.
 #include "cli/CliOptions.h"
+#include "preview/FoundLines.h"
 #include "settings/Profile.h"
 #include "support/SpawnProgram.h"
 #include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
@@ -346,4 +351,158 @@ TEST_F(Cli, AnsiCodePageOfTheWindowsSettings)
     EXPECT_EQ(found("1252"), QStringList{"alt.txt"});
     EXPECT_TRUE(found("65001").isEmpty()); // UTF-8 only
     settings.remove();
+}
+
+// --json: every line of the output one object that a real JSON parser reads, for names that
+// need escaping, are not UTF-8 or lie outside the Basic Multilingual Plane.
+namespace {
+QList<QJsonObject> JsonRecords(const QByteArray &out)
+{
+    QList<QJsonObject> records;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.constData();
+        EXPECT_TRUE(doc.isObject()) << line.constData();
+        records << doc.object();
+    }
+    return records;
+}
+
+QByteArray ExactBytes(const QJsonObject &o, const char *key)
+{
+    const QString base64 = o.value(QLatin1String(key) + QLatin1String("_base64")).toString();
+    return base64.isNull() ? o.value(QLatin1String(key)).toString().toUtf8() : QByteArray::fromBase64(base64.toLatin1());
+}
+} // namespace
+
+TEST(CliJson, EveryLineIsAnObjectAndEveryPathItsBytes)
+{
+    TempTree t;
+    const QByteArray root = t.NativeRoot();
+    const QList<QByteArray> names{"quote\"d.txt", "back\\slash.txt", "ctl\x01\x1f\t\nx.txt", "caf\xe9.txt",
+                                  "emoji \xf0\x9f\x98\x80.txt"};
+    ASSERT_EQ(::mkdir((root + "sub").constData(), 0700), 0);
+    for (const QByteArray &name : names) {
+        const int fd = ::open((root + "sub/" + name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << name.constData();
+        ASSERT_EQ(::write(fd, "eins\nzwei zolv Zolv\n", 20), 20);
+        ::close(fd);
+    }
+    t.SetMTime("sub/quote\"d.txt", QDateTime(QDate(2021, 3, 30), QTime(14, 0, 0, 250), Qt::LocalTime));
+
+    const CliResult r = RunCliBytes({"--json", "-s", "name", root + ";" + root + "sub"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QJsonObject> records = JsonRecords(r.out);
+    ASSERT_EQ(records.size(), 2 + 6 + 5 + 1); // two starts, the folder and its files twice, the summary
+    EXPECT_EQ(records[0].value("type").toString(), "begin");
+    EXPECT_EQ(records[0].value("folder").toString(), t.Root());
+    EXPECT_EQ(records[1].value("folder").toString(), t.Root() + "sub/");
+
+    QList<QByteArray> listed;
+    for (const QJsonObject &hit : records.mid(2, 11)) {
+        EXPECT_EQ(hit.value("type").toString(), "hit");
+        const QByteArray path = ExactBytes(hit, "path");
+        EXPECT_EQ(path, ExactBytes(hit, "folder") + ExactBytes(hit, "name"));
+        EXPECT_TRUE(hit.value("path").toString().toUtf8().isValidUtf8());
+        EXPECT_FALSE(hit.value("type_text").toString().isEmpty());
+        if (ExactBytes(hit, "name") == "sub") {
+            EXPECT_EQ(hit.value("kind").toString(), "folder");
+            EXPECT_TRUE(hit.value("size").isNull());
+        } else {
+            EXPECT_EQ(hit.value("kind").toString(), "file");
+            EXPECT_EQ(hit.value("size").toInteger(-1), 20);
+        }
+        listed << path;
+    }
+    // Sorted by name as the list sorts, each file under both starts.
+    for (const QByteArray &name : names)
+        EXPECT_EQ(listed.count(root + "sub/" + name), 2) << name.constData();
+    EXPECT_EQ(listed.count(root + "sub"), 1);
+
+    // The file that is not UTF-8: readable text beside its exact bytes.
+    for (const QJsonObject &hit : records) {
+        if (hit.value("name_base64").isUndefined())
+            continue;
+        EXPECT_EQ(QByteArray::fromBase64(hit.value("name_base64").toString().toLatin1()), "caf\xe9.txt");
+        EXPECT_EQ(hit.value("name").toString(), QStringLiteral("caf\uFFFD.txt"));
+        EXPECT_EQ(hit.value("type").toString(), "hit");
+    }
+    const QJsonObject quoted = *std::find_if(records.begin(), records.end(), [](const QJsonObject &o) {
+        return o.value("name").toString() == QStringLiteral("quote\"d.txt");
+    });
+    EXPECT_EQ(QDateTime::fromString(quoted.value("mtime").toString(), Qt::ISODateWithMs),
+              QDateTime(QDate(2021, 3, 30), QTime(14, 0, 0, 250), Qt::LocalTime));
+    EXPECT_TRUE(quoted.value("mtime").toString().endsWith("+02:00")) << "local time with its offset";
+
+    const QJsonObject summary = records.last();
+    EXPECT_EQ(summary.value("type").toString(), "summary");
+    EXPECT_EQ(summary.value("hits").toInteger(), 11);
+    EXPECT_EQ(summary.value("cancelled").toBool(true), false);
+    EXPECT_GE(summary.value("seconds").toDouble(-1), 0);
+}
+
+TEST(CliJson, FoundLinesCarryTheirNumbersAndTheByteRangesOfEachOccurrence)
+{
+    TempTree t;
+    t.File("a.txt", "eins\nGrüße zolv und ZOLV\ndrei\nvier\nzolv\n");
+    t.File("b\"c.txt", "nichts\n");
+    // A line longer than the preview keeps: its beginning, marked as shortened.
+    t.File("lang.txt", "zolv " + QByteArray(maxFoundLineBytes, 'x') + " zolv\n");
+    const CliResult r = RunCli({"--json", "-t", "zolv", "-C", "1", "-s", "name", t.Root()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QJsonObject> records = JsonRecords(r.out);
+    QList<QJsonObject> lines;
+    for (const QJsonObject &o : records)
+        if (o.value("type").toString() == "line" && o.value("path").toString() == t.Path("a.txt"))
+            lines << o;
+    // Lines 1 to 5: 1 and 3 before and after the found line 2, 4 before the found line 5.
+    ASSERT_EQ(lines.size(), 5);
+    const bool context[] = {true, false, true, true, false};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(lines[i].value("path").toString(), t.Path("a.txt"));
+        EXPECT_EQ(lines[i].value("line_number").toInteger(), i + 1);
+        EXPECT_EQ(lines[i].value("context").toBool(), context[i]) << i;
+    }
+    EXPECT_EQ(lines[1].value("text").toString(), QStringLiteral("Grüße zolv und ZOLV"));
+    // Each range cuts the occurrence out of the UTF-8 of the text: "ü" and "ß" take two bytes.
+    const QByteArray text = lines[1].value("text").toString().toUtf8();
+    const QJsonArray ranges = lines[1].value("ranges").toArray();
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0].toArray(), (QJsonArray{8, 12}));
+    for (const QJsonValue &range : ranges) {
+        const qsizetype from = range.toArray()[0].toInteger(), to = range.toArray()[1].toInteger();
+        EXPECT_EQ(text.mid(from, to - from).toLower(), "zolv");
+    }
+    EXPECT_TRUE(lines[0].value("ranges").toArray().isEmpty());
+    EXPECT_FALSE(lines[1].contains("shortened"));
+
+    const QJsonObject longLine = records[records.size() - 2];
+    EXPECT_EQ(longLine.value("path").toString(), t.Path("lang.txt"));
+    EXPECT_TRUE(longLine.value("shortened").toBool());
+    EXPECT_EQ(longLine.value("text").toString().size(), maxFoundLineBytes);
+    EXPECT_EQ(longLine.value("ranges").toArray(), (QJsonArray{QJsonArray{0, 4}}));
+
+    const QJsonObject summary = records.last();
+    EXPECT_EQ(summary.value("lines").toInteger(), 6);
+    EXPECT_EQ(summary.value("occurrences").toInteger(), 4);
+    // The hits come first, before any line; the file without the text is no hit.
+    EXPECT_EQ(records[1].value("type").toString(), "hit");
+    EXPECT_EQ(records[1].value("name").toString(), "a.txt");
+    EXPECT_EQ(records[2].value("name").toString(), "lang.txt");
+    EXPECT_EQ(records[3].value("type").toString(), "line");
+    EXPECT_EQ(summary.value("hits").toInteger(), 2);
+}
+
+TEST_F(Cli, AProfileOver64MBIsNamedTooLarge)
+{
+    // Read as empty, it would have searched with cleared criteria and found nothing.
+    const QString big = t.File("big.zvp", "[Profile]\r\nCbxPath=" + QFile::encodeName(t.Root()) + "\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 64 * 1024 * 1024 + 1), 0);
+    const CliResult r = RunCli({"-p", big});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("\"%1\" ist zu groß").arg(big))) << r.err.toStdString();
 }

@@ -13,6 +13,7 @@ public:
         QString heading;
         QString text;
         TMessageButtons buttons;
+        TMessageButton defaultButton; // mbNone: the first button offered
     };
 
     TFakeDialogs() { SetDialogs(this); }
@@ -24,9 +25,9 @@ public:
     QList<Shown> shown;
 
     TMessageButton MessageBox(QWidget *, TMessageKind kind, const QString &heading, const QString &text,
-                              TMessageButtons buttons) override
+                              TMessageButtons buttons, TMessageButton defaultButton = mbNone) override
     {
-        shown.append({kind, heading, text, buttons});
+        shown.append({kind, heading, text, buttons, defaultButton});
         if (!answers.isEmpty())
             return answers.takeFirst();
         for (TMessageButton b : {mbYes, mbNo, mbOK, mbCancel})

@@ -12,6 +12,9 @@ public:
     ~TFakeTrash() override { SetTrash(nullptr); }
 
     QSet<QByteArray> failing;  // paths whose trashing or removal fails
+    QSet<QByteArray> noTrash;  // paths whose volume has no trash (their trashing fails)
+    QByteArrayList deleted;    // files deleted for good, in order
+    TTrashFailure lastFailure = tfNone;
     QByteArrayList trashed;    // files trashed, in order
     QByteArrayList removed;    // folders removed, in order
     QByteArrayList calls;      // "file:" / "folder:" + path, in the order asked
@@ -19,9 +22,17 @@ public:
     bool TrashFile(const QByteArray &path) override
     {
         calls.append("file:" + path);
-        if (failing.contains(path))
+        lastFailure = failing.contains(path) ? tfFailed : noTrash.contains(path) ? tfNoTrash : tfNone;
+        if (lastFailure != tfNone)
             return false;
         trashed.append(path);
+        return true;
+    }
+    TTrashFailure LastFailure() const override { return lastFailure; }
+    bool DeletePermanently(const QByteArray &path) override
+    {
+        calls.append("delete:" + path);
+        deleted.append(path);
         return true;
     }
     bool RemoveFolder(const QByteArray &path) override

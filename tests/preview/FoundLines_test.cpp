@@ -13,7 +13,7 @@ namespace {
 
 // Test stand-in for the ANSI upper-casing: ASCII letters only, length kept.
 // The upper-casing of a UTF-8 text page, the scan's own when it is given none.
-QByteArray Utf8Upper(QByteArrayView text);
+QByteArray Utf8Upper(QByteArrayView text) { return UpperCaseAnsi(text, TextPage(CpUtf8)); }
 
 QByteArray AsciiUpper(QByteArrayView text)
 {
@@ -581,7 +581,3 @@ TEST(FoundLines, TermLongerThanTheBlockIsFoundWhereverItStands)
         EXPECT_EQ(Numbers(out), (QList<int>{1, 2})) << at;
     }
 }
-
-namespace {
-QByteArray Utf8Upper(QByteArrayView text) { return UpperCaseAnsi(text, TextPage(CpUtf8)); }
-} // namespace

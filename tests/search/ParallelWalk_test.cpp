@@ -62,14 +62,16 @@ struct TRunResult {
     QList<QByteArray> events;
     QList<QByteArray> hits;
     QString error;
+    qint64 filesReadAhead = 0;
 };
 
-TRunResult RunWith(const TSearchCriteria &c, int threads, TEventSink sink = TEventSink())
+TRunResult RunWith(const TSearchCriteria &c, int threads, TEventSink sink = TEventSink(), int readDepth = -1)
 {
     SetLogSink([&](const QString &line) { sink.events << "log " + line.toUtf8(); });
     TRunResult r;
     try {
-        RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads, sink.cancel);
+        r.filesReadAhead =
+            RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads, sink.cancel, readDepth).filesReadAhead;
     } catch (const EZolvError &e) {
         r.error = e.Message();
     }
@@ -266,4 +268,36 @@ TEST(ParallelWalkWide, AFolderWithThousandsOfSubfoldersGivesTheEventsOfOneThread
         const TRunResult many = RunWith(c, threads);
         EXPECT_EQ(many.events, one.events) << threads << " threads: " << Diff(many.events, one.events);
     }
+}
+
+// Files not in memory wake the read-ahead: whatever it reads and however deep, the sink sees
+// the calls of one thread.
+TEST_P(ParallelWalk, ReadingAheadOfColdFilesGivesTheEventsOfOneThread)
+{
+    MakeRandomTree(t, GetParam() + 200, 600);
+    qint64 readAhead = 0;
+    bool evicted = false;
+    for (const char *names : {"", "*.txt;*.log"}) {
+        TSearchCriteria c;
+        c.path = t.Root();
+        c.fileNames = QString::fromLatin1(names);
+        c.term = QStringLiteral("needle");
+        const TRunResult one = RunWith(c, 1, TEventSink(), 0);
+        ASSERT_GT(one.hits.size(), 3) << names;
+        for (const auto &[threads, depth] : {std::pair{1, 4}, {2, 1}, {3, 16}, {1 + int(GetParam()), -1}}) {
+            evicted = t.DropFromMemory() || evicted;
+            const TRunResult many = RunWith(c, threads, TEventSink(), depth);
+            EXPECT_EQ(many.events, one.events)
+                << names << ", " << threads << " threads, depth " << depth << ": " << Diff(many.events, one.events);
+            readAhead += many.filesReadAhead;
+        }
+        // Depth 0 reads nothing ahead, also from a cold start.
+        t.DropFromMemory();
+        const TRunResult none = RunWith(c, 2, TEventSink(), 0);
+        EXPECT_EQ(none.events, one.events) << names;
+        EXPECT_EQ(none.filesReadAhead, 0);
+    }
+    if (!evicted)
+        GTEST_SKIP() << "file contents cannot be dropped from memory here";
+    EXPECT_GT(readAhead, 0);
 }

@@ -319,8 +319,8 @@ TEST(RunSearch, TwoRunsAtOnceEachWithItsOwnLegacyPage)
     cp1252.legacyPage = 1252;
     cp1251.legacyPage = 1251;
     for (int round = 0; round < 3; ++round) {
-        TRun western{cp1252, QString::fromUtf8("GRÖßE")};
-        TRun cyrillic{cp1251, QString::fromUtf8("Привет")};
+        TRun western{cp1252, QString::fromUtf8("GRÖßE"), {}, {}};
+        TRun cyrillic{cp1251, QString::fromUtf8("Привет"), {}, {}};
         std::thread a([&] { western(t.Root()); });
         std::thread b([&] { cyrillic(t.Root()); });
         a.join();

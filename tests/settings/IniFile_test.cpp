@@ -1,6 +1,8 @@
 #include "settings/IniFile.h"
 
 #include "support/Errors.h"
+#include "support/Log.h"
+#include "support/PathText.h"
 #include "support/QtPrint.h"
 #include "support/Slurp.h"
 #include "support/TempTree.h"
@@ -38,6 +40,8 @@ TEST_F(IniFixture, ReadsByTheFileRules)
     const Case cases[] = {
         {"CR LF lines", "[A]\r\nk=v\r\n", "A", "k", "v"},
         {"LF lines", "[A]\nk=v\n", "A", "k", "v"},
+        {"CR-only lines", "[A]\rj=1\rk=v\r", "A", "k", "v"},
+        {"CR-only lines, last without end", "[B]\rx=1\r[A]\rk=v", "A", "k", "v"},
         {"last line without end", "[A]\nk=v", "A", "k", "v"},
         {"section and key ignore case", "[fRmMaIn]\r\nCBXPATH=x\r\n", "FrmMain", "CbxPath", "x"},
         {"first key of a name wins", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "1"},
@@ -466,4 +470,124 @@ TEST_F(IniFixture, KilledWriterLeavesAWholeFile)
         ASSERT_GE(round, 0) << "torn file of " << found.size() << " bytes";
         EXPECT_EQ(found, text(round));
     }
+}
+
+TEST_F(IniFixture, WritingIntoACrOnlyFileKeepsItsKeys)
+{
+    Write("[A]\rj=1\rk=2\r[B]\rx=3\r");
+    {
+        TtnlIniFile ini(path);
+        ini.WriteString("A", "k", "neu");
+        ini.WriteString("A", "n", "4");
+        ini.WriteString("C", "y", "5");
+    }
+    const TtnlIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("A", "j", "-"), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString("A", "k", "-"), QStringLiteral("neu"));
+    EXPECT_EQ(ini.ReadString("A", "n", "-"), QStringLiteral("4"));
+    EXPECT_EQ(ini.ReadString("B", "x", "-"), QStringLiteral("3"));
+    EXPECT_EQ(ini.ReadString("C", "y", "-"), QStringLiteral("5"));
+    EXPECT_EQ(ini.ReadSectionKeys("A"), QStringList({"j", "k", "n"}));
+}
+
+TEST_F(IniFixture, AReadOnlyFileIsRefusedAndLoggedOnce)
+{
+    Write("[A]\r\nk=1\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(native.constData(), 0444), 0);
+    QStringList logged;
+    SetLogSink([&](const QString &line) { logged << line; });
+    {
+        TtnlIniFile ini(path);
+        ini.WriteString("A", "k", "2");
+        try {
+            ini.UpdateFile();
+            ADD_FAILURE() << "the read-only file was replaced";
+        } catch (const EZolvError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+        }
+        EXPECT_TRUE(ini.Modified());
+    } // the release does not try again
+    {
+        TtnlIniFile ini(path); // released without a call: the release logs the failure
+        ini.WriteString("A", "k", "3");
+    }
+    SetLogSink({});
+    EXPECT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+    for (const QString &line : logged)
+        EXPECT_TRUE(line.contains(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path)));
+    EXPECT_EQ(Slurp(path), QByteArray("[A]\r\nk=1\r\n"));
+    ::chmod(native.constData(), 0600);
+}
+
+TEST_F(IniFixture, TwoWritersAtOnceLoseNoKey)
+{
+    // Two processes, each writing its own keys one flush at a time into the same file, as
+    // two instances of the program closing at once do.
+    constexpr int kKeys = 300;
+    Write("[A]\r\n");
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+        children[w] = ::fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            for (int k = 0; k < kKeys; ++k) {
+                TtnlIniFile ini(path);
+                ini.WriteInteger(QStringLiteral("W%1").arg(w), QStringLiteral("k%1").arg(k), k);
+                try {
+                    ini.UpdateFile();
+                } catch (...) {
+                    ::_exit(3);
+                }
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    const TtnlIniFile ini(path);
+    EXPECT_EQ(ini.ReadSectionKeys("W0").size() + ini.ReadSectionKeys("W1").size(), 2 * kKeys);
+}
+
+TEST_F(IniFixture, AFileOver64MBIsNeitherReadNorReplaced)
+{
+    Write("[A]\r\nk=1\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(::truncate(native.constData(), kIniFileLimit + 1), 0); // sparse: costs no disk
+    TtnlIniFile ini(path);
+    EXPECT_TRUE(ini.TooLarge());
+    EXPECT_EQ(ini.ReadString("A", "k", "def"), QStringLiteral("def"));
+    ini.WriteString("A", "k", "2");
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "replaced";
+    } catch (const EZolvError &e) {
+        EXPECT_EQ(e.Message(), IniFileTooLargeText(path));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("zu groß")));
+    }
+    EXPECT_EQ(QFileInfo(path).size(), kIniFileLimit + 1);
+    EXPECT_FALSE(TtnlIniFile(tree.File("small.ini", "[A]\r\n")).TooLarge());
+}
+
+TEST_F(IniFixture, PathsKeepTheirExactBytes)
+{
+    // A path text with a byte that is not UTF-8 (an escape of PathText.h) is stored as that
+    // byte and read back as the same text; plain text paths stay UTF-8.
+    const QString latin1 = PathToText("/home/u/Sch\xf6n/profil.zvp");
+    const QString utf8 = QStringLiteral("/home/u/Schön/profil.zvp");
+    {
+        TtnlIniFile ini(path);
+        ini.WritePath("MRU", "0", latin1);
+        ini.WritePath("MRU", "1", utf8);
+    }
+    EXPECT_TRUE(Slurp(path).contains("0=/home/u/Sch\xf6n/profil.zvp\r\n"));
+    EXPECT_TRUE(Slurp(path).contains("1=/home/u/Sch\xc3\xb6n/profil.zvp\r\n"));
+    const TtnlIniFile ini(path);
+    EXPECT_EQ(ini.ReadPath("MRU", "0", QString()), latin1);
+    EXPECT_EQ(ini.ReadPath("MRU", "1", QString()), utf8);
+    EXPECT_EQ(ini.ReadPath("MRU", "2", QStringLiteral("def")), QStringLiteral("def"));
 }

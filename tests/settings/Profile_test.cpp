@@ -14,6 +14,9 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct ProfileFixture : ::testing::Test {
@@ -249,3 +252,49 @@ TEST_F(ProfileFixture, RefusedWriteRaisesItsMessageAndLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
+TEST_F(ProfileFixture, SavedThroughALinkOnceToWhereTheProfileLies)
+{
+    // The link lies in a folder whose name is not UTF-8, the profile elsewhere; the folder
+    // criteria hold such bytes too. One write, to the profile the link points at.
+    const QByteArray root = tree.NativeRoot();
+    const QByteArray linkFolder = root + "Verkn\xfcpfung";
+    ASSERT_EQ(::mkdir(linkFolder.constData(), 0755), 0);
+    const QString real = tree.File("echt/Rechnungen.zvp", "[Profile]\r\nCbxPath=/vorher\r\nEigenes=1\r\n");
+    const QByteArray link = linkFolder + "/Rechnungen.zvp";
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), link.constData()), 0);
+    TSearchCriteria saved = Full();
+    saved.path = PathToText("/srv/\xff" "daten");
+    SaveProfile(PathToText(link), saved);
+
+    struct stat st;
+    ASSERT_EQ(::lstat(link.constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file of its own";
+    EXPECT_EQ(LoadProfile(real), saved);
+    EXPECT_TRUE(Slurp(real).startsWith("[Profile]\r\nCbxPath=/srv/\xff" "daten\r\nEigenes=1\r\n"));
+    EXPECT_EQ(LoadProfile(PathToText(link)), saved);
+}
+
+TEST_F(ProfileFixture, AReadOnlyProfileIsRefused)
+{
+    const QString file = Write("[Profile]\r\nCbxPath=/vorher\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    try {
+        SaveProfile(file, Full());
+        ADD_FAILURE() << "the read-only profile was replaced";
+    } catch (const EZolvError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(file));
+    }
+    EXPECT_EQ(Slurp(file), QByteArray("[Profile]\r\nCbxPath=/vorher\r\n"));
+}
+
+TEST_F(ProfileFixture, AProfileOver64MBIsNamedTooLarge)
+{
+    const QString file = Write("[Profile]\r\nCbxPath=/vorher\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), kIniFileLimit + 1), 0);
+    try {
+        LoadProfile(file);
+        ADD_FAILURE() << "read as empty";
+    } catch (const EZolvError &e) {
+        EXPECT_EQ(e.Message(), IniFileTooLargeText(file));
+    }
+}

@@ -4,10 +4,15 @@
 #include "settings/FormPlacement.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSamples.h"
+#include "support/PathText.h"
 #include "support/QtPrint.h"
+#include "support/Slurp.h"
 #include "support/TempTree.h"
 
 #include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -269,4 +274,24 @@ TEST_F(SettingsFixture, PlacementWrittenOnlyInTheNormalState)
     EXPECT_EQ(ini.ReadInteger("FrmMain", "WindowState", -1), 0);
     EXPECT_EQ(ini.ReadInteger("FrmMain", "Left", -1), 30);
     EXPECT_EQ(ini.ReadInteger("FrmMain", "Height", -1), 700);
+}
+
+TEST_F(SettingsFixture, ProfilePathsThatAreNotUtf8KeepTheirBytes)
+{
+    // The profile in use and the recent ones lie in a folder whose name is Latin-1: the next
+    // start must find them again, not a name with "?" or U+FFFD in it.
+    const QString profile = PathToText(tree.NativeRoot() + "Sch\xf6n.zvp");
+    const QString other = PathToText(tree.NativeRoot() + "\xe4lter.zvp");
+    for (const QString &p : {profile, other})
+        ASSERT_EQ(::close(::creat(TextToPath(p).constData(), 0644)), 0);
+    TProgramSettings s;
+    s.recentProfiles.Add(other);
+    s.recentProfiles.Add(profile);
+    s.profileName = profile;
+    SaveProgramSettings(path, s);
+
+    const TProgramSettings read = LoadProgramSettings(path);
+    EXPECT_EQ(read.profileName, profile);
+    EXPECT_EQ(read.recentProfiles.Items(), QStringList({profile, other}));
+    EXPECT_TRUE(Slurp(path).contains("ProfileName=" + tree.NativeRoot() + "Sch\xf6n.zvp\r\n"));
 }

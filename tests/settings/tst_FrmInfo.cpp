@@ -113,6 +113,8 @@ private slots:
     void okStoresAndReopensOnTheLastTab()
     {
         TFrmInfo dlg("/p/", "/d/");
+        TAppOptions options;
+        options.ansiCodePage = 1250; // no control: handed back as it came
         WhileOpen([&] {
             dlg.PageControl->setCurrentIndex(2);
             QTest::mouseClick(dlg.ChkLiveUpdate, Qt::LeftButton);
@@ -120,7 +122,9 @@ private slots:
             dlg.RadOpenFileAlternative->click();
             dlg.BtnOK->click();
         });
-        QVERIFY(RunOptionsDialog(dlg, m_ini, m_program));
+        QVERIFY(RunOptionsDialog(dlg, options, m_ini, m_program));
+        QVERIFY(!options.liveUpdate && options.openFileAlternative && options.driveKinds[dkNetwork]);
+        QCOMPARE(options.ansiCodePage, 1250);
         const TtnlIniFile ini(m_ini);
         QCOMPARE(ini.ReadString("FrmInfo", "ChkLiveUpdate", "?"), QStringLiteral("0"));
         QCOMPARE(ini.ReadString("FrmInfo", "ChkDriveTypes", "?"), QStringLiteral(";0,2"));
@@ -136,7 +140,8 @@ private slots:
             dlg.ChkExplorerMenu->click(); // untick: the entries go
             dlg.BtnOK->click();
         });
-        QVERIFY(RunOptionsDialog(dlg, m_ini, m_program));
+        QVERIFY(RunOptionsDialog(dlg, options, m_ini, m_program));
+        QVERIFY(!options.explorerMenu);
         QCOMPARE(tabWhenOpened, 2);
         QCOMPARE(dlg.PageControl->currentIndex(), 1);
         for (const QByteArray &relative : FileManagerEntryPaths())
@@ -148,20 +153,21 @@ private slots:
         m_tree->File("config/zolvfind.ini", "[Options]\r\nRadTouchMode=1\r\n[FrmInfo]\r\nChkLiveUpdate=0\r\n"
                                             "ChkExplorerMenu=0\r\n");
         TFrmInfo dlg("/p/", "/d/");
-        LoadAppOptionsInto(dlg, m_ini, m_program); // start-up
-        QCOMPARE(dlg.RadTouchMode->ItemIndex(), 1);
-        QVERIFY(!dlg.ChkLiveUpdate->isChecked());
+        TAppOptions options = LoadAppOptionsFromFile(m_ini, m_program, TAppOptions()); // start-up
+        QCOMPARE(options.touchMode, 1);
+        QVERIFY(!options.liveUpdate);
         const QByteArray before = Slurp(m_ini);
         WhileOpen([&] {
+            QCOMPARE(dlg.RadTouchMode->ItemIndex(), 1); // opened on the window's options
             dlg.RadTouchMode->Item(0)->click();
             dlg.ChkLiveUpdate->click();
             dlg.EdtAlternativeEditor->setText("/usr/bin/vi"); // the file has no such key
             dlg.BtnCancel->click();
         });
-        QVERIFY(!RunOptionsDialog(dlg, m_ini, m_program));
-        QCOMPARE(dlg.RadTouchMode->ItemIndex(), 1);
-        QVERIFY(!dlg.ChkLiveUpdate->isChecked());
-        QCOMPARE(dlg.EdtAlternativeEditor->text(), QStringLiteral("/usr/bin/vi"));
+        QVERIFY(!RunOptionsDialog(dlg, options, m_ini, m_program));
+        QCOMPARE(options.touchMode, 1);
+        QVERIFY(!options.liveUpdate);
+        QCOMPARE(options.alternativeEditor, QStringLiteral("/usr/bin/vi"));
         QCOMPARE(Slurp(m_ini), before); // nothing written
         QVERIFY(!QFile::exists(QFile::decodeName(m_dataHome + "/nautilus/scripts/Tarnel Zolvane...")));
     }
@@ -170,13 +176,18 @@ private slots:
     {
         TFrmInfo dlg("/p/", "/d/");
         const QString missing = m_tree->Path("no/folder/zolvfind.ini");
-        WhileOpen([&] { dlg.BtnOK->click(); });
+        TAppOptions options;
+        WhileOpen([&] {
+            dlg.ChkLiveUpdate->click();
+            dlg.BtnOK->click();
+        });
         try {
-            RunOptionsDialog(dlg, missing, m_program);
+            RunOptionsDialog(dlg, options, missing, m_program);
             QFAIL("no error");
         } catch (const EZolvError &e) {
             QCOMPARE(e.Message(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(missing));
         }
+        QVERIFY(options == TAppOptions()); // not stored, not taken
     }
 
     void helpLinksAndFolders()

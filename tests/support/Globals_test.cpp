@@ -45,6 +45,27 @@ TEST(Globals, SizeTextRoundsHalfToEvenAndReadsBack)
     EXPECT_EQ(SizeTextToKB("abc"), 0);
 }
 
+// The one check behind the profile's size keys and the headless front end's size options.
+TEST(Globals, SizeTextTakesDigitsWithinSixtyFourBits)
+{
+    const std::pair<const char *, TSizeTextCheck> cases[] = {
+        {"0", stcValid},
+        {"007", stcValid},
+        {"9223372036854775807", stcValid},
+        {"9223372036854775808", stcTooLarge},
+        {"99999999999999999999", stcTooLarge},
+        {"", stcNotDigits},
+        {"-5", stcNotDigits},
+        {"+5", stcNotDigits},
+        {" 5", stcNotDigits},
+        {"1.024", stcNotDigits},
+        {"5 KB", stcNotDigits},
+        {"\xd9\xa5", stcNotDigits}, // an Arabic-Indic five: a digit, but not one of ours
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(CheckSizeText(QString::fromUtf8(text)), expected) << text;
+}
+
 TEST(Globals, DateTextHasFourDigitYearNoZoneAndSortsAcrossCenturies)
 {
     const QDateTime t(QDate(2021, 3, 30), QTime(14, 5, 9));

@@ -2,6 +2,7 @@
 // Finding a hit's row in the result list by its caption, as a user finds it by its name.
 #include "search/ResultList.h"
 
+#include <QAbstractItemView>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,4 +15,13 @@ inline int RowOfCaption(const TResultList &rows, const QString &caption)
             return r;
     qFatal("no row %s", qPrintable(caption));
     return -1;
+}
+
+// The rows a window's result list shows, found as a user finds the list.
+inline TResultList *ResultsOf(const QWidget *window)
+{
+    auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("LVFiles"));
+    if (!list)
+        qFatal("no result list");
+    return qobject_cast<TResultList *>(list->model());
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 TempTree::TempTree()
@@ -41,6 +42,48 @@ void RemoveContents(int fd)
     }
     ::closedir(dir);
 }
+
+// Drops the contents of the files below the folder open as fd (which it closes) from memory;
+// true when at least one was in memory before and is not after.
+bool DropContents(int fd)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool dropped = false;
+    while (struct dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0)
+                dropped = DropContents(sub) || dropped;
+        } else if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            const int file = ::openat(fd, name, O_RDONLY | O_CLOEXEC);
+            if (file < 0)
+                continue;
+            ::fdatasync(file);
+            ::posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+            // Asked through a mapping: a read, even one that must not wait, would start
+            // reading the file back.
+            void *map = ::mmap(nullptr, 1, PROT_READ, MAP_SHARED, file, 0);
+            unsigned char page = 1;
+            if (map != MAP_FAILED) {
+                dropped = (::mincore(map, 1, &page) == 0 && !(page & 1)) || dropped;
+                ::munmap(map, 1);
+            }
+            ::close(file);
+        }
+    }
+    ::closedir(dir);
+    return dropped;
+}
 } // namespace
 
 TempTree::~TempTree()
@@ -49,6 +92,12 @@ TempTree::~TempTree()
     const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0)
         RemoveContents(fd);
+}
+
+bool TempTree::DropFromMemory() const
+{
+    const int fd = ::open(NativeRoot().constData(), O_RDONLY | O_DIRECTORY);
+    return fd >= 0 && DropContents(fd);
 }
 
 QString TempTree::Root() const { return m_dir.path() + QLatin1Char('/'); }

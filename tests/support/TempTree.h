@@ -28,6 +28,9 @@ public:
     QString Link(const QString &rel, const QString &target);
     // Sets the modification time of an existing path (local time).
     void SetMTime(const QString &rel, const QDateTime &localTime);
+    // Drops the contents of the tree's files from memory, as after a restart (written out
+    // first: changed pages stay). False where that is not possible (a file system in memory).
+    bool DropFromMemory() const;
 
 private:
     QTemporaryDir m_dir;

@@ -69,6 +69,7 @@ struct TRecorder {
 
 const QString kNoNews = QStringLiteral("inform|Keine neue Programmversion verfügbar|Sie verwenden bereits die aktuelle Programmversion.");
 const QString kLoadFailed = QStringLiteral("error|Die Versionsinformationen konnten nicht geladen werden.");
+const QString kReadFailed = QStringLiteral("error|Die Versionsinformationen konnten nicht gelesen werden.");
 
 QString Announcement(const QString &version, const QString &date)
 {
@@ -207,6 +208,13 @@ TEST(UpdateCheck, FailuresEndWithClearTexts)
         binary.append(char((i * 131 + 7) & 0xFF));
     QByteArray truncated = PadXml(TPad());
     truncated.chop(20);
+    // Nesting a description never has, under the size limit of a fetch: the reader must
+    // neither take time growing with the square of the depth nor accept it. Both inside an
+    // element that is read and beside the read ones.
+    const QByteArray deep = "<XML_DIZ_INFO><Program_Info>" + QByteArray("<a>").repeated(340000);
+    const QByteArray deepInName = "<XML_DIZ_INFO><Program_Info><Program_Name>" +
+                                  QByteArray("<b>").repeated(100000) + QByteArray("</b>").repeated(100000) +
+                                  "</Program_Name></Program_Info></XML_DIZ_INFO>";
 
     struct Row {
         const char *name;
@@ -222,6 +230,8 @@ TEST(UpdateCheck, FailuresEndWithClearTexts)
         {"billion laughs", laughs, kLoadFailed},
         {"external entity", external, kLoadFailed},
         {"undeclared entity", QByteArray("<XML_DIZ_INFO>&nope;</XML_DIZ_INFO>"), kLoadFailed},
+        {"340,000 levels deep", deep, kReadFailed},
+        {"100,000 levels deep inside the name", deepInName, kReadFailed},
         {"missing version", PadXml(TPad().Skip("Program_Version")),
          QStringLiteral("error|In den Versionsinformationen fehlt das Element "
                         "\"/XML_DIZ_INFO/Program_Info/Program_Version\".")},

@@ -7,7 +7,10 @@
 #include "support/Constants.h"
 #include "update/ui/UpdateCheckUi.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -52,6 +55,17 @@ public:
                 });
             }
         });
+    }
+    // The sockets go first, with their handlers cut: a socket closed by the server's own
+    // destruction reports "disconnected", and its handler must not reach a half-destroyed
+    // server.
+    ~TPadServer() override
+    {
+        close();
+        for (QTcpSocket *socket : findChildren<QTcpSocket *>()) {
+            QObject::disconnect(socket, nullptr, nullptr, nullptr);
+            delete socket;
+        }
     }
     QString Url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)); }
 
@@ -172,6 +186,10 @@ private slots:
                       char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";\">";
         laughs += "]><XML_DIZ_INFO><Program_Info><Program_Name>&k;</Program_Name></Program_Info></XML_DIZ_INFO>";
         QTest::newRow("billion laughs") << Response(ok, laughs) << true << int(mkError) << QString() << QString::fromUtf8(kLoadFailed);
+        // 340,000 levels under the 1 MiB limit: read at once and refused, not hours of work.
+        QTest::newRow("nested 340,000 deep")
+            << Response(ok, "<XML_DIZ_INFO><Program_Info>" + QByteArray("<a>").repeated(340000)) << true
+            << int(mkError) << QString() << QStringLiteral("Die Versionsinformationen konnten nicht gelesen werden.");
     }
     void outcomes()
     {
@@ -197,6 +215,45 @@ private slots:
                 QCOMPARE(dialogs.shown[0].buttons, TMessageButtons(mbYes | mbNo));
         }
         QVERIFY(m_opened.isEmpty()); // Nein, or nothing asked
+    }
+
+    void hostileNameIsShownAsWritten()
+    {
+        // A name full of markup, through the real message box: a heading, a link to a local
+        // file, a huge image and 3,000 nested tables all stay literal text.
+        const QByteArray name = "<h1 style='color:red'>Gratis</h1><a href='file:///etc/passwd'>hier</a>"
+                                "<img src='x' width=30000 height=30000>" +
+                                QByteArray("<table><tr><td>").repeated(3000);
+        QByteArray pad = Pad("9.0");
+        pad.replace("Tarnel Zolvane", QString::fromUtf8(name).toHtmlEscaped().toUtf8());
+        TPadServer server;
+        server.Reply("/pad/zolvane.xml", Response("200 OK", pad));
+        QStringList texts;
+        QList<Qt::TextFormat> formats;
+        // The box comes after the transfer: looked for until it is there.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            look.stop();
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                if (!label->text().isEmpty()) {
+                    texts << label->text();
+                    formats << label->textFormat();
+                }
+            }
+            box->reject();
+        });
+        look.start(10);
+        Run(server.Url("/pad/zolvane.xml"), false);
+        QVERIFY(!texts.isEmpty());
+        for (Qt::TextFormat f : formats)
+            QCOMPARE(f, Qt::PlainText);
+        const QString shown = texts.join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(QStringLiteral("Sie verwenden derzeit <h1 style='color:red'>Gratis</h1><a href=")),
+                 qPrintable(shown.left(400)));
+        QVERIFY(m_opened.isEmpty()); // Escape is Nein
     }
 
     void yesOpensAMailToSupport()

@@ -3,12 +3,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Trash.h"
 #include "search/ResultList.h"
+#include "support/Busy.h"
 #include "support/Globals.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <algorithm>
+#include <sys/stat.h>
 
 std::vector<int> SelectedRows(const QItemSelectionModel *selection)
 {
@@ -23,30 +25,6 @@ std::vector<int> SelectedRows(const QItemSelectionModel *selection)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
-
-namespace {
-// The busy state of the run, undone however the run ends.
-class TBusyScope {
-public:
-    explicit TBusyScope(const TDeleteHooks &hooks) : m_hooks(hooks)
-    {
-        BusyCursorOn();
-        if (m_hooks.updateControlStates)
-            m_hooks.updateControlStates(false);
-    }
-    ~TBusyScope()
-    {
-        if (m_hooks.updateControlStates)
-            m_hooks.updateControlStates(true);
-        BusyCursorOff();
-    }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-
-private:
-    const TDeleteHooks &m_hooks;
-};
-} // namespace
 
 std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &list, const std::vector<int> &rows,
                                            const TDeleteHooks &hooks)
@@ -66,7 +44,15 @@ std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &l
     TTrash &trash = Trash();
     TDeletionOps ops;
     ops.trashFile = [&trash](const QByteArray &path) { return trash.TrashFile(path); };
-    ops.removeFolder = [&trash](const QByteArray &path) { return trash.RemoveFolder(path); };
+    ops.failedForNoTrash = [&trash](const QByteArray &) { return trash.LastFailure() == tfNoTrash; };
+    // A folder hit that is a link to a folder is the link: it goes to the trash as one, and
+    // what it points to is never touched (removing it as a folder would only fail).
+    ops.removeFolder = [&trash](const QByteArray &path) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return trash.TrashFile(path);
+        return trash.RemoveFolder(path);
+    };
     // A long run keeps the window painted, a few times a second, but lets no key or click
     // through that could start other work on the rows being deleted.
     QElapsedTimer sincePaint;
@@ -81,8 +67,14 @@ std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &l
 
     TDeletionResult result;
     {
-        TBusyScope busy(hooks);
+        const TBusy busy(hooks.updateControlStates);
         result = RunDeletion(plan, ops);
+    }
+    if (!result.noTrash.isEmpty() &&
+        Dialogs().MessageBox(parent, mkConfirmation, PermanentDeleteHeading(), PermanentDeleteText(result.noTrash.size()),
+                             mbYes | mbNo, mbNo) == mbYes) {
+        const TBusy busy(hooks.updateControlStates);
+        DeleteNoTrashPermanently(result, [&trash](const QByteArray &path) { return trash.DeletePermanently(path); });
     }
     const TDeletionReport report = DeletionReport(result);
     Dialogs().MessageBox(parent, report.incomplete ? mkError : mkInformation, report.heading, report.text, mbOK);

@@ -11,6 +11,7 @@
 #include "platform/ui/Printer.h"
 #include "search/ResultList.h"
 #include "support/AtomicFile.h"
+#include "support/Busy.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
 #include "support/Log.h"
@@ -23,17 +24,9 @@
 
 namespace {
 
-// The hourglass for the length of a scope, also when an error ends it.
-class TBusyScope {
-public:
-    TBusyScope() { BusyCursorOn(); }
-    ~TBusyScope() { BusyCursorOff(); }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-};
-
 const TFileDialogRequest kSaveListDialog{QStringLiteral("Suchergebnisliste als Datei speichern"),
-                                         QStringLiteral("Textdatei (*.txt)|*.txt|Alle Dateien (*.*)|*.*"),
+                                         QStringLiteral("Textdatei (*.txt)|*.txt|CSV-Datei (*.csv)|*.csv|"
+                                                        "Alle Dateien (*.*)|*.*"),
                                          QStringLiteral("txt"), QByteArray()};
 const TFileDialogRequest kSavePreviewDialog{
     QStringLiteral("Fundstellen als Datei speichern"),
@@ -167,14 +160,14 @@ void THitActions::LVFilesDblClick(const QModelIndex &index, bool alternativeChos
 
 void THitActions::CopySearchResult()
 {
-    TBusyScope busy;
+    const TBusy busy;
     if (m_list.Count() > 0)
         Clipboard().SetText(ListClipboardText(m_list.Entries(), ltNames));
 }
 
 void THitActions::CopySearchResultIncludingPath()
 {
-    TBusyScope busy;
+    const TBusy busy;
     if (m_list.Count() > 0)
         Clipboard().SetText(ListClipboardText(m_list.Entries(), ltPaths));
 }
@@ -193,8 +186,11 @@ void THitActions::SaveSearchResult()
     if (fileName.isEmpty())
         return;
     Guarded([&] {
-        TBusyScope busy;
-        SaveFileAtomically(fileName, ListText(m_list.Entries(), ltPaths));
+        const TBusy busy;
+        // A name ending with ".csv" (the CSV filter adds it to a bare name) gets the columns
+        // for a spreadsheet, any other the plain list of paths.
+        SaveFileAtomically(fileName, IsCsvFileName(fileName) ? ListCsv(m_list.Entries())
+                                                             : ListText(m_list.Entries(), ltPaths));
     });
 }
 
@@ -213,7 +209,7 @@ void THitActions::PrintSearchResult()
     if (m_list.Count() == 0)
         return; // no empty page
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         Printer().Print(*ListPrintDocument());
     });
 }
@@ -231,7 +227,7 @@ std::unique_ptr<QTextDocument> THitActions::PreviewPrintDocument() const
 void THitActions::CopyPreview()
 {
     // Taken from the document, not through a selection: the user's selection is never moved.
-    TBusyScope busy;
+    const TBusy busy;
     const TStyledText text = PreviewText();
     Clipboard().SetFormatted(RtfFromStyledText(text), HtmlFromStyledText(text), PlainFromStyledText(text));
 }
@@ -242,7 +238,7 @@ void THitActions::SavePreview()
     if (fileName.isEmpty())
         return;
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         const TStyledText text = PreviewText();
         SaveFileAtomically(fileName, IsRtfFileName(fileName) ? RtfFromStyledText(text) : TextFileFromStyledText(text));
     });
@@ -252,7 +248,7 @@ void THitActions::PrintPreview()
 {
     // A copy with the indents is printed; the preview itself keeps its selection and layout.
     Guarded([&] {
-        TBusyScope busy;
+        const TBusy busy;
         Printer().Print(*PreviewPrintDocument());
     });
 }

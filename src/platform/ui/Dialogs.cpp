@@ -1,7 +1,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/Installed.h"
+#include "support/BoxText.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,7 +18,8 @@ TDialogs &Dialogs() { return g_dialogs.Get(); }
 void SetDialogs(TDialogs *dialogs) { g_dialogs.Install(dialogs); }
 
 TMessageButton TSystemDialogs::MessageBox(QWidget *parent, TMessageKind kind, const QString &heading,
-                                          const QString &text, TMessageButtons buttons)
+                                          const QString &text, TMessageButtons buttons,
+                                          TMessageButton defaultButton)
 {
     QMessageBox box(parent);
     box.setWindowTitle(ApplicationTitle());
@@ -26,12 +29,23 @@ TMessageButton TSystemDialogs::MessageBox(QWidget *parent, TMessageKind kind, co
     case mkInformation: box.setIcon(QMessageBox::Information); break;
     case mkConfirmation: box.setIcon(QMessageBox::Question); break;
     }
+    // Server answers, file names and system messages reach these boxes: shown as markup,
+    // a name could bring headings, links, images or tables nested deep enough to overflow
+    // the layout's stack. Every label of the box takes its text literally.
+    box.setTextFormat(Qt::PlainText);
     if (heading.isEmpty()) {
-        box.setText(text);
+        box.setText(BoxText(text));
     } else {
-        box.setText(QStringLiteral("<b>%1</b>").arg(heading.toHtmlEscaped()));
-        box.setInformativeText(text);
+        box.setText(BoxText(heading));
+        box.setInformativeText(BoxText(text));
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
     }
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     // German captions whatever translations are installed; the order is the usual one.
     struct Choice {
         TMessageButton button;
@@ -51,7 +65,7 @@ TMessageButton TSystemDialogs::MessageBox(QWidget *parent, TMessageKind kind, co
             continue;
         QPushButton *b = box.addButton(QString::fromUtf8(c.caption), c.role);
         made.append({b, c.button});
-        if (made.size() == 1)
+        if (made.size() == 1 || c.button == defaultButton)
             box.setDefaultButton(b);
         escapeAnswer = c.button;
         box.setEscapeButton(b);

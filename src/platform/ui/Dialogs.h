@@ -22,9 +22,12 @@ public:
 
     // A message box with heading, text, kind and buttons ("&Ja", "&Nein", "OK",
     // "Abbrechen"); returns the button pressed (closing the box counts as Abbrechen when it
-    // offers it, else as the last button offered).
+    // offers it, else as the last button offered). The default button is the first one
+    // offered unless DefaultButton names another. Heading and text are shown as plain text,
+    // never as markup, and shortened to what a box can show (BoxText).
     virtual TMessageButton MessageBox(QWidget *parent, TMessageKind kind, const QString &heading,
-                                      const QString &text, TMessageButtons buttons) = 0;
+                                      const QString &text, TMessageButtons buttons,
+                                      TMessageButton defaultButton = mbNone) = 0;
 
     // The standard error box: the error's own message under the application title, OK.
     void ShowError(QWidget *parent, const QString &message)
@@ -42,5 +45,5 @@ void SetDialogs(TDialogs *dialogs);
 class TSystemDialogs : public TDialogs {
 public:
     TMessageButton MessageBox(QWidget *parent, TMessageKind kind, const QString &heading, const QString &text,
-                              TMessageButtons buttons) override;
+                              TMessageButtons buttons, TMessageButton defaultButton = mbNone) override;
 };

@@ -11,9 +11,16 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 TInstalled<TPrinter, TDefaultPrinter> g_printer;
@@ -80,9 +87,59 @@ void PrintTextDocument(const QTextDocument &document, QPrinter &printer)
         throw EZolvError(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden."));
 }
 
+QString PrintServerSilentText()
+{
+    const QString server = qEnvironmentVariable("CUPS_SERVER");
+    return server.isEmpty()
+        ? QStringLiteral("Der Druckserver des Systems antwortet nicht. Bitte versuchen Sie es später noch einmal.")
+        : QStringLiteral("Der Druckserver \"%1\" antwortet nicht. Bitte versuchen Sie es später noch einmal.")
+              .arg(server);
+}
+
+namespace {
+
+// The answer of the print server, shared with the thread that waits for it: a thread left
+// waiting after the time limit finishes into this and goes.
+struct TPrinterQuery {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<QPrinterInfo> answer;
+};
+
+// The default printer, or nothing when the server did not answer within AnswerMs.
+std::optional<QPrinterInfo> AskDefaultPrinter(int answerMs)
+{
+    auto query = std::make_shared<TPrinterQuery>();
+    std::thread([query] {
+        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        const std::lock_guard<std::mutex> lock(query->mutex);
+        query->answer = std::move(info);
+        query->ready.notify_all();
+    }).detach();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(query->mutex);
+            query->ready.wait_for(lock, std::chrono::milliseconds(20), [&] { return query->answer.has_value(); });
+            if (query->answer)
+                return query->answer;
+        }
+        if (waited.elapsed() >= answerMs)
+            return std::nullopt;
+        // The window is painted meanwhile; no key or click starts other work.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
+}
+
+} // namespace
+
 void TDefaultPrinter::Print(const QTextDocument &document)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    const std::optional<QPrinterInfo> asked = AskDefaultPrinter(m_answerMs);
+    if (!asked)
+        throw EZolvError(PrintServerSilentText());
+    const QPrinterInfo &info = *asked;
     if (info.isNull())
         throw EZolvError(QStringLiteral("Es ist kein Standarddrucker eingerichtet. Bitte richten Sie in den "
                                         "Druckereinstellungen des Systems einen Standarddrucker ein."));

@@ -22,11 +22,25 @@ TPrinter &Printer();
 // Installs a replacement (not owned); nullptr restores the default printer.
 void SetPrinter(TPrinter *printer);
 
-// The default printer of the system (CUPS).
+// How long the print server may take to name the default printer.
+constexpr int kPrinterAnswerMs = 5000;
+
+// The default printer of the system (CUPS). The print server is asked on a thread of its
+// own, within AnswerMs, while the window keeps painting: a server that takes the connection
+// but never answers would otherwise freeze the window for minutes. Its silence is an error
+// that names the server.
 class TDefaultPrinter : public TPrinter {
 public:
+    explicit TDefaultPrinter(int answerMs = kPrinterAnswerMs) : m_answerMs(answerMs) {}
     void Print(const QTextDocument &document) override;
+
+private:
+    int m_answerMs;
 };
+
+// "Der Druckserver \"<server>\" antwortet nicht. ..." with the server of CUPS_SERVER, or the
+// system's when none is set.
+QString PrintServerSilentText();
 
 // A PDF file instead of paper, through the same page layout.
 class TPdfFilePrinter : public TPrinter {

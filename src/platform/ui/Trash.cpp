@@ -20,6 +20,7 @@ void SetTrash(TTrash *trash) { g_trash.Install(trash); }
 
 bool TSystemTrash::TrashFile(const QByteArray &path)
 {
+    m_lastFailure = tfFailed;
     if (path.isEmpty() || path.contains('\0'))
         return false;
     // A file hit that became a folder since the search would take the folder's whole
@@ -33,10 +34,24 @@ bool TSystemTrash::TrashFile(const QByteArray &path)
     GFile *file = g_file_new_for_path(path.constData());
     GError *error = nullptr;
     const bool ok = g_file_trash(file, nullptr, &error);
+    if (ok)
+        m_lastFailure = tfNone;
+    else if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
+        m_lastFailure = tfNoTrash;
     if (error)
         g_error_free(error);
     g_object_unref(file);
     return ok;
+}
+
+bool TSystemTrash::DeletePermanently(const QByteArray &path)
+{
+    if (path.isEmpty() || path.contains('\0'))
+        return false;
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(path.constData()) == 0;
 }
 
 bool TSystemTrash::RemoveFolder(const QByteArray &path)

@@ -1,6 +1,7 @@
 #include "settings/ui/DisplayOptions.h"
 
 #include <QLayout>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -59,4 +60,14 @@ Qt::ToolButtonStyle DesignedButtonStyle(const QToolButton *button)
 {
     const QVariant designed = button->property(kButtonStyleProperty);
     return designed.isValid() ? Qt::ToolButtonStyle(designed.toInt()) : button->toolButtonStyle();
+}
+
+void ApplyIconSizes(QWidget *root, int smallIcon, int largeIcon)
+{
+    for (QToolButton *b : root->findChildren<QToolButton *>()) {
+        const int s = DesignedButtonStyle(b) == Qt::ToolButtonTextUnderIcon ? largeIcon : smallIcon;
+        b->setIconSize(QSize(s, s));
+    }
+    for (QToolBar *t : root->findChildren<QToolBar *>())
+        t->setIconSize(QSize(smallIcon, smallIcon));
 }

@@ -19,3 +19,6 @@ void ApplyRibbonMode(QWidget *ribbon, bool iconsOnly);
 // The style a tool button has outside the icon-only ribbon, for code that tells large
 // ribbon buttons from small ones while the ribbon shows icons only.
 Qt::ToolButtonStyle DesignedButtonStyle(const QToolButton *button);
+// The icon sizes of the buttons and tool rows under Root: the large size for the buttons
+// designed with their text under the icon, the small one for the rest.
+void ApplyIconSizes(QWidget *root, int smallIcon, int largeIcon);

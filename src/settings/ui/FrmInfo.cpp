@@ -1,6 +1,8 @@
 #include "settings/ui/FrmInfo.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/Launcher.h"
 #include "settings/ExplorerMenu.h"
 #include "settings/IniFile.h"
 #include "support/Constants.h"
@@ -18,6 +20,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtGlobal>
 
@@ -376,7 +379,7 @@ QWidget *TFrmInfo::CreateSettingsTab()
 
 TAppOptions TFrmInfo::Options() const
 {
-    TAppOptions o;
+    TAppOptions o = m_options;
     o.autoCheckUpdates = ChkAutoCheckUpdates->isChecked();
     o.touchMode = RadTouchMode->ItemIndex() == 1 ? 1 : 0;
     o.ribbonMode = RadRibbonMode->ItemIndex() == 1 ? 1 : 0;
@@ -387,12 +390,12 @@ TAppOptions TFrmInfo::Options() const
     o.alternativeEditor = EdtAlternativeEditor->text();
     o.openFileStd = RadOpenFileStd->isChecked();
     o.openFileAlternative = RadOpenFileAlternative->isChecked();
-    o.ansiCodePage = m_ansiCodePage;
     return o;
 }
 
 void TFrmInfo::SetOptions(const TAppOptions &o)
 {
+    m_options = o;
     ChkAutoCheckUpdates->setChecked(o.autoCheckUpdates);
     RadTouchMode->SetItemIndex(o.touchMode);
     RadRibbonMode->SetItemIndex(o.ribbonMode);
@@ -407,7 +410,6 @@ void TFrmInfo::SetOptions(const TAppOptions &o)
     RadOpenFileStd->setChecked(o.openFileStd && !o.openFileAlternative);
     RadOpenFileAlternative->setChecked(o.openFileAlternative);
     m_openFileGroup->setExclusive(true);
-    m_ansiCodePage = o.ansiCodePage;
 }
 
 void TFrmInfo::BtnHelpClick()
@@ -468,25 +470,65 @@ void TFrmInfo::OpenPath(const QString &folder)
         onOpenFolder(folder);
 }
 
-// --- The options action ---
+// --- The dialog on the desktop ---
 
-void LoadAppOptionsInto(TFrmInfo &dialog, const QString &settingsFilePath, const QByteArray &programPath)
+namespace {
+// The file dialog's filter text for Qt name filters: "Anwendungen (*)" becomes
+// "Anwendungen (*)|*".
+QString DialogFilter(const QStringList &nameFilters)
 {
-    const TAppOptions options = LoadAppOptions(TtnlIniFile(settingsFilePath), dialog.Options());
-    dialog.SetOptions(options);
-    UpdateExplorerMenu(options.explorerMenu, programPath);
+    QStringList pairs;
+    for (const QString &f : nameFilters) {
+        const qsizetype open = f.lastIndexOf(QLatin1Char('('));
+        const QString patterns = open >= 0 && f.endsWith(QLatin1Char(')'))
+                                     ? f.mid(open + 1, f.size() - open - 2).replace(QLatin1Char(' '), QLatin1Char(';'))
+                                     : QStringLiteral("*");
+        pairs << f << patterns;
+    }
+    return pairs.join(QLatin1Char('|'));
+}
+} // namespace
+
+void ConnectToDesktop(TFrmInfo &dialog)
+{
+    dialog.onOpenFolder = [](const QString &folder) { Launcher().OpenDocument(QFile::encodeName(folder)); };
+    dialog.onOpenUrl = [](const QString &url) { Launcher().OpenUrl(QUrl(url)); };
+    dialog.onChooseFile = [](QWidget *parent, const QString &title, const QString &startFile,
+                             const QStringList &filters) {
+        TFileDialogRequest request;
+        request.title = title;
+        request.filter = DialogFilter(filters);
+        if (!startFile.isEmpty())
+            request.startFolder = QFile::encodeName(QFileInfo(startFile).absolutePath());
+        return QFile::decodeName(FileDialogs().OpenFileName(parent, request));
+    };
 }
 
-bool RunOptionsDialog(TFrmInfo &dialog, const QString &settingsFilePath, const QByteArray &programPath)
+// --- The options action ---
+
+TAppOptions LoadAppOptionsFromFile(const QString &settingsFilePath, const QByteArray &programPath,
+                                   const TAppOptions &current)
 {
+    const TAppOptions options = LoadAppOptions(TtnlIniFile(settingsFilePath), current);
+    UpdateExplorerMenu(options.explorerMenu, programPath);
+    return options;
+}
+
+bool RunOptionsDialog(TFrmInfo &dialog, TAppOptions &options, const QString &settingsFilePath,
+                      const QByteArray &programPath)
+{
+    dialog.SetOptions(options);
     const bool ok = dialog.exec() == QDialog::Accepted;
-    if (ok) {
-        TtnlIniFile ini(settingsFilePath);
-        SaveAppOptions(ini, dialog.Options());
-        ini.UpdateFile();
-        UpdateExplorerMenu(dialog.ChkExplorerMenu->isChecked(), programPath);
-    } else {
-        LoadAppOptionsInto(dialog, settingsFilePath, programPath);
+    if (!ok) {
+        options = LoadAppOptionsFromFile(settingsFilePath, programPath, dialog.Options());
+        dialog.SetOptions(options);
+        return false;
     }
-    return ok;
+    const TAppOptions edited = dialog.Options();
+    TtnlIniFile ini(settingsFilePath);
+    SaveAppOptions(ini, edited);
+    ini.UpdateFile();
+    options = edited;
+    UpdateExplorerMenu(options.explorerMenu, programPath);
+    return true;
 }

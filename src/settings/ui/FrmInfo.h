@@ -1,9 +1,9 @@
 #pragma once
 // The options dialog "Info/Einstellungen": information on the program, and the program
-// options. It is made once and kept for the whole run; its controls hold the options, so
-// it opens on the values and the tab it was last closed with. The window reads an option
-// straight from its control (ChkLiveUpdate->isChecked(), ...) or all of them at once as a
-// TAppOptions; the dialog itself never touches the settings file (RunOptionsDialog does).
+// options. The window owns its options as a TAppOptions; the dialog edits a copy of them
+// and hands the edited copy back on OK, so nothing outside the dialog reads its controls.
+// It is made once and kept for the whole run, so it opens on the tab it was last closed
+// with. The dialog itself never touches the settings file (RunOptionsDialog does).
 #include "settings/ProgramSettings.h"
 #include "settings/ui/UrlLabel.h"
 
@@ -85,9 +85,10 @@ public:
     // ProgramFolder and DataFolder are the folders the "Programm:" and "Daten:" links show.
     TFrmInfo(const QString &programFolder, const QString &dataFolder, QWidget *parent = nullptr);
 
-    // The options as the controls hold them, and back.
-    TAppOptions Options() const;
+    // The copy to edit, shown in the controls; and that copy as the controls now hold it
+    // (what has no control, such as the legacy code page, passes through unchanged).
     void SetOptions(const TAppOptions &options);
+    TAppOptions Options() const;
 
     // What the dialog asks of its surroundings; each may stay unset.
     std::function<void(const QString &folder)> onOpenFolder; // a folder link was clicked
@@ -141,16 +142,24 @@ private:
     QWidget *CreateSettingsTab();
 
     QButtonGroup *m_openFileGroup = nullptr;
-    int m_ansiCodePage = 0; // no control of its own; kept so the options round-trip
+    // The copy being edited, as it was handed in.
+    TAppOptions m_options;
 };
 
-// The options action: shows the dialog modally; OK writes the options to the settings file
-// (a refused write throws EZolvError "In ... kann nicht geschrieben werden" and the caller
-// shows it), anything else puts every option back to the file's value (an option the file
-// lacks keeps what the dialog holds). Either way the file-manager entry then follows
-// ChkExplorerMenu. Returns whether the dialog closed with OK; the caller applies the
-// display options afterwards.
-bool RunOptionsDialog(TFrmInfo &dialog, const QString &settingsFilePath, const QByteArray &programPath);
-// The start-up half: the options from the settings file into the dialog, and the
-// file-manager entry brought in line with them.
-void LoadAppOptionsInto(TFrmInfo &dialog, const QString &settingsFilePath, const QByteArray &programPath);
+// Connects the dialog's links and its browse button to the desktop: folders and addresses
+// through the launcher, the program choice through the platform's file dialog.
+void ConnectToDesktop(TFrmInfo &dialog);
+
+// The options action: shows the dialog modally on a copy of Options. OK writes the edited
+// copy to the settings file (a refused write throws EZolvError "In ... kann nicht geschrieben
+// werden", the caller shows it, and Options stay as they were) and makes it Options;
+// anything else puts every option back to the file's value (an option the file lacks
+// keeps what the dialog holds). Either way the file-manager entry then follows the
+// options. Returns whether the dialog closed with OK; the caller applies the display
+// options afterwards.
+bool RunOptionsDialog(TFrmInfo &dialog, TAppOptions &options, const QString &settingsFilePath,
+                      const QByteArray &programPath);
+// The start-up half: the options from the settings file (Current's value where the file
+// holds none), and the file-manager entry brought in line with them.
+TAppOptions LoadAppOptionsFromFile(const QString &settingsFilePath, const QByteArray &programPath,
+                                   const TAppOptions &current);

@@ -132,6 +132,7 @@ bool TProfileActions::ActOpenProfileExecute(TProfileSender sender, const QString
 {
     if (!QuerySaveChanges(sender))
         return false;
+    const QString previous = m_profileName;
     if (sender == psOpenAction) {
         const QByteArray chosen = m_dialogs.open(
             {QString::fromUtf8(kProfileOpenTitle), QString::fromUtf8(kProfileOpenFilter), QStringLiteral("zvp"),
@@ -149,8 +150,17 @@ bool TProfileActions::ActOpenProfileExecute(TProfileSender sender, const QString
         UpdateCaption();
         return false;
     }
+    TSearchCriteria loaded;
+    try {
+        loaded = LoadProfile(m_profileName);
+    } catch (const EZolvError &e) {
+        // Too large to be a profile: said, and nothing of the window changes.
+        Dialogs().ShowError(m_parent, e.Message());
+        m_profileName = previous;
+        return false;
+    }
     ClearCriteria();
-    m_host.WriteCriteria(LoadProfile(m_profileName));
+    m_host.WriteCriteria(loaded);
     UpdateCaption();
     AddToRecent(m_profileName);
     m_workDir = FolderOf(m_profileName);

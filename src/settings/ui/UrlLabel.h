@@ -26,7 +26,6 @@ public:
     // The colour the text is drawn in now, and the resting one taken at creation.
     QColor FontColor() const;
     QColor OldColor() const { return FOldColor; }
-    bool MouseInside() const { return FMouseEnter; }
 
 signals:
     // A press and release of the left button on the label (or Space/Enter with focus).

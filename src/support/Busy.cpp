@@ -1,4 +1,4 @@
-#include "app/Busy.h"
+#include "support/Busy.h"
 
 #include "support/Globals.h"
 
@@ -8,14 +8,16 @@ TBusy::TBusy(std::function<void(bool idle)> setIdle, bool *inProgress)
     if (m_inProgress)
         *m_inProgress = true;
     BusyCursorOn();
-    m_setIdle(false);
+    if (m_setIdle)
+        m_setIdle(false);
 }
 
 TBusy::~TBusy()
 {
     // A throwing enabled-state switch must not leave the cursor or the flag behind.
     try {
-        m_setIdle(true);
+        if (m_setIdle)
+            m_setIdle(true);
     } catch (...) {
     }
     BusyCursorOff();

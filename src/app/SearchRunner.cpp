@@ -1,0 +1,119 @@
+#include "app/SearchRunner.h"
+
+#include "app/ResultPanel.h"
+#include "app/RunState.h"
+#include "app/SearchPanel.h"
+#include "app/StatusBar.h"
+#include "app/Widgets.h"
+#include "app/WindowRun.h"
+#include "platform/ui/Dialogs.h"
+#include "search/ResultList.h"
+#include "search/RunSearch.h"
+#include "search/SearchRun.h"
+#include "settings/ProgramSettings.h"
+#include "support/Busy.h"
+#include "support/Errors.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+
+TSearchRunner::TSearchRunner(const TParts &parts, TRunState &run, const TAppOptions &options,
+                             std::function<TSearchCriteria()> readCriteria, std::function<void()> clear,
+                             std::function<void(bool idle)> setIdle)
+    : m_parts(parts), m_run(run), m_options(options), m_readCriteria(std::move(readCriteria)),
+      m_clear(std::move(clear)), m_setIdle(std::move(setIdle))
+{
+}
+
+void TSearchRunner::Walk(const TSearchCriteria &criteria, bool live)
+{
+    // The progress bar's length is the number of start folders, which the run reports first.
+    // "Abbrechen" and closing set FCancel on this thread; the run hears it at the next frame,
+    // or at once from "Abbrechen".
+    TStatusBar &status = m_parts.status;
+    TResultList &results = m_parts.results;
+    const auto cancelled = [this] { return m_run.FCancel; };
+    const auto took = [&](const TWindowRun::TProgress &p, std::vector<ResultEntry> &rows) {
+        if (p.startFolders >= 0)
+            status.SetProgress(0, p.startFolders);
+        if (p.folderChanged)
+            status.SetFolder(QString::fromUtf8(p.folder));
+        if (p.position >= 0)
+            status.SetProgress(p.position + 1, p.queueLength);
+        if (!rows.empty()) {
+            results.AppendEntries(std::move(rows));
+            if (live)
+                status.SetCount(LiveCountText(results.Count()));
+        }
+    };
+    const QString error = RunWhileResponsive(criteria, m_run.FEncodings, DefaultSearchThreads(), cancelled, took,
+                                             &m_parts.cancelAction);
+    if (!error.isNull())
+        throw EZolvError(error);
+}
+
+void TSearchRunner::Start()
+{
+    if (m_run.FInProgress)
+        return;
+    QWidget &window = m_parts.window;
+    // A ticked date that names no date would filter by nothing the user meant: say so and
+    // leave the text in the field for mending.
+    if (const QList<TDateEdit *> invalid = m_parts.criteria.InvalidDateFields(); !invalid.isEmpty()) {
+        invalid.first()->setFocus(Qt::OtherFocusReason);
+        Dialogs().ShowError(&window, QStringLiteral("\"%1\" ist kein gültiges Datum.").arg(invalid.first()->text()));
+        return;
+    }
+    const TSearchCriteria criteria = m_readCriteria();
+    // Disabling the criteria takes the focus from the field the user was in; it comes back
+    // there when the run ends.
+    // The window's own focus field: a search started as the window opens (from the command
+    // line) runs before the window is active, when the application has no focus widget yet.
+    const QPointer<QWidget> focused = window.focusWidget();
+    m_run.FCancel = false;
+    m_run.FLastTerm = criteria.term;
+    m_run.FLastIgnoreCase = !criteria.caseSensitive;
+    m_run.FLastSearchDocuments = criteria.searchDocuments;
+    TStatusBar &status = m_parts.status;
+    TResultPanel &list = m_parts.list;
+    QString error;
+    {
+        const TBusy busy(m_setIdle, &m_run.FInProgress);
+        bool listFrozen = false;
+        try {
+            m_clear();
+            status.SetCount(QStringLiteral("Verzeichnisse werden ermittelt..."));
+            status.SetFolder(QString());
+            status.ShowProgress();
+            QCoreApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            const bool live = m_options.liveUpdate;
+            if (!live) {
+                // Without live results the list is painted once, at the end.
+                status.SetCount(QStringLiteral("Dateien werden gesucht..."));
+                list.SetUpdatesEnabled(false);
+                listFrozen = true;
+            }
+            Walk(criteria, live);
+            const double seconds = double(timer.elapsed()) / 1000.0;
+            list.SortNow();
+            list.FitColumns();
+            status.SetFolder(QString());
+            status.SetCount(FinalStatusText(m_parts.results.Count(), seconds));
+            status.HideProgress();
+        } catch (const EZolvError &e) {
+            error = e.Message();
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        if (listFrozen)
+            list.SetUpdatesEnabled(true);
+    }
+    if (focused && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
+    // Shown, not logged: the log is for what the user does not see.
+    if (!error.isNull())
+        Dialogs().ShowError(&window, error);
+}
