@@ -7,7 +7,7 @@
 #   bench/patterns.sh [CORPUS_DIR]    (default bench/out/corpus; built when missing)
 #   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 5)
 #
-# Goals: each pattern holding a literal <= 1.0 x rg, the one without (the date) <= 1.5 x rg;
+# Goals: each pattern holding a literal <= 1.0 x rg, the one without (the long word) <= 1.5 x rg;
 # leaving out a large subtree at least as fast as fdfind -E; "Automatisch" <= 1.1 x "ANSI".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,8 +28,9 @@ text=$corpus/text
 manifest=$corpus/manifest
 
 # The patterns, each with its case choice: zolvfind-cli options and rg options.
-names=(literal-class alternation word-ci date)
-patterns=('Zolv[a-z]+needle' '(Fehler|Warnung|Error): [0-9]+' '\bneedle\b' '[0-9]{4}-[0-9]{2}-[0-9]{2}')
+# Each finds lines in the corpus's text (a pattern nothing matches would only time reading).
+names=(literal-class alternation word-ci long-word)
+patterns=('Zolv[a-z]*needle' '(house|river|mountain) [a-z]+ (earth|water)' '\bneedle\b' '\b[a-z]{22,}\b')
 zolvCase=(-c -c '' -c)
 rgCase=('' '' -i '')
 
@@ -54,7 +55,7 @@ same() { # label file-a file-b
 }
 for i in "${!names[@]}"; do
     # shellcheck disable=SC2086
-    "$cli" -t "${patterns[$i]}" --regex ${zolvCase[$i]} "$text" | rel > "$out/patterns-zolv-${names[$i]}.txt"
+    ("$cli" -t "${patterns[$i]}" --regex ${zolvCase[$i]} "$text" || true) | rel > "$out/patterns-zolv-${names[$i]}.txt"
     # shellcheck disable=SC2086
     (rg -l -uuu ${rgCase[$i]} -e "${patterns[$i]}" "$text" || true) | rel > "$out/patterns-rg-${names[$i]}.txt"
     same "${patterns[$i]}" "$out/patterns-zolv-${names[$i]}.txt" "$out/patterns-rg-${names[$i]}.txt"
@@ -90,7 +91,7 @@ python3 - "$out/patterns.json" <<'PY'
 import json, sys
 r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
 pairs = [("zolv literal-class", "rg literal-class", "<= 1.0"), ("zolv alternation", "rg alternation", "<= 1.0"),
-         ("zolv word-ci", "rg word-ci", "<= 1.0"), ("zolv date", "rg date", "<= 1.5"),
+         ("zolv word-ci", "rg word-ci", "<= 1.0"), ("zolv long-word", "rg long-word", "<= 1.5"),
          ("zolv exclude", "fd exclude", "<= 1.0"), ("zolv auto", "zolv ansi", "<= 1.1")]
 print("\nVerhältnis (Mittelwert zolvfind-cli / Vergleich):")
 for a, b, goal in pairs:

@@ -6,9 +6,11 @@
 # in Europe/Berlin), qt6-translations-l10n puts Qt's own dialog texts into German,
 # locales and libc-l10n give the system's error texts in German. The tests read RTF back
 # with unrtf and PDFs with pdftotext, validate the install with appstream and
-# desktop-file-utils, and ask a file manager over a private bus of dbus-daemon. dpkg-dev
-# gives CPack's Debian package its dependencies (dpkg-shlibdeps); lintian judges the package;
-# python3's csv module reads a saved CSV list back.
+# desktop-file-utils, and ask a file manager over a private bus of dbus-daemon. libarchive reads
+# archives and the ZIPs of documents; the tests write theirs with it and zlib, the archive
+# tools (zstd, xz, bzip2, 7z, cpio, zip) make the benchmark corpus of documents and archives.
+# dpkg-dev gives CPack's Debian package its dependencies (dpkg-shlibdeps); lintian judges the
+# package; python3's csv module reads a saved CSV list back.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -18,7 +20,8 @@ PACKAGES=(build-essential cmake pkg-config
   libicu-dev libglib2.0-dev libgtest-dev libgmock-dev shared-mime-info
   tzdata qt6-translations-l10n locales libc-l10n
   appstream desktop-file-utils poppler-utils unrtf cups printer-driver-cups-pdf
-  dbus-daemon dpkg-dev lintian python3 libpcre2-dev)
+  dbus-daemon libarchive-dev zlib1g-dev zstd xz-utils bzip2 p7zip-full cpio zip
+  dpkg-dev lintian python3 libpcre2-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

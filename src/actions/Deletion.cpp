@@ -1,5 +1,8 @@
 #include "actions/Deletion.h"
 
+#include "documents/MemberPath.h"
+#include "support/PathText.h"
+
 #include "search/ResultList.h"
 
 #include <algorithm>
@@ -13,7 +16,8 @@ TDeletionPlan CollectDeletion(const TResultList &list, std::vector<int> selected
         if (row < 0 || row >= list.Count())
             continue;
         const ResultEntry &entry = list.Entry(row);
-        (entry.IsFolder() ? plan.folders : plan.files).append(entry.NativePath());
+        const QByteArray path = entry.NativePath();
+        (IsMemberPath(path) ? plan.members : entry.IsFolder() ? plan.folders : plan.files).append(path);
     }
     return plan;
 }
@@ -110,4 +114,22 @@ TDeletionReport DeletionReport(const TDeletionResult &result)
             : QStringLiteral("Es wurden %1 Elemente in den Papierkorb verschoben.").arg(result.deleted);
     }
     return report;
+}
+
+QString MemberDeletionHeading()
+{
+    return QStringLiteral("Löschen nicht möglich");
+}
+
+QString MemberDeletionText(const QByteArrayList &members)
+{
+    const QString first = members.isEmpty() ? QString() : PathToText(members.first());
+    if (members.size() == 1)
+        return QStringLiteral("\"%1\" liegt in einem Archiv und kann nicht einzeln gelöscht werden. "
+                              "Es wurde nichts gelöscht.")
+            .arg(first);
+    return QStringLiteral("%1 der gewählten Dateien liegen in Archiven (etwa \"%2\") und können nicht einzeln "
+                          "gelöscht werden. Es wurde nichts gelöscht.")
+        .arg(members.size())
+        .arg(first);
 }

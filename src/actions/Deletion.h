@@ -15,6 +15,9 @@ class TResultList;
 struct TDeletionPlan {
     QByteArrayList files;
     QByteArrayList folders;
+    // Files inside archives (member notation): they cannot be deleted one by one, and a run
+    // that meets one deletes nothing.
+    QByteArrayList members;
     qsizetype Total() const { return files.size() + folders.size(); }
 };
 
@@ -44,6 +47,10 @@ struct TDeletionResult {
 // Files first in their order, then folders from the last collected to the first, so a
 // folder emptied by this run's own files (or subfolders below it) can go too.
 TDeletionResult RunDeletion(const TDeletionPlan &plan, const TDeletionOps &ops);
+
+// The message that refuses a run with members of archives among the rows.
+QString MemberDeletionHeading();
+QString MemberDeletionText(const QByteArrayList &members);
 
 // The question before the run: heading and text for the total.
 QString DeleteQuestionHeading(qsizetype total);

@@ -48,6 +48,7 @@ constexpr std::array<TRule, ctCount> kRules = {{
     {"ChkSearchFolders", cnIdle},
     {"ChkCaseSensitiv", cnIdle},
     {"ChkRegex", cnIdle},
+    {"ChkSearchDocuments", cnIdle},
     {"ChkDateFrom", cnIdle},
     {"CbxDateFrom", cnIdle},
     {"ChkDateTo", cnIdle},

@@ -17,8 +17,8 @@ enum TControlTarget {
     ctCopySearchResult, ctDeleteFiles, ctCountSurroundingLines, ctCountSurroundingLinesLabel, ctPrintPreview,
     ctSavePreview, ctCopyPreview, ctSearchPreviewField, ctSearchPreview, ctSearchPanel, ctPath, ctFileName,
     ctExclude, ctTerm, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders,
-    ctCaseSensitiv, ctRegex, ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo, ctSizeFromCheck, ctSizeFrom,
-    ctSizeToCheck, ctSizeTo,
+    ctCaseSensitiv, ctRegex, ctSearchDocuments, ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo,
+    ctSizeFromCheck, ctSizeFrom, ctSizeToCheck, ctSizeTo,
     ctNewProfile, ctOpenProfile, ctSaveProfile, ctSaveProfileAs, ctOptions, ctEraseHistory, ctRecentProfiles,
     ctCount
 };

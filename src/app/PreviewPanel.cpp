@@ -204,7 +204,8 @@ void TPreviewPanel::AnalyzeSelectedFiles()
             paths.append(m_results->Entry(row).NativePath());
     }
     RunPreview(paths, m_run->FLastTerm, m_run->FLastIgnoreCase, EdtCountSurroundingLines->value(), m_run->FEncodings,
-               writer, &m_run->FCancel, m_run->FLastRegex, m_run->FLastAutoEncoding);
+               writer, &m_run->FCancel, m_run->FLastRegex, m_run->FLastAutoEncoding,
+               m_run->FLastSearchDocuments);
     if (m_analysis == thisAnalysis)
         writer.Finish();
 }

@@ -130,6 +130,8 @@ void TSearchPanel::BuildControls()
     ChkSearchFolders = check("ChkSearchFolders", QStringLiteral("Auch Dateiordner suchen"), true);
     ChkCaseSensitiv = check("ChkCaseSensitiv", QStringLiteral("Groß-/Kleinschreibung beachten"), false);
     ChkRegex = check("ChkRegex", QStringLiteral("Regulärer Ausdruck"), false);
+    ChkSearchDocuments =
+        check("ChkSearchDocuments", QStringLiteral("Auch in Dokumenten und Archiven suchen"), false);
     ChkDateFrom = check("ChkDateFrom", QStringLiteral("Datum von"), false);
     ChkDateTo = check("ChkDateTo", QStringLiteral("Datum bis"), false);
     ChkSizeFrom = check("ChkSizeFrom", QStringLiteral("Größe von"), false);
@@ -188,6 +190,7 @@ void TSearchPanel::LayOut()
 
     grid->addWidget(label(QStringLiteral("Aus&schließen"), CbxExclude), 2, 0);
     grid->addWidget(CbxExclude, 2, 1, 1, 5);
+    grid->addWidget(ChkSearchDocuments, 2, 6);
 
     grid->addWidget(label(QStringLiteral("&Inhalt"), CbxTerm), 3, 0);
     grid->addWidget(CbxTerm, 3, 1, 1, 2);
@@ -213,9 +216,9 @@ void TSearchPanel::LayOut()
 
     // Tab goes through the panel as it reads: row by row, left to right.
     const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, ChkIncludeSubdirs, CbxFileName,
-                                    ChkSearchFolders, CbxExclude, CbxTerm,          CbxEncoding,       ChkCaseSensitiv,
-                                    ChkRegex,    ChkDateFrom,     CbxDateFrom,      ChkSizeFrom,       EdtSizeFrom,
-                                    ChkDateTo,   CbxDateTo,       ChkSizeTo,        EdtSizeTo};
+                                    ChkSearchFolders, CbxExclude, ChkSearchDocuments, CbxTerm,         CbxEncoding,
+                                    ChkCaseSensitiv, ChkRegex,  ChkDateFrom,      CbxDateFrom,      ChkSizeFrom,
+                                    EdtSizeFrom, ChkDateTo,       CbxDateTo,        ChkSizeTo,        EdtSizeTo};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -235,8 +238,8 @@ void TSearchPanel::ConnectHandlers()
     for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm})
         connect(c, &QComboBox::editTextChanged, this, changed(c));
     connect(CbxEncoding, &QComboBox::currentIndexChanged, this, changed(CbxEncoding));
-    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkDateFrom, ChkDateTo,
-                         ChkSizeFrom, ChkSizeTo})
+    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments,
+                         ChkDateFrom, ChkDateTo, ChkSizeFrom, ChkSizeTo})
         connect(c, &QCheckBox::toggled, this, changed(c));
     for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
                          EdtSizeTo})
@@ -255,6 +258,7 @@ TSearchCriteria TSearchPanel::CriteriaFromControls() const
     c.includeSubdirs = ChkIncludeSubdirs->isChecked();
     c.searchFolders = ChkSearchFolders->isChecked();
     c.caseSensitive = ChkCaseSensitiv->isChecked();
+    c.searchDocuments = ChkSearchDocuments->isChecked();
     c.dateFromOn = ChkDateFrom->isChecked();
     c.dateFrom = CbxDateFrom->date();
     c.dateToOn = ChkDateTo->isChecked();
@@ -277,6 +281,7 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
     ChkIncludeSubdirs->setChecked(c.includeSubdirs);
     ChkSearchFolders->setChecked(c.searchFolders);
     ChkCaseSensitiv->setChecked(c.caseSensitive);
+    ChkSearchDocuments->setChecked(c.searchDocuments);
     // The fields first: filling a field ticks its box, the stored tick comes after.
     CbxDateFrom->setDate(c.dateFrom);
     CbxDateTo->setDate(c.dateTo);

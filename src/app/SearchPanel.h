@@ -78,8 +78,8 @@ private:
 
     QComboBox *CbxPath, *CbxFileName, *CbxExclude, *CbxTerm, *CbxEncoding;
     QToolButton *BtnSelectFolder, *BtnSelectFolders;
-    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkDateFrom, *ChkDateTo,
-        *ChkSizeFrom, *ChkSizeTo;
+    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkSearchDocuments, *ChkDateFrom,
+        *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
 

@@ -34,6 +34,8 @@ void ApplyCriteriaFields(TSearchCriteria &t, const TSearchCriteria &s, TCriteria
         t.searchFolders = s.searchFolders;
     if (fields & cfCaseSensitive)
         t.caseSensitive = s.caseSensitive;
+    if (fields & cfSearchDocuments)
+        t.searchDocuments = s.searchDocuments;
     if (fields & cfDateFrom)
         t.dateFromOn = s.dateFromOn, t.dateFrom = s.dateFrom;
     if (fields & cfDateTo)

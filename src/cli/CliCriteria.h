@@ -25,6 +25,7 @@ enum TCriteriaField : unsigned {
     cfPreview = 0x800,
     cfExclude = 0x1000,
     cfRegex = 0x2000,
+    cfSearchDocuments = 0x4000,
 };
 Q_DECLARE_FLAGS(TCriteriaFields, TCriteriaField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCriteriaFields)

@@ -115,7 +115,10 @@ bool TJsonLinePrinter::FoundLine(const TFoundLine &line)
     occurrences += qint64(shown.occurrences.size());
     m_line = "{\"type\":\"line\",";
     AppendJsonBytesField(m_line, "path", line.path);
-    m_line.append(",\"line_number\":").append(QByteArray::number(line.number)).append(",\"text\":");
+    m_line.append(",\"line_number\":").append(QByteArray::number(line.number));
+    if (line.page > 0)
+        m_line.append(",\"page\":").append(QByteArray::number(line.page));
+    m_line.append(",\"text\":");
     AppendJsonString(m_line, shown.text.toUtf8());
     m_line.append(",\"context\":").append(line.context ? "true" : "false");
     if (shown.shortened)

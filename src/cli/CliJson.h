@@ -11,6 +11,7 @@
 //                       line as the preview shows it, the ranges its occurrences as byte
 //                       offsets into the UTF-8 of S; a line longer than the preview keeps
 //                       has "shortened":true and S is its beginning
+//                       (a line of a PDF also has "page":G, its page from 1, after L)
 //   {"type":"summary","hits":H,"lines":L,"occurrences":O,"seconds":S,"cancelled":C}
 // Texts are UTF-8. A path, name or folder that is not valid UTF-8 is given as readable text
 // (each stray byte as U+FFFD) and beside it as its exact bytes: "path_base64" and so on.

@@ -95,6 +95,9 @@ const TOptionRule optionRules[] = {
     {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
     {"-c", "--case-sensitive", false,
      [](TCliOptions &o, const QString &, QString &) { o.criteria.caseSensitive = true; return true; }, cfCaseSensitive},
+    {"-z", "--dokumente", false,
+     [](TCliOptions &o, const QString &, QString &) { o.criteria.searchDocuments = true; return true; },
+     cfSearchDocuments},
     {"-s", "--sort", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          int column = 0;
@@ -290,6 +293,9 @@ QString CliHelpText()
         "  -e, --encoding CODIERUNG ansi, oem, mac, utf16le, utf16be oder auto (jede Datei nach\n"
         "                           ihrem Anfang; Standard: ansi)\n"
         "  -c, --case-sensitive     Groß-/Kleinschreibung beachten\n"
+        "  -z, --dokumente          auch in Dokumenten (PDF, Office, ODF, EPUB) und Archiven\n"
+        "                           (ZIP, 7z, tar, cpio, .gz, .bz2, .xz, .zst) suchen; eine\n"
+        "                           Datei im Archiv heißt ARCHIV//PFAD/IM/ARCHIV\n"
         "\n"
         "Suchprofile (.zvp, wie sie das Fenster öffnet und speichert):\n"
         "  -p, --profile DATEI      Suchkriterien aus dem Profil; ORDNER und die übrigen\n"

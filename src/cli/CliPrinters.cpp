@@ -88,6 +88,8 @@ bool TPreviewPrinter::FileStarted(const QByteArray &path)
 
 bool TPreviewPrinter::FoundLine(const TFoundLine &line)
 {
+    if (line.page > 0)
+        m_out.Write(FoundLinePagePrefix(line.page));
     m_out.Write(FoundLinePrefix(line.number));
     if (m_count)
         occurrences += qint64(ShownFoundLine(line, m_encodings).occurrences.size());

@@ -78,7 +78,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
         TPreviewPrinter printer(out, options.count, encodings);
         RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
                    encodings, printer, nullptr, CompiledPattern(criteria),
-                   criteria.encodingIndex == kAutomaticEncodingIndex);
+                   criteria.encodingIndex == kAutomaticEncodingIndex, criteria.searchDocuments);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
@@ -117,7 +117,8 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
         TJsonLinePrinter printer(out, encodings, &g_cancelled);
         RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex);
+                   encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex,
+                   criteria.searchDocuments);
         summary.lines = printer.lines;
         summary.occurrences = printer.occurrences;
     }

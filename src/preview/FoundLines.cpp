@@ -1006,3 +1006,8 @@ bool ShownAsIsInUtf8(QByteArrayView line, const TEncodingContext &encodings)
     }
     return true;
 }
+
+QByteArray FoundLinePagePrefix(int page)
+{
+    return page > 0 ? "Seite " + QByteArray::number(page) + ", " : QByteArray();
+}

@@ -46,6 +46,7 @@ struct TFoundLine {
     bool context = false;   // listed as a line before or after a found line, not for a hit of its own
     bool shortened = false; // text is only the beginning of the line
     qint64 length = 0;      // the byte length of the whole line (text.size() unless shortened)
+    int page = 0;           // the page of a PDF's line, from 1; 0 for every other file
 };
 
 // Receives the listed lines of a scan, in order.
@@ -127,6 +128,8 @@ qsizetype FoundLinesBlockSize(qint64 fileSize, qsizetype termLength);
 QByteArray FormatFoundLine(qint64 number, QByteArrayView text);
 // The number prefix alone ("%6d: ").
 QByteArray FoundLinePrefix(qint64 number);
+// What goes before the number prefix of a PDF's line: "Seite 3, "; empty for page 0.
+QByteArray FoundLinePagePrefix(int page);
 
 // Scans the file (path bytes) and hands each listed line to the sink. Only regular files
 // are read. A byte-order mark at the start of the file is no text of line 1. A line that

@@ -45,6 +45,9 @@ public:
 // With regex (the run's compiled pattern, CompiledPattern) the lines are those that hold a
 // match of it, and the matches are their occurrences; term is then only what the preview
 // shows as the search. autoEncoding ("Automatisch") reads each file as its first bytes tell.
+// documents (the run searched in documents and archives): a document's lines are those of its
+// text (a PDF's lines name their page) and a file inside an archive (member notation) is read
+// from its archive; the text is matched as Unicode by the run's case rule.
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
                 const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel = nullptr,
-                std::shared_ptr<const TRegex> regex = nullptr, bool autoEncoding = false);
+                std::shared_ptr<const TRegex> regex = nullptr, bool autoEncoding = false, bool documents = false);

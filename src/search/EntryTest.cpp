@@ -1,5 +1,6 @@
 #include "search/EntryTest.h"
 
+#include "documents/DocumentSearch.h"
 #include "platform/DirListing.h"
 
 #include <QDateTime>
@@ -55,21 +56,52 @@ TEntryTest::TEntryTest(const TEntryCriteria &c)
         m_dateToMs = LocalMidnightMs(c.dateTo.addDays(1));
 }
 
+template <class TSize, class TTime>
+bool TEntryTest::Passes(QByteArrayView name, TSize &&size, TTime &&mtimeMs)
+{
+    if (!m_masks.MatchesEverything() && !m_masks.Matches(name))
+        return false;
+    if (Excluded(name))
+        return false;
+    if (m_sizeFromOn && size() < m_sizeFrom)
+        return false;
+    if (m_sizeToOn && size() > m_sizeTo)
+        return false;
+    if (m_dateFromOn && mtimeMs() < m_dateFromMs)
+        return false;
+    if (m_dateToOn && (m_dateToEmpty || mtimeMs() > m_dateToMs))
+        return false;
+    return true;
+}
+
 bool TEntryTest::EntryMatches(TDirListing &entry, const QByteArray &folder)
 {
-    if (!m_masks.MatchesEverything() && !m_masks.Matches(entry.Name()))
-        return false;
-    if (Excluded(entry.Name()))
-        return false;
-    if (m_sizeFromOn && entry.Size() < m_sizeFrom)
-        return false;
-    if (m_sizeToOn && entry.Size() > m_sizeTo)
-        return false;
-    if (m_dateFromOn && entry.MTimeMs() < m_dateFromMs)
-        return false;
-    if (m_dateToOn && (m_dateToEmpty || entry.MTimeMs() > m_dateToMs))
+    if (!Passes(entry.Name(), [&] { return entry.Size(); }, [&] { return entry.MTimeMs(); }))
         return false;
     if (contentTest && !entry.IsFolder())
         return contentTest(entry, folder);
     return true;
+}
+
+bool TEntryTest::MemberMatches(const TMemberEntry &member)
+{
+    if (!Passes(member.name, [&] { return member.size; }, [&] { return member.mtimeMs; }))
+        return false;
+    return !memberContentTest || memberContentTest(member);
+}
+
+bool TEntryTest::ArchiveMembers(TDirListing &entry, const QByteArray &folder,
+                                const std::function<bool(const TMemberEntry &member)> &hit)
+{
+    if (!openArchives || entry.IsFolder())
+        return true;
+    const TDocumentKind kind = DocumentKindOfName(entry.Name());
+    if (!IsArchiveKind(kind))
+        return true;
+    QByteArray path;
+    path.reserve(folder.size() + entry.Name().size());
+    path.append(folder).append(entry.Name());
+    const QByteArray name = entry.Name().toByteArray();
+    return WalkArchiveMembers(kind, entry.DirFd(), name.constData(), path, entry.MTimeMs(), limits,
+                              [&](const TMemberEntry &member) { return !MemberMatches(member) || hit(member); });
 }

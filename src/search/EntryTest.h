@@ -1,6 +1,7 @@
 #pragma once
 // The test every listed entry is put to: name masks, size limits, date limits and, when a
 // content text was given, the content test.
+#include "documents/DocumentLimits.h"
 #include "search/Masks.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <functional>
 
 class TDirListing;
+struct TMemberEntry;
 
 // The criteria fields the entry test reads, as the search panel holds them.
 struct TEntryCriteria {
@@ -50,7 +52,27 @@ public:
     // nor read, a folder neither listed nor entered. Throws EZolvError for an invalid mask.
     bool Excluded(QByteArrayView name) { return !m_exclude.IsEmpty() && m_exclude.Matches(name); }
 
+    // The search in documents and archives, set by the owner when the run opens them: the
+    // limits of that search, and the content step of a member (its text when it is a
+    // document, its bytes otherwise).
+    bool openArchives = false;
+    TDocumentLimits limits;
+    std::function<bool(const TMemberEntry &member)> memberContentTest;
+
+    // A member passes the same tests as a file, by its own name, size and time.
+    bool MemberMatches(const TMemberEntry &member);
+    // When the run opens archives and the current entry is a file named as an archive, walks
+    // its members (and those of the archives inside it) and calls hit for each one that passes
+    // MemberMatches, in the archive's order. The archive itself is tested as an entry of its
+    // own, by EntryMatches. False when hit returned false.
+    bool ArchiveMembers(TDirListing &entry, const QByteArray &folder,
+                        const std::function<bool(const TMemberEntry &member)> &hit);
+
 private:
+    // The tests of name, size and time; size and time are asked only when needed.
+    template <class TSize, class TTime>
+    bool Passes(QByteArrayView name, TSize &&size, TTime &&mtimeMs);
+
     TMaskList m_masks;
     TMaskList m_exclude;
     bool m_sizeFromOn = false;

@@ -1,5 +1,7 @@
 #include "search/ParallelWalk.h"
 
+#include "documents/DocumentSearch.h"
+
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
 #include "support/Log.h"
@@ -22,6 +24,7 @@ struct TRecord {
     TLogLevel level = llError;
     qint64 count = 0;
     QByteArray name; // the entry name (hit, subfolder)
+    QByteArray memberFolder; // a member of an archive: its row's folder (member notation)
     qint64 size = 0;
     qint64 mtimeMs = 0;
     QString message; // a log line
@@ -51,6 +54,8 @@ constexpr size_t kMaxChunks = 4;
 //   bool Counted(qint64 count)          an entry was counted; false ends the folder
 //   void Subfolder(qint64 count, QByteArrayView name)
 //   bool Hit(qint64 count, TDirListing &listing, bool isFolder)   false ends the folder
+//   bool Member(qint64 count, const TMemberEntry &member)           a member of an archive that
+//                                       passed; false ends the folder
 //   void Error(qint64 count, std::exception_ptr error)            the walk ends there
 template <class TOut>
 void ListFolder(const QByteArray &folder, TEntryTest &test, const TParallelWalkSetup &setup, TOut &out)
@@ -95,6 +100,20 @@ void ListFolder(const QByteArray &folder, TEntryTest &test, const TParallelWalkS
         }
         if (matches && !out.Hit(count, listing, isFolder))
             return;
+        // The members of an archive follow it as entries of their own, at its count.
+        if (!isFolder && test.openArchives) {
+            bool go = true;
+            try {
+                test.ArchiveMembers(listing, folder, [&](const TMemberEntry &member) {
+                    return go = !out.Stopped() && out.Member(count, member);
+                });
+            } catch (...) {
+                out.Error(count, std::current_exception());
+                return;
+            }
+            if (!go)
+                return;
+        }
     }
 }
 
@@ -232,6 +251,21 @@ private:
                 }
                 return true;
             }
+            bool Member(qint64 at, const TMemberEntry &member)
+            {
+                TRecord &r = Add(TRecord::rkHit, at);
+                r.name = member.name;
+                r.memberFolder = member.folder;
+                r.size = member.size;
+                r.mtimeMs = member.mtimeMs;
+                // A large archive hands its members over as it goes, not all at its end.
+                if (chunk.records.size() >= kChunkRecords) {
+                    chunk.endCount = count;
+                    run.Hand(pos, chunk);
+                    chunkStart = count;
+                }
+                return true;
+            }
             void Error(qint64 at, std::exception_ptr error) { Add(TRecord::rkError, at).error = std::move(error); }
         } out{*this, pos, {}};
         const TLogDivert divert = [&out](TLogLevel level, const QString &message) {
@@ -353,7 +387,8 @@ private:
                     case TRecord::rkHit: {
                         ++hits;
                         const THitEntry entry(r.name, r.size, r.mtimeMs);
-                        if (!Go(m_sink.Hit(TSearchHit{entry, folder, r.isFolder})))
+                        const QByteArray &hitFolder = r.memberFolder.isEmpty() ? folder : r.memberFolder;
+                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder})))
                             return true;
                         break;
                     }
@@ -419,6 +454,12 @@ private:
                 ++hits;
                 const THitEntry entry(listing);
                 return run.Go(run.m_sink.Hit(TSearchHit{entry, folder, isFolder}));
+            }
+            bool Member(qint64, const TMemberEntry &member)
+            {
+                ++hits;
+                const THitEntry entry(member.name, member.size, member.mtimeMs);
+                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false}));
             }
             [[noreturn]] void Error(qint64, std::exception_ptr error) { std::rethrow_exception(error); }
         } out{*this, folder, hits};

@@ -2,6 +2,7 @@
 
 #include "content/ContentTest.h"
 #include "content/RegexContentTest.h"
+#include "documents/DocumentSearch.h"
 #include "platform/DirListing.h"
 #include "platform/Mounts.h"
 #include "search/EntryTest.h"
@@ -41,6 +42,40 @@ std::shared_ptr<const TRegex> CompiledPattern(const TSearchCriteria &criteria)
 }
 
 namespace {
+
+// The search in documents and archives: documents are tested by their text, archives give their
+// members as entries, each member tested by an engine of its own (the file engine may be the
+// caller's, and a member's test runs while the archive is open).
+void OpenDocuments(TEntryTest &test, const TSearchCriteria &criteria, const TEncodingContext &encodings,
+                   const std::shared_ptr<const TRegex> &regex, std::function<bool()> stopped)
+{
+    test.openArchives = true;
+    if (criteria.term.isEmpty())
+        return;
+    test.contentTest =
+        WithDocumentText(std::move(test.contentTest),
+                         regex ? TTextMatcher(regex) : TTextMatcher(criteria.term, criteria.caseSensitive), test.limits);
+    auto engine = std::make_shared<TStreamSearch>();
+    engine->SetEncodingContext(encodings);
+    if (stopped)
+        engine->OnProgress = [stopped](qint64, qint64, bool &continueSearching) {
+            if (stopped())
+                continueSearching = false;
+        };
+    TMemberContentTest member;
+    member.term = criteria.term;
+    member.encoding = EncodingOfItemIndex(criteria.encodingIndex);
+    member.caseSensitive = criteria.caseSensitive;
+    member.autoDetect = criteria.encodingIndex == kAutomaticEncodingIndex;
+    member.regex = regex;
+    member.decoding = LineDecodingOf(member.encoding, encodings);
+    // One pattern matcher for the worker: its match state is not shared between threads.
+    std::shared_ptr<TRegexMatcher> matcher = regex ? std::make_shared<TRegexMatcher>(regex) : nullptr;
+    test.memberContentTest = [engine, member, matcher](const TMemberEntry &m) {
+        return member.Test(m, *engine, matcher.get());
+    };
+}
+
 // The read-ahead of a run with a content text, as the storage of its first start folder suits.
 TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<QByteArray> &queue, int readDepth)
 {
@@ -83,14 +118,16 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
         if (regex) {
             test->contentTest = MakeRegexContentTest(
                 regex, LineDecodingOf(EncodingOfItemIndex(criteria.encodingIndex), encodings),
-                criteria.encodingIndex == kAutomaticEncodingIndex, std::move(stopped));
+                criteria.encodingIndex == kAutomaticEncodingIndex, stopped);
         } else if (!criteria.term.isEmpty()) {
             TStreamSearch *borrowed = setup.threads == 1 ? searchComp : nullptr;
             std::shared_ptr<TStreamSearch> engine =
                 borrowed ? std::shared_ptr<TStreamSearch>(std::shared_ptr<void>(), borrowed) : nullptr;
             test->contentTest = MakeContentTest(criteria.term, criteria.encodingIndex, !criteria.caseSensitive,
-                                                encodings, engine, std::move(stopped));
+                                                encodings, engine, stopped);
         }
+        if (criteria.searchDocuments)
+            OpenDocuments(*test, criteria, encodings, regex, std::move(stopped));
         return test;
     };
     qint64 hits = 0;

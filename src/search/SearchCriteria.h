@@ -19,6 +19,9 @@ struct TSearchCriteria {
     bool includeSubdirs = true; // ChkIncludeSubdirs
     bool searchFolders = true;  // ChkSearchFolders
     bool caseSensitive = false; // ChkCaseSensitiv
+    // ChkSearchDocuments: the text of documents is searched and the members of archives are
+    // entries of their own (documents/). Off, every file is plain bytes.
+    bool searchDocuments = false;
     bool dateFromOn = false;    // ChkDateFrom / CbxDateFrom; a null date is the empty field
     QDate dateFrom;
     bool dateToOn = false; // ChkDateTo / CbxDateTo

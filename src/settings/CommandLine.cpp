@@ -143,6 +143,13 @@ TCommandLineResult ProcessCommandLine(const QList<QByteArray> &arguments, const 
             result.autoStart = true;
             continue;
         }
+        if (letter == 'Z') {
+            if (i == 0)
+                result.newProfile = true;
+            result.searchDocuments = true;
+            result.pathFromParameter = true;
+            continue;
+        }
         std::optional<QString> *field = letter == 'V'   ? &result.path
                                         : letter == 'D' ? &result.fileNames
                                         : letter == 'T' ? &result.term
@@ -182,9 +189,11 @@ QString CommandLineHelpText()
         "  -V:ORDNER     Verzeichnisse, durch \";\" getrennt\n"
         "  -D:MASKEN     Dateinamen-Masken, durch \";\" getrennt\n"
         "  -T:TEXT       zu suchender Inhalt\n"
+        "  -Z            auch in Dokumenten und Archiven suchen\n"
         "  -S            startet die Suche, sobald das Fenster angezeigt wird\n"
         "  -h, --help    zeigt diese Hilfe und beendet das Programm\n"
         "\n"
-        "Steht -V, -D oder -T an erster Stelle, beginnt das Programm mit leeren Suchkriterien.\n"
+        "Steht -V, -D, -T oder -Z an erster Stelle, beginnt das Programm mit leeren\n"
+        "Suchkriterien.\n"
         "Die Buchstaben der Schalter dürfen groß oder klein geschrieben werden.\n");
 }

@@ -48,6 +48,9 @@ struct TCommandLineResult {
     std::optional<QString> path;
     std::optional<QString> fileNames;
     std::optional<QString> term;
+    // -Z ticks ChkSearchDocuments ("Auch in Dokumenten und Archiven suchen"), like a field
+    // switch: in the first place it starts from cleared criteria.
+    bool searchDocuments = false;
 
     bool autoStart = false;         // FAutoStart
     bool pathFromParameter = false; // FPathFromParameter

@@ -71,7 +71,7 @@ const QStringList &ProfileKeys()
         "CbxPath",     "CbxFileName", "CbxExclude",  "CbxTerm",       "ChkRegex",  "CbxEncoding",
         "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom",
         "CbxDateTo",   "ChkSizeFrom", "ChkSizeTo",   "EdtSizeFrom",   "EdtSizeTo", "ActShowPreview",
-        "EdtCountSurroundingLines"};
+        "EdtCountSurroundingLines", "ChkSearchDocuments"};
     return keys;
 }
 
@@ -119,6 +119,7 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
     ReadBool(ini, "ChkIncludeSubdirs", c.includeSubdirs);
     ReadBool(ini, "ChkSearchFolders", c.searchFolders);
     ReadBool(ini, "ChkCaseSensitiv", c.caseSensitive);
+    ReadBool(ini, "ChkSearchDocuments", c.searchDocuments);
     ReadDate(ini, "CbxDateFrom", c.dateFrom, c.dateFromOn);
     ReadDate(ini, "CbxDateTo", c.dateTo, c.dateToOn);
     ReadBool(ini, "ChkDateFrom", c.dateFromOn);
@@ -152,6 +153,8 @@ void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
     ini.WriteString(kSection, "EdtSizeTo", c.sizeToText);
     ini.WriteBool(kSection, "ActShowPreview", c.showPreview);
     ini.WriteInteger(kSection, "EdtCountSurroundingLines", c.countSurroundingLines);
+    // Last, so a profile keeps the order of the keys older versions wrote; they ignore it.
+    ini.WriteBool(kSection, "ChkSearchDocuments", c.searchDocuments);
 }
 
 bool ProfileFileReadable(const QString &path)

@@ -105,6 +105,7 @@ private slots:
     void oneFileAsksAndReports();
     void fiveWithTwoUndeletable();
     void answerNoChangesNothing();
+    void membersOfArchivesAreRefused();
     void fileThenItsFolderOnDisk();
     void folderWithOtherFilesIsLeft();
     void folderAndSubfolderInOrder();
@@ -254,6 +255,26 @@ void TstDeleteFiles::oneFileAsksAndReports()
     QCOMPARE(dialogs.shown[1].buttons, TMessageButtons(mbOK));
     QCOMPARE(states, (QList<bool>{false, true}));
     QCOMPARE(list.Count(), 2); // the rows stay
+}
+
+// A file inside an archive cannot go alone: the whole run is refused with one message, before
+// any question, and nothing is deleted, not even the plain files selected with it.
+void TstDeleteFiles::membersOfArchivesAreRefused()
+{
+    TFakeDialogs dialogs;
+    TFakeTrash trash;
+    TResultList list;
+    list.AppendEntry(Row("/d/", "a.txt", false));
+    list.AppendEntry(Row("/d/ablage.zip//2024/", "rechnung.txt", false));
+    const auto result = DeleteFiles(nullptr, list, {0, 1}, {});
+    QVERIFY(!result.has_value());
+    QVERIFY(trash.calls.isEmpty());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].kind, mkError);
+    QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Löschen nicht möglich"));
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("\"/d/ablage.zip//2024/rechnung.txt\" liegt in einem Archiv und "
+                                                   "kann nicht einzeln gelöscht werden. Es wurde nichts gelöscht."));
+    QCOMPARE(dialogs.shown[0].buttons, TMessageButtons(mbOK));
 }
 
 void TstDeleteFiles::fiveWithTwoUndeletable()

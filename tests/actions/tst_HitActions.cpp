@@ -2,7 +2,10 @@
 // and printed for real into PDF files that poppler reads back.
 #include "actions/HitRows.h"
 #include "actions/ui/HitActions.h"
+#include "actions/ui/ResultListInteraction.h"
 #include "actions/ui/StyledDocument.h"
+#include "documents/DocumentFixtures.h"
+#include "documents/MemberAccess.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeDialogs.h"
 #include "platform/FakeFileDialogs.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -162,6 +166,51 @@ private slots:
         w.actions.OpenFileStd();
         QCOMPARE(launcher.launches.value(0).target, QByteArray("/b/b.txt"));
         QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    // A file inside an archive opens (and drags) as a copy in the private folder, which no
+    // name in the archive can leave; its folder action shows the archive.
+    void membersOpenAsPrivateCopiesAndShowTheirArchive()
+    {
+        TFakeLauncher launcher;
+        TFakeDialogs dialogs;
+        TempTree t;
+        t.File("ablage.tar", MakeArchive("ustar", "", {{"d/a.txt", "Inhalt A"}, {"../../boese.txt", "b\xC3\xB6se"}}));
+        const QByteArray archive = t.NativeRoot() + "ablage.tar";
+        Window w;
+        w.list.AppendEntry(HitRow(archive + "//d/", "a.txt"));
+        w.list.AppendEntry(HitRow(archive + "//../../", "boese.txt"));
+        w.list.AppendEntry(HitRow(archive + "//", "fehlt.txt"));
+        const QByteArray privateFolder = PrivateExtractFolder();
+        for (int row : {0, 1}) {
+            w.selection.clearSelection();
+            w.Select({row});
+            launcher.launches.clear();
+            w.actions.OpenFileStd();
+            w.actions.OpenFolder();
+            QCOMPARE(launcher.launches.size(), 2);
+            const QByteArray copy = launcher.launches[0].target;
+            QCOMPARE(launcher.launches[0].kind, TFakeLauncher::lkDocument);
+            QVERIFY2(copy.startsWith(privateFolder + "/") && !copy.contains("/../"), copy.constData());
+            QCOMPARE(ReadFile(copy), row == 0 ? QByteArray("Inhalt A") : QByteArray("b\xC3\xB6se"));
+            QCOMPARE(launcher.launches[1].kind, TFakeLauncher::lkFolder);
+            QCOMPARE(launcher.launches[1].target, archive);
+            QCOMPARE(launcher.launches[1].argument, t.NativeRoot());
+        }
+        std::unique_ptr<QMimeData> mime(BuildDragMimeData(w.list, {0}));
+        const QByteArray uris = mime->data(QStringLiteral("text/uri-list"));
+        QVERIFY2(uris.startsWith("file://" + privateFolder.toPercentEncoding("/")), uris.constData());
+        QCOMPARE(mime->text(), QString::fromUtf8(archive + "//d/a.txt"));
+        QVERIFY(dialogs.shown.isEmpty());
+
+        // A member that is not in the archive (any more) is told, nothing is opened.
+        w.selection.clearSelection();
+        w.Select({2});
+        launcher.launches.clear();
+        w.actions.OpenFileStd();
+        QVERIFY(launcher.launches.isEmpty());
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Entpacken nicht möglich"));
     }
 
     void folderHitOpensItsContainingFolder()

@@ -13,8 +13,8 @@ const QStringList kIdle = {"ActEraseHistory", "ActNewProfile",  "ActOpenProfile"
                            "ActSelectFolder", "ActSelectFolders", "ActStartSearch",  "CbxDateFrom",       "CbxDateTo",
                            "CbxEncoding",     "CbxExclude",     "CbxFileName",       "CbxPath",           "CbxTerm",
                            "ChkCaseSensitiv", "ChkDateFrom",    "ChkDateTo",         "ChkIncludeSubdirs", "ChkRegex",
-                           "ChkSearchFolders", "ChkSizeFrom",   "ChkSizeTo",         "EdtSizeFrom",       "EdtSizeTo",
-                           "MnuRecentProfiles", "PnlMain"};
+                           "ChkSearchDocuments", "ChkSearchFolders", "ChkSizeFrom",  "ChkSizeTo",         "EdtSizeFrom",
+                           "EdtSizeTo",       "MnuRecentProfiles", "PnlMain"};
 const QStringList kRows = {"ActCopySearchResult", "ActCopySearchResultIncludingPath", "ActPrintSearchResult",
                            "ActSaveSearchResult", "ActSelectAllFiles"};
 const QStringList kSel = {"ActCopyPath", "ActDeleteFiles", "ActOpenFileAlternative", "ActOpenFileStd",

@@ -99,6 +99,8 @@ private slots:
         QCOMPARE(d.Combo("CbxEncoding")->count(), 6); // the five pages and "Automatisch"
         QVERIFY(d.Find<QCheckBox>("ChkIncludeSubdirs")->isChecked() && d.Find<QCheckBox>("ChkSearchFolders")->isChecked());
         QVERIFY(!d.Find<QCheckBox>("ChkCaseSensitiv")->isChecked() && !d.Find<QCheckBox>("ChkDateFrom")->isChecked() && !d.Find<QCheckBox>("ChkSizeTo")->isChecked());
+        QCOMPARE(d.Find<QCheckBox>("ChkSearchDocuments")->text(), QStringLiteral("Auch in Dokumenten und Archiven suchen"));
+        QVERIFY(!d.Find<QCheckBox>("ChkSearchDocuments")->isChecked());
         QVERIFY(d.Find<TDateEdit>("CbxDateFrom")->date().isNull() && d.Find<TDateEdit>("CbxDateTo")->text().isEmpty());
         QVERIFY(d.Action("ActShowPreview")->isChecked() && d.Find<QCheckBox>("ChkPreview")->isChecked());
         QCOMPARE(d.Find<QSpinBox>("EdtCountSurroundingLines")->value(), 0);

@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,4 +60,40 @@ TEST(CliJson, BytesThatAreNotUtf8AreReadableAndExact)
             EXPECT_EQ(QByteArray::fromBase64(o.value("path_base64").toString().toLatin1()), c.bytes);
         }
     }
+}
+
+TEST(CliJson, LineRecordsNameThePageOfAPdfLineOnly)
+{
+    std::FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        TCliOutput out(file);
+        TJsonLinePrinter printer(out, TEncodingContext::FromLocale());
+        const TTextRange found[] = {{0, 5}};
+        TFoundLine pdfLine;
+        pdfLine.path = "/srv/bericht.pdf";
+        pdfLine.number = 12;
+        pdfLine.text = "Alpha im Bericht";
+        pdfLine.length = pdfLine.text.size();
+        pdfLine.occurrences = found;
+        pdfLine.page = 3;
+        TFoundLine textLine = pdfLine;
+        textLine.path = "/srv/notiz.txt";
+        textLine.page = 0;
+        printer.FoundLine(pdfLine);
+        printer.FoundLine(textLine);
+    }
+    std::rewind(file);
+    QByteArray written;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        written.append(buffer, qsizetype(n));
+    std::fclose(file);
+    const QList<QByteArray> records = written.trimmed().split('\n');
+    ASSERT_EQ(records.size(), 2);
+    const QJsonObject pdf = Parsed(records[0]), text = Parsed(records[1]);
+    EXPECT_EQ(pdf.value("page").toInt(), 3);
+    EXPECT_EQ(pdf.value("line_number").toInt(), 12);
+    EXPECT_FALSE(text.contains("page"));
+    EXPECT_EQ(text.value("text").toString(), QStringLiteral("Alpha im Bericht"));
 }

@@ -28,6 +28,10 @@ TEST(CliOptions, Table)
              return !o.criteria.includeSubdirs && !o.criteria.searchFolders && o.nulTerminated && o.list &&
                     o.reverse && o.count && o.criteria.caseSensitive;
          }},
+        {"documents short and long", {"-z", "/a"}, [](O o) { return o.criteria.searchDocuments; }},
+        {"documents long", {"--dokumente", "/a"},
+         [](O o) { return o.criteria.searchDocuments && o.given.testFlag(cfSearchDocuments); }},
+        {"documents off by default", {"/a"}, [](O o) { return !o.criteria.searchDocuments; }},
         {"sort column", {"-s", "date", "/a"}, [](O o) { return o.sortColumn == 4; }},
         {"sizes tick their limits", {"--size-from", "0", "--size-to", "9223372036854775807", "/a"}, [](O o) {
              return o.criteria.sizeFromOn && o.criteria.sizeFromText == "0" && o.criteria.sizeToOn &&

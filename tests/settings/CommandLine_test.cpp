@@ -45,6 +45,7 @@ struct Expect {
     bool autoStart = false;
     bool pathFromParameter = false;
     QStringList errors;
+    bool documents = false;
 };
 
 void ExpectField(const std::optional<QString> &field, const char *expected, const char *what)
@@ -91,6 +92,10 @@ TEST(CommandLine, SwitchesFolderArgumentAndProfileLookup)
          {.path = "/b", .autoStart = true, .pathFromParameter = true}},
         {"blanks in the text are kept", Args({"-T: zwei Wörter "}),
          {.newProfile = true, .term = " zwei Wörter ", .pathFromParameter = true}},
+        {"-Z alone ticks documents and starts from cleared criteria", Args({"-Z"}),
+         {.newProfile = true, .pathFromParameter = true, .documents = true}},
+        {"-z after a profile keeps the profile", Args({"-P:Rechnungen", "-z"}),
+         {.profile = "/cfg/Rechnungen.zvp", .pathFromParameter = true, .documents = true}},
         {"a single -x does nothing", Args({"-x"}), {}},
         {"a single long option does nothing", Args({"--verbose"}), {}},
         {"-P without colon is no switch", Args({"-Pfoo"}), {}},
@@ -128,6 +133,7 @@ TEST(CommandLine, SwitchesFolderArgumentAndProfileLookup)
         EXPECT_EQ(r.autoStart, c.expect.autoStart);
         EXPECT_EQ(r.pathFromParameter, c.expect.pathFromParameter);
         EXPECT_EQ(r.errors, c.expect.errors);
+        EXPECT_EQ(r.searchDocuments, c.expect.documents);
     }
 }
 

@@ -18,6 +18,7 @@ inline TSearchCriteria Full()
     c.includeSubdirs = false;
     c.searchFolders = false;
     c.caseSensitive = true;
+    c.searchDocuments = true;
     c.dateFromOn = true;
     c.dateFrom = QDate(2024, 2, 29);
     c.dateToOn = true;
@@ -37,7 +38,7 @@ inline void PrintTo(const TSearchCriteria &c, std::ostream *os)
     *os << "{path=" << c.path.toStdString() << " names=" << c.fileNames.toStdString()
         << " exclude=" << c.excludeNames.toStdString() << " regex=" << c.regex
         << " term=" << c.term.toStdString() << " enc=" << c.encodingIndex << " sub=" << c.includeSubdirs
-        << " folders=" << c.searchFolders << " case=" << c.caseSensitive << " from=" << c.dateFromOn << '/'
+        << " folders=" << c.searchFolders << " case=" << c.caseSensitive << " docs=" << c.searchDocuments << " from=" << c.dateFromOn << '/'
         << c.dateFrom.toString(Qt::ISODate).toStdString() << " to=" << c.dateToOn << '/'
         << c.dateTo.toString(Qt::ISODate).toStdString() << " size=" << c.sizeFromOn << '/'
         << c.sizeFromText.toStdString() << ".." << c.sizeToOn << '/' << c.sizeToText.toStdString()

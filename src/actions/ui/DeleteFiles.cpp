@@ -30,6 +30,10 @@ std::optional<TDeletionResult> DeleteFiles(QWidget *parent, const TResultList &l
                                            const TDeleteHooks &hooks)
 {
     const TDeletionPlan plan = CollectDeletion(list, rows);
+    if (!plan.members.isEmpty()) {
+        Dialogs().MessageBox(parent, mkError, MemberDeletionHeading(), MemberDeletionText(plan.members), mbOK);
+        return std::nullopt;
+    }
     if (plan.Total() == 0)
         return std::nullopt;
     if (Dialogs().MessageBox(parent, mkConfirmation, DeleteQuestionHeading(plan.Total()),

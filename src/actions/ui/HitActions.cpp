@@ -1,6 +1,8 @@
 #include "actions/ui/HitActions.h"
 
 #include "actions/ui/StyledDocument.h"
+#include "documents/MemberAccess.h"
+#include "documents/MemberPath.h"
 #include "platform/Programs.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
@@ -70,10 +72,28 @@ const ResultEntry *THitActions::CurrentEntry() const
     return row < 0 ? nullptr : &m_list.Entry(row);
 }
 
+QByteArray THitActions::OpenablePath(const ResultEntry &entry) const
+{
+    const QByteArray path = entry.NativePath();
+    if (!IsMemberPath(path))
+        return path;
+    const QByteArray copy = ExtractMember(path, TDocumentLimits());
+    if (copy.isEmpty())
+        Dialogs().MessageBox(m_owner, mkError, QStringLiteral("Entpacken nicht möglich"),
+                             QStringLiteral("\"%1\" konnte nicht aus dem Archiv entpackt werden. Der Grund steht im "
+                                            "Protokoll.")
+                                 .arg(PathToText(path)),
+                             mbOK);
+    return copy;
+}
+
 void THitActions::OpenFileStd()
 {
-    if (const ResultEntry *e = CurrentEntry())
-        Launcher().OpenDocument(e->NativePath());
+    if (const ResultEntry *e = CurrentEntry()) {
+        const QByteArray path = OpenablePath(*e);
+        if (!path.isEmpty())
+            Launcher().OpenDocument(path);
+    }
 }
 
 void THitActions::OpenFileAlternative(const QString &alternativeProgram)
@@ -98,10 +118,13 @@ void THitActions::OpenFileAlternative(const QString &alternativeProgram)
     const ResultEntry *e = CurrentEntry();
     if (!e)
         return;
+    const QByteArray path = OpenablePath(*e);
+    if (path.isEmpty())
+        return;
     // The full path is one argument, whatever it holds.
     // A program that exists but cannot be started (not a program at all, say) is told, not
     // passed over in silence.
-    const int error = Launcher().StartProgram(program, e->NativePath());
+    const int error = Launcher().StartProgram(program, path);
     if (error != 0) {
         const QString message = QStringLiteral("Die alternative Anwendung \"%1\" konnte nicht gestartet werden: %2")
                                     .arg(alternativeProgram, SystemErrorText(error));
@@ -112,8 +135,17 @@ void THitActions::OpenFileAlternative(const QString &alternativeProgram)
 
 void THitActions::OpenFolder()
 {
-    if (const ResultEntry *e = CurrentEntry())
-        Launcher().ShowInFolder(e->NativePath(), e->nativeFolder);
+    const ResultEntry *e = CurrentEntry();
+    if (!e)
+        return;
+    // A file inside an archive: the archive is shown in its folder.
+    const QByteArray path = e->NativePath();
+    if (IsMemberPath(path)) {
+        const QByteArray archive = SplitMemberPath(path).front();
+        Launcher().ShowInFolder(archive, archive.left(archive.lastIndexOf('/') + 1));
+        return;
+    }
+    Launcher().ShowInFolder(path, e->nativeFolder);
 }
 
 void THitActions::LVFilesDblClick(const QModelIndex &index, bool alternativeChosen, const QString &alternativeProgram)

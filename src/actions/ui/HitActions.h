@@ -54,6 +54,9 @@ public:
 
 private:
     const ResultEntry *CurrentEntry() const;
+    // The path a program is given for the entry: its own, or for a file inside an archive the
+    // copy extracted into the private folder (empty, after a message, when that failed).
+    QByteArray OpenablePath(const ResultEntry &entry) const;
     // Runs an action that may fail: its error goes into the standard error box.
     template <class F> void Guarded(F &&action);
 

@@ -1,5 +1,8 @@
 #include "actions/ui/ResultListInteraction.h"
 
+#include "documents/MemberAccess.h"
+#include "documents/MemberPath.h"
+
 #include "actions/ui/DeleteFiles.h"
 #include "platform/ui/AppChooser.h"
 #include "search/ResultList.h"
@@ -35,7 +38,12 @@ QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows)
     for (int row : rows) {
         if (row < 0 || row >= list.Count())
             continue;
-        paths.append(list.Entry(row).NativePath());
+        // A file inside an archive is dropped as its extracted copy (in the private folder);
+        // the text keeps the member's notation. One that cannot be extracted is left out.
+        QByteArray path = list.Entry(row).NativePath();
+        if (IsMemberPath(path) && (path = ExtractMember(path, TDocumentLimits())).isEmpty())
+            continue;
+        paths.append(path);
         texts.append(list.Entry(row).FullPath());
     }
     auto *mime = new QMimeData;

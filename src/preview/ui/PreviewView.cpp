@@ -174,11 +174,13 @@ void TPreviewWriter::AppendHeader(const QString &path)
     m_cursor.insertText(path + QLatin1Char(':'), m_header);
 }
 
-void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line)
+void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line, int page)
 {
     if (m_superseded)
         return;
     NewLine();
+    if (page > 0)
+        m_cursor.insertText(QString::fromLatin1(FoundLinePagePrefix(page)), m_number);
     // The first seven characters are bold blue: "%6d:" up to six digits, the digits alone
     // from seven on.
     const QString prefix = QString::fromLatin1(FoundLinePrefix(number));
@@ -216,7 +218,7 @@ bool TPreviewWriter::FoundLine(const TFoundLine &line)
 {
     if (m_superseded)
         return false;
-    AppendLine(line.number, ShownFoundLine(line, m_encodings));
+    AppendLine(line.number, ShownFoundLine(line, m_encodings), line.page);
     if (++m_pending % kLinesPerCheck != 0 || !m_processMessages || m_sinceMessages.elapsed() < kMessagesEveryMs)
         return true;
     return ProcessMessages();

@@ -61,7 +61,8 @@ public:
     // followed by the grey mark " … [Zeile gekürzt: N Zeichen]" with the line's length: the
     // text view lays out a line as one piece, and one line of megabytes would freeze it.
     // Occurrences in the shown part are marked as usual, and every occurrence counts.
-    void AppendLine(qint64 number, const TShownLine &line);
+    // page: a PDF's page, shown before the number; 0 for other files.
+    void AppendLine(qint64 number, const TShownLine &line, int page = 0);
 
     static constexpr qsizetype kMaxShownLineLength = 4000;
 

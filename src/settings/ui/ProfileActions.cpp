@@ -240,7 +240,7 @@ void TProfileActions::ApplyCommandLine(const TCommandLineResult &commandLine)
         ActNewProfileExecute();
     if (commandLine.profileGiven)
         SetProfileName(commandLine.profileName);
-    if (commandLine.path || commandLine.fileNames || commandLine.term) {
+    if (commandLine.path || commandLine.fileNames || commandLine.term || commandLine.searchDocuments) {
         TSearchCriteria criteria = m_host.ReadCriteria();
         if (commandLine.path)
             criteria.path = *commandLine.path;
@@ -248,6 +248,8 @@ void TProfileActions::ApplyCommandLine(const TCommandLineResult &commandLine)
             criteria.fileNames = *commandLine.fileNames;
         if (commandLine.term)
             criteria.term = *commandLine.term;
+        if (commandLine.searchDocuments)
+            criteria.searchDocuments = true;
         m_host.WriteCriteria(criteria);
     }
 }

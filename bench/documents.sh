@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The search in documents and archives against ugrep: archives (240 ZIP and tar.gz of text
+# files) against `ugrep -z -l -F`, PDFs (300) against ugrep with pdftotext as its filter, both on
+# all cores. The hit lists are checked against the corpus manifest first (ugrep's
+# "archive{member}" read as the program's "archive//member"), then everything is timed in one
+# hyperfine run and the ratios printed; then the peak memory over a 2 GB archive and the time
+# a nested ZIP bomb takes.
+#
+#   bench/documents.sh [CORPUS_DIR]     (default bench/out/documents; built when missing)
+#   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 3)
+#   needs: apt-get install hyperfine ugrep poppler-utils
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+corpus=${1:-$here/out/documents}
+cli=${ZOLVFIND_CLI:-$repo/build/zolvfind-cli}
+runs=${RUNS:-3}
+out=$here/out
+mkdir -p "$out"
+needle=Zolvdokument
+
+[ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
+python3 "$here/make-documents.py" "$corpus" # makes only the parts that are missing
+echo "Korpus: $(du -sh --exclude=big "$corpus" | cut -f1) ohne das große Archiv"
+
+# --- Correctness first. ---
+fail=0
+rel() { while IFS= read -r p; do printf '%s\n' "${p#"$corpus"/}"; done | LC_ALL=C sort; }
+ugrep_rel() { sed -e 's/{\(.*\)}$/\/\/\1/' | rel; }
+check() { # label expected-file actual-lines
+    if diff "$2" <(printf '%s' "$3") >/dev/null; then
+        echo "ok: $1 ($(wc -l < "$2") Treffer)"
+    else
+        echo "FALSCH: $1 weicht von $(basename "$2") ab" >&2
+        fail=1
+    fi
+}
+check "zolvfind-cli -z, Archive" "$corpus/manifest/archives.txt" "$("$cli" -z -c -t "$needle" "$corpus/archives" | rel)"
+check "ugrep -z, Archive" "$corpus/manifest/archives.txt" "$(ugrep -z -r -l -F "$needle" "$corpus/archives" | ugrep_rel)"
+check "zolvfind-cli -z, PDF" "$corpus/manifest/pdf.txt" "$("$cli" -z -c -t "$needle" "$corpus/pdf" | rel)"
+check "ugrep --filter pdftotext, PDF" "$corpus/manifest/pdf.txt" \
+    "$(ugrep -r -l -F --filter='pdf:pdftotext % -' "$needle" "$corpus/pdf" | rel)"
+[ "$fail" = 0 ] || exit 1
+
+# --- Timing: one hyperfine run, warm cache, output to a pipe. ---
+q() { printf '%q' "$1"; }
+hyperfine --runs "$runs" --warmup 1 --style basic -i --output=pipe \
+    --export-markdown "$out/documents.md" --export-json "$out/documents.json" \
+    -n "zolv archives" "$(q "$cli") -z -c -t $needle $(q "$corpus/archives")" \
+    -n "ugrep archives" "ugrep -z -r -l -F $needle $(q "$corpus/archives")" \
+    -n "zolv pdf" "$(q "$cli") -z -c -t $needle $(q "$corpus/pdf")" \
+    -n "ugrep pdf" "ugrep -r -l -F --filter='pdf:pdftotext % -' $needle $(q "$corpus/pdf")" \
+    -n "zolv office" "$(q "$cli") -z -c -t $needle $(q "$corpus/office")" \
+    -n "zolv bomb" "$(q "$cli") -z -t $needle $(q "$corpus/bomb")"
+
+python3 - "$out/documents.json" <<'PY'
+import json, sys
+r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
+print("\nVerhältnis (Mittelwert zolvfind-cli / ugrep), alle Kerne:")
+for name, goal in (("archives", "<= 1.0"), ("pdf", "<= 0.8")):
+    a, b = r[f"zolv {name}"], r[f"ugrep {name}"]
+    print(f"  {name:9s} {a / b:.2f}  ({a*1000:.0f} ms / {b*1000:.0f} ms)  Ziel {goal}")
+print(f"  ZIP-Bombe {r['zolv bomb']*1000:.0f} ms  Ziel < 2000 ms")
+print(f"  Office (200 DOCX/ODT) {r['zolv office']*1000:.0f} ms")
+PY
+
+peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
+echo "Höchster Speicherbedarf (KB) über $(du -h "$corpus/big/gross.tar" | cut -f1) Archiv:" \
+     "$(peak "$cli" -z -c -t "$needle" "$corpus/big")  Ziel < 65536"

@@ -1,0 +1,141 @@
+#include "documents/DocumentSearch.h"
+
+#include "content/EncodingDetection.h"
+#include "content/StreamSearch.h"
+#include "documents/MemberPath.h"
+#include "documents/MemberStream.h"
+#include "documents/PdfText.h"
+#include "platform/DirListing.h"
+#include "support/Errors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+bool ReadDocumentLines(TDocumentKind kind, const QByteArray &path, const TDocumentLimits &limits,
+                       TDocumentLines &lines)
+{
+    if (kind == TDocumentKind::Pdf)
+        return ReadPdfLines(path, limits, lines);
+    TArchiveReader reader(limits, TArchiveFormat::Container, path);
+    if (!reader.OpenFile(AT_FDCWD, path.constData()))
+        return false;
+    return ReadContainerLines(reader, kind, lines);
+}
+
+bool ReadMemberDocumentLines(TDocumentKind kind, TArchiveReader &reader, TDocumentLines &lines)
+{
+    const QByteArray where = reader.CurrentPath();
+    if (kind == TDocumentKind::Pdf)
+        return ReadPdfMemberLines(reader, where, reader.Limits(), lines);
+    TArchiveReader inner(reader.Limits(), TArchiveFormat::Container, where);
+    if (!inner.OpenNested(reader))
+        return false;
+    return ReadContainerLines(inner, kind, lines);
+}
+
+namespace {
+
+bool WalkMembers(TArchiveReader &reader, const TMemberVisit &visit)
+{
+    TArchiveMember m;
+    while (reader.Next(m)) {
+        TMemberEntry e;
+        SplitMemberFolder(reader.CurrentPath(), e.folder, e.name);
+        e.size = std::max<qint64>(m.size, 0);
+        e.mtimeMs = m.mtimeMs;
+        e.kind = DocumentKindOfName(e.name);
+        e.reader = &reader;
+        if (!visit(e))
+            return false;
+        if (IsArchiveKind(e.kind)) {
+            TArchiveReader inner(reader.Limits(),
+                                 e.kind == TDocumentKind::Archive ? TArchiveFormat::Archive : TArchiveFormat::Compressed,
+                                 reader.CurrentPath());
+            inner.SetSingleMember(CompressedMemberName(e.name), e.mtimeMs);
+            if (inner.OpenNested(reader) && !WalkMembers(inner, visit))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool WalkArchiveMembers(TDocumentKind kind, int dirFd, const char *name, const QByteArray &path, qint64 mtimeMs,
+                        const TDocumentLimits &limits, const TMemberVisit &visit)
+{
+    if (!IsArchiveKind(kind))
+        return true;
+    TArchiveReader reader(limits, kind == TDocumentKind::Archive ? TArchiveFormat::Archive : TArchiveFormat::Compressed,
+                          path);
+    const qsizetype slash = path.lastIndexOf('/');
+    reader.SetSingleMember(CompressedMemberName(path.sliced(slash + 1)), mtimeMs);
+    if (!reader.OpenFile(dirFd, name))
+        return true;
+    return WalkMembers(reader, visit);
+}
+
+bool TMemberContentTest::Test(const TMemberEntry &member, TStreamSearch &engine, TRegexMatcher *regexMatcher) const
+{
+    if (term.isEmpty() || IsArchiveKind(member.kind))
+        return false;
+    if (IsDocumentKind(member.kind)) {
+        TDocumentLines lines;
+        ReadMemberDocumentLines(member.kind, *member.reader, lines);
+        return LinesMatch(lines, regex ? TTextMatcher(regex) : TTextMatcher(term, caseSensitive));
+    }
+    TMemberStream stream(*member.reader, member.reader->Current().size);
+    if (regex && regexMatcher) {
+        try {
+            return StreamHoldsMatch(stream, *regexMatcher, decoding, autoDetect, QString::fromUtf8(member.name));
+        } catch (const EZolvError &) {
+            return false; // the member's read failed: logged by the reader
+        }
+    }
+    engine.SetStream(&stream);
+    bool found = false;
+    try {
+        TStreamEncoding readAs = encoding;
+        if (autoDetect) {
+            // The first bytes stay in the stream's buffer for the search that follows.
+            char scratch[kDetectionBlock];
+            const char *data = nullptr;
+            const qint64 n = stream.ReadBlock(0, kDetectionBlock, scratch, data);
+            readAs = DetectEncoding(QByteArrayView(data, qsizetype(std::max<qint64>(n, 0)))).encoding;
+        }
+        found = engine.FindFirst(term, 0, readAs, caseSensitive ? ssoCaseSens : 0);
+    } catch (const EZolvError &) {
+        found = false; // the member's read failed: logged by the reader
+    }
+    engine.SetStream(nullptr);
+    return found;
+}
+
+bool LinesMatch(const TDocumentLines &lines, const TTextMatcher &matcher)
+{
+    for (const TTextLine &line : lines)
+        if (matcher.Matches(line.text))
+            return true;
+    return false;
+}
+
+TFileContentTest WithDocumentText(TFileContentTest plain, TTextMatcher matcher, const TDocumentLimits &limits)
+{
+    return [plain = std::move(plain), matcher = std::move(matcher), limits](TDirListing &entry,
+                                                                           const QByteArray &folder) {
+        const TDocumentKind kind = DocumentKindOfName(entry.Name());
+        if (!IsDocumentKind(kind))
+            return plain(entry, folder);
+        // Only regular files are read: pdftotext would wait on a named pipe until its time ran out.
+        struct stat st;
+        if (!entry.IsKnownRegularFile() &&
+            (::fstatat(entry.DirFd(), entry.Name().toByteArray().constData(), &st, 0) != 0 || !S_ISREG(st.st_mode)))
+            return false;
+        QByteArray path;
+        path.reserve(folder.size() + entry.Name().size());
+        path.append(folder).append(entry.Name());
+        TDocumentLines lines;
+        ReadDocumentLines(kind, path, limits, lines);
+        return LinesMatch(lines, matcher);
+    };
+}

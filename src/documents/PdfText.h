@@ -1,0 +1,26 @@
+#pragma once
+// The text layer of a PDF, page by page, from pdftotext (poppler-utils) run as a program of its
+// own: a hostile or broken PDF can crash or hang only that process. It gets the path's exact
+// bytes as one argument (no shell), or a member's data on its standard input; its text comes
+// through a pipe; it is stopped after the time limit, or when its text grows over the limit.
+// A failure is one log line ("… übersprungen: …") and gives no text.
+#include "documents/DocumentText.h"
+
+#include <QByteArray>
+
+struct TDocumentLimits;
+class TArchiveReader;
+
+// The program run for PDFs: "pdftotext" looked up in PATH unless a test sets another.
+void SetPdfToTextProgram(const QByteArray &program);
+QByteArray PdfToTextProgram();
+
+// The PDF at path (exact bytes, relative to the working folder unless absolute). Lines carry
+// their page number, from 1; a page's end is the form feed pdftotext writes after it.
+bool ReadPdfLines(const QByteArray &path, const TDocumentLimits &limits, TDocumentLines &lines);
+// The PDF that is the reader's current member; where names it in the log.
+bool ReadPdfMemberLines(TArchiveReader &member, const QByteArray &where, const TDocumentLimits &limits,
+                        TDocumentLines &lines);
+
+// pdftotext's output split into lines with their pages (exposed for the tests).
+void SplitPdfText(QByteArrayView text, TDocumentLines &lines);
