@@ -50,6 +50,11 @@ public:
     void FitColumns();
     // Scrolls the list back to its first column and row.
     void ScrollToStart();
+    // Rows as high as their text, or in touch mode as high as a fingertip needs.
+    void SetTouchRows(bool touch);
+    int RowHeight() const;
+    // The panel's height when its list shows Rows whole rows: tool row, column header, rows.
+    int HeightForRows(int rows) const;
     bool HasSelection() const;
     QItemSelectionModel *Selection() const;
     // Freezes the list's painting for a run without live results, and thaws it.
@@ -102,6 +107,7 @@ private:
     void SpreadColumns();
 
     TResultTableView *LVFiles;
+    QToolBar *m_bar;
     TResultList *m_results;
     // Set by ConnectHitActions.
     std::unique_ptr<THitActions> m_hitActions;
