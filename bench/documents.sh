@@ -28,7 +28,7 @@ fail=0
 rel() { while IFS= read -r p; do printf '%s\n' "${p#"$corpus"/}"; done | LC_ALL=C sort; }
 ugrep_rel() { sed -e 's/{\(.*\)}$/\/\/\1/' | rel; }
 check() { # label expected-file actual-lines
-    if diff "$2" <(printf '%s' "$3") >/dev/null; then
+    if diff "$2" <(printf '%s\n' "$3") >/dev/null; then
         echo "ok: $1 ($(wc -l < "$2") Treffer)"
     else
         echo "FALSCH: $1 weicht von $(basename "$2") ab" >&2
