@@ -40,6 +40,7 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
 {
     setObjectName(QStringLiteral("FrmMain"));
     InitResources();
+    ListOpenMenusAsApplicationChildren();
     SetBusyCursorHandler(WaitCursorOn, WaitCursorOff);
     FResults = new TResultList(this);
     CreateActions(this);
@@ -114,6 +115,7 @@ void TFrmMain::ConnectHandlers()
         {ActOpenFileAlternative, &TFrmMain::ActOpenFileAlternativeExecute},
         {ActOpenFolder, &TFrmMain::ActOpenFolderExecute},
         {ActCopyPath, &TFrmMain::ActCopyPathExecute},
+        {ActCopyFiles, &TFrmMain::ActCopyFilesExecute},
         {ActSaveSearchResult, &TFrmMain::ActSaveSearchResultExecute},
         {ActPrintSearchResult, &TFrmMain::ActPrintSearchResultExecute},
         {ActCopySearchResult, &TFrmMain::ActCopySearchResultExecute},
@@ -279,6 +281,7 @@ void TFrmMain::UpdateControlStates(bool idle)
     TControlState state;
     state.idle = idle;
     state.selection = PnlFileList->HasSelection();
+    state.fileSelection = state.selection && PnlFileList->HasFileSelection();
     state.rows = FResults->Count() > 0;
     state.preview = PnlPreview->HasPreview();
     state.modified = FProfiles->Actions().Modified();
@@ -326,9 +329,14 @@ void TFrmMain::LVFilesColumnClick(int column) { PnlFileList->LVFilesColumnClick(
 void TFrmMain::LVFilesSelectItem(bool selected)
 {
     // While select-all selects row after row nothing happens; it analyses once at its end.
-    // Deselecting leaves the preview as it is.
-    if (!FInSelecting && selected)
+    // Deselecting leaves the preview as it is, but what the actions apply to may be gone:
+    // the last selected row, or the last file on disk beside members of archives.
+    if (FInSelecting)
+        return;
+    if (selected)
         AnalyzeSelectedFiles();
+    else if (FIdle)
+        UpdateControlStates(true);
 }
 
 void TFrmMain::EdtCountSurroundingLinesPropertiesChange()
@@ -356,6 +364,7 @@ void TFrmMain::ActOpenFileAlternativeExecute() { PnlFileList->ActOpenFileAlterna
 void TFrmMain::ActOpenFolderExecute() { PnlFileList->ActOpenFolderExecute(); }
 void TFrmMain::LVFilesDblClick(const QModelIndex &index) { PnlFileList->LVFilesDblClick(index); }
 void TFrmMain::ActCopyPathExecute() { PnlFileList->ActCopyPathExecute(); }
+void TFrmMain::ActCopyFilesExecute() { PnlFileList->ActCopyFilesExecute(); }
 void TFrmMain::ActSaveSearchResultExecute() { PnlFileList->ActSaveSearchResultExecute(); }
 void TFrmMain::ActPrintSearchResultExecute() { PnlFileList->ActPrintSearchResultExecute(); }
 void TFrmMain::ActCopySearchResultExecute() { PnlFileList->ActCopySearchResultExecute(); }

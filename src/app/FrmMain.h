@@ -94,6 +94,7 @@ public:
     void ActOpenFolderExecute();
     void LVFilesDblClick(const QModelIndex &index);
     void ActCopyPathExecute();
+    void ActCopyFilesExecute();
     void ActSaveSearchResultExecute();
     void ActPrintSearchResultExecute();
     void ActCopySearchResultExecute();

@@ -107,7 +107,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(false);
     FitColumns();
-    LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles);
+    LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles, a.ActCopyFiles);
     LVFiles->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &TResultPanel::LVFilesColumnClick);
     // A column edge dragged by the user: the columns keep the user's widths from now on.
@@ -192,6 +192,11 @@ void TResultPanel::SetSort(int column, TSortDirection direction)
 void TResultPanel::SortNow() { m_results->Sort(m_sortColumn, m_sortDirection); }
 
 bool TResultPanel::HasSelection() const { return LVFiles->selectionModel()->hasSelection(); }
+
+bool TResultPanel::HasFileSelection() const
+{
+    return SelectionHoldsFileOnDisk(*m_results, *LVFiles->selectionModel());
+}
 
 QItemSelectionModel *TResultPanel::Selection() const { return LVFiles->selectionModel(); }
 
@@ -306,21 +311,41 @@ void TResultPanel::ConnectContextMenu()
     };
     menu.openFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.OpenFolder(); }); };
     menu.copyFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.CopyPath(); }); };
+    // Copying files takes the selection when the row is part of it, as a file manager does:
+    // a right click on one of several marked files copies them all.
+    menu.copyFiles = [this](int row) {
+        if (LVFiles->selectionModel()->isRowSelected(row, QModelIndex()))
+            m_hitActions->CopyFiles();
+        else
+            ForRow(row, [](THitActions &a) { a.CopyFiles(); });
+    };
     menu.copyPath = [this](int row) {
         if (row >= 0 && row < m_results->Count())
             Clipboard().SetText(m_results->Entry(row).FullPath());
     };
     menu.moveToTrash = [this](int row) { DeleteRows({row}); };
     LVFiles->SetHitMenuActions(std::move(menu));
-    LVFiles->SetMenuShower([this](QMenu &shown, int, const QPoint &at) {
+    LVFiles->SetMenuShower([this](QMenu &shown, int row, const QPoint &at) {
         // While a search, an analysis or a deletion holds the window the entries stay in
         // the menu but do nothing, as the toolbar's buttons do; deleting or opening from
         // inside a running search would act on a list that is still growing.
         if (!m_run->FIdle)
             for (QAction *entry : shown.actions())
                 entry->setEnabled(false);
+        // Members of archives alone are nothing a file manager could paste.
+        if (QAction *copy = shown.findChild<QAction *>(QStringLiteral("MnuCopyFiles")))
+            copy->setEnabled(copy->isEnabled() && CopiesFileOnDisk(row));
         shown.exec(at);
     });
+}
+
+bool TResultPanel::CopiesFileOnDisk(int row) const
+{
+    if (row < 0 || row >= m_results->Count())
+        return false;
+    if (LVFiles->selectionModel()->isRowSelected(row, QModelIndex()))
+        return HasFileSelection();
+    return IsOnDisk(m_results->Entry(row));
 }
 
 void TResultPanel::ForRow(int row, const std::function<void(THitActions &)> &action)
@@ -346,6 +371,8 @@ void TResultPanel::LVFilesDblClick(const QModelIndex &index)
 }
 
 void TResultPanel::ActCopyPathExecute() { m_hitActions->CopyPath(); }
+
+void TResultPanel::ActCopyFilesExecute() { m_hitActions->CopyFiles(); }
 
 void TResultPanel::ActSaveSearchResultExecute() { m_hitActions->SaveSearchResult(); }
 

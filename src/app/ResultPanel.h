@@ -56,6 +56,8 @@ public:
     // The panel's height when its list shows Rows whole rows: tool row, column header, rows.
     int HeightForRows(int rows) const;
     bool HasSelection() const;
+    // Whether a selected row is a file or folder on disk (not a member of an archive).
+    bool HasFileSelection() const;
     QItemSelectionModel *Selection() const;
     // Freezes the list's painting for a run without live results, and thaws it.
     void SetUpdatesEnabled(bool enabled);
@@ -77,6 +79,7 @@ public:
     void ActOpenFolderExecute();
     void LVFilesDblClick(const QModelIndex &index);
     void ActCopyPathExecute();
+    void ActCopyFilesExecute();
     void ActSaveSearchResultExecute();
     void ActPrintSearchResultExecute();
     void ActCopySearchResultExecute();
@@ -100,6 +103,9 @@ protected:
 private:
     // Runs one of the hit actions on that row alone, whether or not it is selected.
     void ForRow(int row, const std::function<void(THitActions &)> &action);
+    // Whether the menu's "Kopieren" on that row would copy a file on disk: the selection's
+    // when the row is part of it, else the row's own.
+    bool CopiesFileOnDisk(int row) const;
     // Asks, deletes the rows' paths and reports; the rows stay in the list.
     void DeleteRows(const std::vector<int> &rows);
     void ConnectContextMenu();
