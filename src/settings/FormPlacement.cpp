@@ -64,6 +64,8 @@ int FirstStartListShare(int shared, TPaneNeeds needs)
         return kDefaultListShare;
     const qint64 first = qMax(0, needs.first), second = qMax(0, needs.second);
     qint64 list = qint64(shared) * kDefaultListShare / 1000;
+    if (list >= first && shared - list >= second)
+        return kDefaultListShare;
     if (first + second > shared) {
         list = first + second > 0 ? qint64(shared) * first / (first + second) : list;
     } else {
