@@ -45,8 +45,8 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
     FResults = new TResultList(this);
     CreateActions(this);
     CreateParts();
-    resize(746, 543);
-    setMinimumSize(700, 200);
+    resize(kDesignedClientWidth, kDesignedClientHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     FControlTargets.Resolve(*this);
     ConnectHandlers();
     SwallowUnboundAltLetters(this);
@@ -61,6 +61,8 @@ void TFrmMain::CreateParts()
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The parts meet edge to edge in touch mode too; the room a finger needs is within them.
+    SetTouchSpacing(layout, 0);
     Ribbon = new TRibbon(*this, FSmallIcon, FLargeIcon, central);
     layout->addWidget(Ribbon);
     TRunState &run = *this;
@@ -193,9 +195,12 @@ void TFrmMain::showEvent(QShowEvent *event)
 
 void TFrmMain::FormShow()
 {
-    // The stored placement (a first start fills a good part of the screen); the result
-    // panel takes its stored share of the height it shares with the preview.
-    LoadWindowPlacement(this, SettingsFilePath(), Splitter);
+    // The stored placement (a first start fills a good part of the screen, never less than
+    // the window's minimum); the result panel takes its stored share of the height it shares
+    // with the preview. The parts have their final sizes only now that they are shown.
+    UpdateMinimumSize();
+    LoadWindowPlacement(this, SettingsFilePath(), Splitter,
+                        QSize(kDesignedClientWidth, kDesignedClientHeight).expandedTo(minimumSize()), PaneNeeds());
     PostUpdateCheckIfDue();
     // The auto start is posted, so it runs once the window is shown.
     if (FAutoStart)
@@ -230,10 +235,44 @@ void TFrmMain::ApplyDpi(int dpi)
     if (dpi <= 0)
         dpi = screen() ? qRound(screen()->logicalDotsPerInch()) : 96;
     const bool high = dpi >= 144;
-    FSmallIcon = high ? 24 : 16;
+    const int dpiSmallIcon = high ? 24 : 16;
+    // Touch mode takes the larger small icons for the small buttons a finger aims at: the
+    // tool rows and the ribbon's columns.
+    FSmallIcon = FOptions.touchMode == 1 ? 24 : dpiSmallIcon;
     FLargeIcon = high ? 48 : 32;
     // The window's own buttons only: the options dialog, a child as well, sizes its own.
     ApplyIconSizes(centralWidget(), FSmallIcon, FLargeIcon);
+    // The folder buttons stand as high as the folder field beside them.
+    ApplyIconSizes(PnlMain, dpiSmallIcon, FLargeIcon);
+}
+
+TPaneNeeds TFrmMain::PaneNeeds() const
+{
+    // Touch mode's taller rows leave less height: the list's rows come first there, the
+    // preview keeps its tool row and a few lines.
+    const int lines = FOptions.touchMode == 1 ? kTouchPreviewLinesInView : kPreviewLinesInView;
+    return {PnlFileList->HeightForRows(kListRowsInView), PnlPreview->HeightForLines(lines)};
+}
+
+void TFrmMain::UpdateMinimumSize()
+{
+    QSize minimum(kMinimumWidth, kMinimumHeight);
+    if (FOptions.touchMode == 1) {
+        // The parts' sizes as their new spacing and padding make them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The taller controls of touch mode must not squeeze the list: the smallest window
+        // still shows the ribbon, the fields and the status bar in full, the list with a few
+        // rows and the preview with its tool row and a few lines.
+        const TPaneNeeds panes = PaneNeeds();
+        const int height = Ribbon->sizeHint().height() + PnlMain->sizeHint().height() +
+                           panes.first + Splitter->handleWidth() + panes.second + StatusBar->sizeHint().height();
+        const int width = qMax(Ribbon->minimumSizeHint().width(), PnlMain->minimumSizeHint().width());
+        minimum = minimum.expandedTo(QSize(width, height));
+        // Never more than the screen holds: below that the window scrolls.
+        if (const QScreen *s = screen())
+            minimum = minimum.boundedTo(LargestClientSize(s->availableGeometry()));
+    }
+    setMinimumSize(minimum);
 }
 
 void TFrmMain::UpdateControlStates(bool idle)

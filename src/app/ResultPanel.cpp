@@ -6,6 +6,7 @@
 #include "app/RunState.h"
 #include "platform/ui/Clipboard.h"
 #include "settings/ProgramSettings.h"
+#include "settings/ui/DisplayOptions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,6 +38,8 @@ constexpr int kMaxColumnWidth = 10000;
 // Texts measured per column: the longest by character count stand for the rest, so a
 // million rows cost one pass over their lengths and a few font measurements.
 constexpr int kMeasuredTexts = 32;
+// A row a fingertip hits without touching its neighbours.
+constexpr int kTouchRowHeight = 40;
 } // namespace
 
 void NameToolButtons(QToolBar *bar)
@@ -53,6 +56,8 @@ QToolBar *SetUpLowerPanel(QWidget *panel, const QString &name, const QString &ba
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The tool row sits on its content in touch mode too: its buttons have their own padding.
+    SetTouchSpacing(layout, 0);
     auto *bar = new QToolBar(panel);
     bar->setObjectName(barName);
     bar->setIconSize(QSize(smallIcon, smallIcon));
@@ -64,6 +69,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     : QWidget(parent), m_results(results)
 {
     QToolBar *bar = SetUpLowerPanel(this, QStringLiteral("PnlFileList"), QStringLiteral("TbFileList"), smallIcon);
+    m_bar = bar;
     setAccessibleName(QStringLiteral("Suchergebnis"));
     bar->setAccessibleName(QStringLiteral("Befehle zur Ergebnisliste"));
     bar->addActions({a.ActOpenFileStd, a.ActOpenFileAlternative});
@@ -88,7 +94,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     LVFiles->setWordWrap(false);
     LVFiles->verticalHeader()->hide();
     LVFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LVFiles->verticalHeader()->setDefaultSectionSize(LVFiles->fontMetrics().height() + 4);
+    SetTouchRows(false);
     LVFiles->horizontalHeader()->setHighlightSections(false);
     LVFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -121,6 +127,21 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
 }
 
 TResultPanel::~TResultPanel() = default;
+
+void TResultPanel::SetTouchRows(bool touch)
+{
+    const int textRow = LVFiles->fontMetrics().height() + 4;
+    LVFiles->verticalHeader()->setDefaultSectionSize(touch ? qMax(textRow, kTouchRowHeight) : textRow);
+}
+
+int TResultPanel::RowHeight() const { return LVFiles->verticalHeader()->defaultSectionSize(); }
+
+int TResultPanel::HeightForRows(int rows) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return margins.top() + margins.bottom() + m_bar->sizeHint().height() + layout()->spacing() +
+           LVFiles->horizontalHeader()->sizeHint().height() + rows * RowHeight() + 2 * LVFiles->frameWidth();
+}
 
 bool TResultPanel::eventFilter(QObject *watched, QEvent *event)
 {

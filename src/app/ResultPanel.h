@@ -50,6 +50,11 @@ public:
     void FitColumns();
     // Scrolls the list back to its first column and row.
     void ScrollToStart();
+    // Rows as high as their text, or in touch mode as high as a fingertip needs.
+    void SetTouchRows(bool touch);
+    int RowHeight() const;
+    // The panel's height when its list shows Rows whole rows: tool row, column header, rows.
+    int HeightForRows(int rows) const;
     bool HasSelection() const;
     // Whether a selected row is a file or folder on disk (not a member of an archive).
     bool HasFileSelection() const;
@@ -108,6 +113,7 @@ private:
     void SpreadColumns();
 
     TResultTableView *LVFiles;
+    QToolBar *m_bar;
     TResultList *m_results;
     // Set by ConnectHitActions.
     std::unique_ptr<THitActions> m_hitActions;
