@@ -13,24 +13,13 @@
 # "ANSI" searches the UTF-8 form and, for a text that is not plain ASCII, the legacy-page
 # form (Windows-1252 here) in one pass: the umlaut rows time that against plain ASCII.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
+source "$(dirname "$0")/lib.sh"
 corpus=${1:-$here/out/corpus}
-cli=${ZOLVFIND_CLI:-$repo/build/zolvfind-cli}
 runs=${RUNS:-5}
-out=$here/out
-mkdir -p "$out"
-
-[ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
-missing=()
-for part in text utf16; do [ -d "$corpus/$part" ] || missing+=("$part"); done
-if [ ${#missing[@]} -gt 0 ]; then
-    python3 "${MAKE_CORPUS:-$repo/../shared/bench/make-corpus.py}" "$corpus" --only "$(IFS=,; echo "${missing[*]}")"
-fi
+ensure_corpus "$corpus" text utf16
 text=$corpus/text
 utf16=$corpus/utf16
 manifest=$corpus/manifest
-needle=Zolvneedle
 umlaut=Zolvnädel # no hits needed: what the second form costs
 base=${ZOLVFIND_BASE:-}
 
@@ -60,7 +49,6 @@ check "UTF-16 LE, ohne Groß-/Kleinschreibung" utf16-ci.txt "$cli" -t "$needle" 
 [ "$fail" = 0 ] || exit 1
 
 # --- Timing: one hyperfine run, output discarded, warm cache. ---
-q() { printf '%q' "$1"; }
 baseRows=()
 if [ -n "$base" ]; then
     baseRows=(-n 'base cs' "$(q "$base") -t $needle -c $(q "$text")"

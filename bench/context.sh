@@ -6,16 +6,12 @@
 #   bench/context.sh [WORK_DIR]       (default bench/out/context; the file is made once)
 #   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 5), SIZE_MB (default 100)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
+source "$(dirname "$0")/lib.sh"
 work=${1:-$here/out/context}
-cli=${ZOLVFIND_CLI:-$repo/build/zolvfind-cli}
 runs=${RUNS:-5}
 size_mb=${SIZE_MB:-100}
-out=$here/out
-term=Zolvneedle
-mkdir -p "$work" "$out"
-[ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
+term=$needle
+mkdir -p "$work"
 
 file=$work/text/big.txt
 if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -lt $((size_mb * 1000000)) ]; then
@@ -53,7 +49,6 @@ if ! diff <(numbers_cli) <(numbers_grep) >/dev/null; then
 fi
 echo "ok: $(numbers_grep | wc -l) Zeilen, $(grep -c -F "$term" "$file") Fundzeilen"
 
-q() { printf '%q' "$1"; }
 hyperfine --runs "$runs" --warmup 1 --style basic --output=pipe \
     --export-markdown "$out/context.md" --export-json "$out/context.json" \
     -n 'zolvfind-cli -C 2' "$(q "$cli") -c -C 2 -n big.txt -t $term $(q "$work/text")" \

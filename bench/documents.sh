@@ -10,16 +10,10 @@
 #   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 3)
 #   needs: apt-get install hyperfine ugrep poppler-utils
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
+source "$(dirname "$0")/lib.sh"
 corpus=${1:-$here/out/documents}
-cli=${ZOLVFIND_CLI:-$repo/build/zolvfind-cli}
 runs=${RUNS:-3}
-out=$here/out
-mkdir -p "$out"
 needle=Zolvdokument
-
-[ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
 python3 "$here/make-documents.py" "$corpus" # makes only the parts that are missing
 echo "Korpus: $(du -sh --exclude=big "$corpus" | cut -f1) ohne das große Archiv"
 
@@ -28,7 +22,7 @@ fail=0
 rel() { while IFS= read -r p; do printf '%s\n' "${p#"$corpus"/}"; done | LC_ALL=C sort; }
 ugrep_rel() { sed -e 's/{\(.*\)}$/\/\/\1/' | rel; }
 check() { # label expected-file actual-lines
-    if diff "$2" <(printf '%s' "$3") >/dev/null; then
+    if diff "$2" <(printf '%s\n' "$3") >/dev/null; then
         echo "ok: $1 ($(wc -l < "$2") Treffer)"
     else
         echo "FALSCH: $1 weicht von $(basename "$2") ab" >&2
@@ -43,7 +37,6 @@ check "ugrep --filter pdftotext, PDF" "$corpus/manifest/pdf.txt" \
 [ "$fail" = 0 ] || exit 1
 
 # --- Timing: one hyperfine run, warm cache, output to a pipe. ---
-q() { printf '%q' "$1"; }
 hyperfine --runs "$runs" --warmup 1 --style basic -i --output=pipe \
     --export-markdown "$out/documents.md" --export-json "$out/documents.json" \
     -n "zolv archives" "$(q "$cli") -z -c -t $needle $(q "$corpus/archives")" \

@@ -6,18 +6,10 @@
 #   bench/names.sh [CORPUS_DIR]       (default bench/out/corpus; built when missing)
 #   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 10)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
+source "$(dirname "$0")/lib.sh"
 corpus=${1:-$here/out/corpus}
-cli=${ZOLVFIND_CLI:-$repo/build/zolvfind-cli}
 runs=${RUNS:-10}
-out=$here/out
-mkdir -p "$out"
-
-[ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
-if [ ! -d "$corpus/names" ]; then
-    python3 "${MAKE_CORPUS:-$repo/../shared/bench/make-corpus.py}" "$corpus" --only names
-fi
+ensure_corpus "$corpus" names
 names=$corpus/names
 manifest=$corpus/manifest
 
@@ -26,8 +18,8 @@ fail=0
 check() { # label expected actual
     if [ "$2" != "$3" ]; then echo "FALSCH: $1: erwartet $2, erhalten $3" >&2; fail=1; else echo "ok: $1 ($3)"; fi
 }
-files=$(awk '$1 == "names-files" {print $2}' "$manifest/summary-names.txt")
-dirs=$(awk '$1 == "names-dirs" {print $2}' "$manifest/summary-names.txt")
+files=$(awk '$1 == "names-files" {print $2; exit}' "$manifest"/summary-*.txt)
+dirs=$(awk '$1 == "names-dirs" {print $2; exit}' "$manifest"/summary-*.txt)
 # Every file and folder below the start folder (the start folder itself is not an entry).
 check "Vollständige Liste" "$((files + dirs - 1))" "$("$cli" "$names" | wc -l)"
 # '*.txt' folds ASCII letters, so it is find's -iname '*.txt' (the manifest's names-itxt).
@@ -48,7 +40,6 @@ fi
 [ "$fail" = 0 ] || exit 1
 
 # --- Timing: one hyperfine run, output discarded. ---
-q() { printf '%q' "$1"; }
 hyperfine --runs "$runs" --warmup 1 --style basic --output=pipe \
     --export-markdown "$out/names.md" --export-json "$out/names.json" \
     -n 'zolvfind-cli alles' "$(q "$cli") $(q "$names")" \

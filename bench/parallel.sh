@@ -96,7 +96,9 @@ if [ -x "$window" ]; then
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
     echo
     echo "Großer Baum: $(find "$large" -mindepth 1 | wc -l) Einträge"
-    # The window's own clock: from the click on "Suchen" to the final count (sorted list).
+    # The window's own clock: from the click on "Suchen" to the final count (sorted list). One
+    # run first brings the tree's folders into memory, as hyperfine's warm-up does for the CLI.
+    "$window" "$large" > /dev/null
     win=()
     for i in 1 2 3; do
         line=$("$window" "$large" | tail -1)

@@ -10,20 +10,10 @@
 # Goals: each pattern holding a literal <= 1.0 x rg, the one without (the long word) <= 1.5 x rg;
 # leaving out a large subtree at least as fast as fdfind -E; "Automatisch" <= 1.1 x "ANSI".
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
+source "$(dirname "$0")/lib.sh"
 corpus=${1:-$here/out/corpus}
-cli=${ZOLVFIND_CLI:-$repo/build/zolvfind-cli}
 runs=${RUNS:-5}
-out=$here/out
-mkdir -p "$out"
-
-[ -x "$cli" ] || { echo "zolvfind-cli not found at $cli (build first)" >&2; exit 2; }
-missing=()
-for part in text utf16 names; do [ -d "$corpus/$part" ] || missing+=("$part"); done
-if [ ${#missing[@]} -gt 0 ]; then
-    python3 "${MAKE_CORPUS:-$repo/../shared/bench/make-corpus.py}" "$corpus" --only "$(IFS=,; echo "${missing[*]}")"
-fi
+ensure_corpus "$corpus" text utf16 names
 text=$corpus/text
 manifest=$corpus/manifest
 
@@ -74,7 +64,6 @@ same "Automatisch (text + utf16)" "$out/patterns-zolv-auto.txt" "$out/patterns-a
 [ "$fail" = 0 ] || exit 1
 
 # --- Timing: one hyperfine run, output discarded, warm cache, all cores. ---
-q() { printf '%q' "$1"; }
 rows=()
 for i in "${!names[@]}"; do
     rows+=(-n "zolv ${names[$i]}" "$(q "$cli") -t $(q "${patterns[$i]}") --regex ${zolvCase[$i]} $(q "$text")")

@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder makes zolvfind_<version>_<arch>.deb
 # from what `cmake --install` installs, under /usr. Its dependencies are the shared libraries
-# the programs link, as dpkg-shlibdeps names them; poppler-utils is only recommended (the PDF
+# the programs link, as dpkg-shlibdeps names them, and libarchive, which they load when the
+# first archive is opened; poppler-utils is only recommended (the PDF
 # text of PDF files comes from its pdftotext, run as a program of its own).
 
 # What Debian expects beside the programs: the copyright file and the changelog, gzip'ed
@@ -63,6 +64,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 file(STRINGS src/support/Constants.h ZOLV_HOMEPAGE_LINE REGEX "^#define ZOLV_HOMEPAGE_URL ")
 string(REGEX REPLACE "^#define ZOLV_HOMEPAGE_URL \"(.*)\"$" "\\1" CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZOLV_HOMEPAGE_LINE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libarchive is loaded at run time, when the first archive is opened, so dpkg-shlibdeps does not
+# see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.6)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS poppler-utils)
 
 include(CPack)

@@ -10,7 +10,8 @@
 # archives and the ZIPs of documents; the tests write theirs with it and zlib, the archive
 # tools (zstd, xz, bzip2, 7z, cpio, zip) make the benchmark corpus of documents and archives.
 # dpkg-dev gives CPack's Debian package its dependencies (dpkg-shlibdeps); lintian judges the
-# package; python3's csv module reads a saved CSV list back.
+# package; python3's csv module reads a saved CSV list back. xvfb, openbox, xdotool and
+# x11-utils run the window under a real window manager for the placement test.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -21,7 +22,8 @@ PACKAGES=(build-essential cmake pkg-config
   tzdata qt6-translations-l10n locales libc-l10n
   appstream desktop-file-utils poppler-utils unrtf cups printer-driver-cups-pdf
   dbus-daemon libarchive-dev zlib1g-dev zstd xz-utils bzip2 p7zip-full cpio zip
-  dpkg-dev lintian python3 libpcre2-dev)
+  dpkg-dev lintian python3 libpcre2-dev
+  xvfb openbox xdotool x11-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

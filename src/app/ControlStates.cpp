@@ -7,7 +7,9 @@
 
 namespace {
 // The condition a target's enabled state follows.
-enum TCondition { cnIdle, cnBusy, cnIdleSelTerm, cnIdleRows, cnIdleSel, cnIdleRowsPreview, cnIdleModified };
+enum TCondition {
+    cnIdle, cnBusy, cnIdleSelTerm, cnIdleRows, cnIdleSel, cnIdleFileSel, cnIdleRowsPreview, cnIdleModified
+};
 
 struct TRule {
     const char *name;
@@ -28,6 +30,8 @@ constexpr std::array<TRule, ctCount> kRules = {{
     {"ActSaveSearchResult", cnIdleRows},
     {"ActCopySearchResultIncludingPath", cnIdleRows},
     {"ActCopySearchResult", cnIdleRows},
+    // Members of archives are no files another program could take by their paths.
+    {"ActCopyFiles", cnIdleFileSel},
     {"ActDeleteFiles", cnIdleSel},
     {"EdtCountSurroundingLines", cnIdleSel},
     {"LblCountSurroundingLines", cnIdleSel},
@@ -79,6 +83,8 @@ bool Holds(TCondition c, const TControlState &s)
         return s.idle && s.rows;
     case cnIdleSel:
         return s.idle && s.selection;
+    case cnIdleFileSel:
+        return s.idle && s.selection && s.fileSelection;
     case cnIdleRowsPreview:
         return s.idle && s.rows && s.preview;
     case cnIdleModified:

@@ -14,8 +14,9 @@ class QWidget;
 enum TControlTarget {
     ctStartSearch, ctCancelSearch, ctShowPreview, ctSelectAllFiles, ctOpenFileStd, ctOpenFileAlternative,
     ctOpenFolder, ctCopyPath, ctPrintSearchResult, ctSaveSearchResult, ctCopySearchResultIncludingPath,
-    ctCopySearchResult, ctDeleteFiles, ctCountSurroundingLines, ctCountSurroundingLinesLabel, ctPrintPreview,
-    ctSavePreview, ctCopyPreview, ctSearchPreviewField, ctSearchPreview, ctSearchPanel, ctPath, ctFileName,
+    ctCopySearchResult, ctCopyFiles, ctDeleteFiles, ctCountSurroundingLines, ctCountSurroundingLinesLabel,
+    ctPrintPreview, ctSavePreview, ctCopyPreview, ctSearchPreviewField, ctSearchPreview, ctSearchPanel, ctPath,
+    ctFileName,
     ctExclude, ctTerm, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders,
     ctCaseSensitiv, ctRegex, ctSearchDocuments, ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo,
     ctSizeFromCheck, ctSizeFrom, ctSizeToCheck, ctSizeTo,
@@ -26,6 +27,7 @@ enum TControlTarget {
 struct TControlState {
     bool idle = true;      // no search, analysis or deletion runs
     bool selection = false; // at least one row of the result list is selected
+    bool fileSelection = false; // a selected row is on disk, not a member of an archive
     bool rows = false;      // the result list has rows
     bool preview = false;   // the preview holds at least one line
     bool modified = false;  // the criteria differ from the saved profile

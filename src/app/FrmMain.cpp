@@ -40,12 +40,13 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
 {
     setObjectName(QStringLiteral("FrmMain"));
     InitResources();
+    ListOpenMenusAsApplicationChildren();
     SetBusyCursorHandler(WaitCursorOn, WaitCursorOff);
     FResults = new TResultList(this);
     CreateActions(this);
     CreateParts();
-    resize(746, 543);
-    setMinimumSize(700, 200);
+    resize(kDesignedClientWidth, kDesignedClientHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     FControlTargets.Resolve(*this);
     ConnectHandlers();
     SwallowUnboundAltLetters(this);
@@ -60,6 +61,8 @@ void TFrmMain::CreateParts()
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The parts meet edge to edge in touch mode too; the room a finger needs is within them.
+    SetTouchSpacing(layout, 0);
     Ribbon = new TRibbon(*this, FSmallIcon, FLargeIcon, central);
     layout->addWidget(Ribbon);
     TRunState &run = *this;
@@ -112,6 +115,7 @@ void TFrmMain::ConnectHandlers()
         {ActOpenFileAlternative, &TFrmMain::ActOpenFileAlternativeExecute},
         {ActOpenFolder, &TFrmMain::ActOpenFolderExecute},
         {ActCopyPath, &TFrmMain::ActCopyPathExecute},
+        {ActCopyFiles, &TFrmMain::ActCopyFilesExecute},
         {ActSaveSearchResult, &TFrmMain::ActSaveSearchResultExecute},
         {ActPrintSearchResult, &TFrmMain::ActPrintSearchResultExecute},
         {ActCopySearchResult, &TFrmMain::ActCopySearchResultExecute},
@@ -191,9 +195,12 @@ void TFrmMain::showEvent(QShowEvent *event)
 
 void TFrmMain::FormShow()
 {
-    // The stored placement (a first start fills a good part of the screen); the result
-    // panel takes its stored share of the height it shares with the preview.
-    LoadWindowPlacement(this, SettingsFilePath(), Splitter);
+    // The stored placement (a first start fills a good part of the screen, never less than
+    // the window's minimum); the result panel takes its stored share of the height it shares
+    // with the preview. The parts have their final sizes only now that they are shown.
+    UpdateMinimumSize();
+    LoadWindowPlacement(this, SettingsFilePath(), Splitter,
+                        QSize(kDesignedClientWidth, kDesignedClientHeight).expandedTo(minimumSize()), PaneNeeds());
     PostUpdateCheckIfDue();
     // The auto start is posted, so it runs once the window is shown.
     if (FAutoStart)
@@ -228,10 +235,44 @@ void TFrmMain::ApplyDpi(int dpi)
     if (dpi <= 0)
         dpi = screen() ? qRound(screen()->logicalDotsPerInch()) : 96;
     const bool high = dpi >= 144;
-    FSmallIcon = high ? 24 : 16;
+    const int dpiSmallIcon = high ? 24 : 16;
+    // Touch mode takes the larger small icons for the small buttons a finger aims at: the
+    // tool rows and the ribbon's columns.
+    FSmallIcon = FOptions.touchMode == 1 ? 24 : dpiSmallIcon;
     FLargeIcon = high ? 48 : 32;
     // The window's own buttons only: the options dialog, a child as well, sizes its own.
     ApplyIconSizes(centralWidget(), FSmallIcon, FLargeIcon);
+    // The folder buttons stand as high as the folder field beside them.
+    ApplyIconSizes(PnlMain, dpiSmallIcon, FLargeIcon);
+}
+
+TPaneNeeds TFrmMain::PaneNeeds() const
+{
+    // Touch mode's taller rows leave less height: the list's rows come first there, the
+    // preview keeps its tool row and a few lines.
+    const int lines = FOptions.touchMode == 1 ? kTouchPreviewLinesInView : kPreviewLinesInView;
+    return {PnlFileList->HeightForRows(kListRowsInView), PnlPreview->HeightForLines(lines)};
+}
+
+void TFrmMain::UpdateMinimumSize()
+{
+    QSize minimum(kMinimumWidth, kMinimumHeight);
+    if (FOptions.touchMode == 1) {
+        // The parts' sizes as their new spacing and padding make them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The taller controls of touch mode must not squeeze the list: the smallest window
+        // still shows the ribbon, the fields and the status bar in full, the list with a few
+        // rows and the preview with its tool row and a few lines.
+        const TPaneNeeds panes = PaneNeeds();
+        const int height = Ribbon->sizeHint().height() + PnlMain->sizeHint().height() +
+                           panes.first + Splitter->handleWidth() + panes.second + StatusBar->sizeHint().height();
+        const int width = qMax(Ribbon->minimumSizeHint().width(), PnlMain->minimumSizeHint().width());
+        minimum = minimum.expandedTo(QSize(width, height));
+        // Never more than the screen holds: below that the window scrolls.
+        if (const QScreen *s = screen())
+            minimum = minimum.boundedTo(LargestClientSize(s->availableGeometry()));
+    }
+    setMinimumSize(minimum);
 }
 
 void TFrmMain::UpdateControlStates(bool idle)
@@ -240,6 +281,7 @@ void TFrmMain::UpdateControlStates(bool idle)
     TControlState state;
     state.idle = idle;
     state.selection = PnlFileList->HasSelection();
+    state.fileSelection = state.selection && PnlFileList->HasFileSelection();
     state.rows = FResults->Count() > 0;
     state.preview = PnlPreview->HasPreview();
     state.modified = FProfiles->Actions().Modified();
@@ -287,9 +329,14 @@ void TFrmMain::LVFilesColumnClick(int column) { PnlFileList->LVFilesColumnClick(
 void TFrmMain::LVFilesSelectItem(bool selected)
 {
     // While select-all selects row after row nothing happens; it analyses once at its end.
-    // Deselecting leaves the preview as it is.
-    if (!FInSelecting && selected)
+    // Deselecting leaves the preview as it is, but what the actions apply to may be gone:
+    // the last selected row, or the last file on disk beside members of archives.
+    if (FInSelecting)
+        return;
+    if (selected)
         AnalyzeSelectedFiles();
+    else if (FIdle)
+        UpdateControlStates(true);
 }
 
 void TFrmMain::EdtCountSurroundingLinesPropertiesChange()
@@ -317,6 +364,7 @@ void TFrmMain::ActOpenFileAlternativeExecute() { PnlFileList->ActOpenFileAlterna
 void TFrmMain::ActOpenFolderExecute() { PnlFileList->ActOpenFolderExecute(); }
 void TFrmMain::LVFilesDblClick(const QModelIndex &index) { PnlFileList->LVFilesDblClick(index); }
 void TFrmMain::ActCopyPathExecute() { PnlFileList->ActCopyPathExecute(); }
+void TFrmMain::ActCopyFilesExecute() { PnlFileList->ActCopyFilesExecute(); }
 void TFrmMain::ActSaveSearchResultExecute() { PnlFileList->ActSaveSearchResultExecute(); }
 void TFrmMain::ActPrintSearchResultExecute() { PnlFileList->ActPrintSearchResultExecute(); }
 void TFrmMain::ActCopySearchResultExecute() { PnlFileList->ActCopySearchResultExecute(); }

@@ -7,6 +7,7 @@
 #include "app/MainActions.h"
 #include "app/RunState.h"
 #include "search/SearchCriteria.h"
+#include "settings/FormPlacement.h"
 #include "settings/ProgramSettings.h"
 
 #include <QByteArray>
@@ -40,6 +41,7 @@ public:
     void UpdateControlStates(bool idle);
     void UpdateCaption();
     void ApplyDisplayOptions();
+    // Chooses the icon sizes for the DPI (0: the window's screen's) and the touch mode.
     void ApplyDpi(int dpi);
     void UpdateDriveEntry();
 
@@ -92,6 +94,7 @@ public:
     void ActOpenFolderExecute();
     void LVFilesDblClick(const QModelIndex &index);
     void ActCopyPathExecute();
+    void ActCopyFilesExecute();
     void ActSaveSearchResultExecute();
     void ActPrintSearchResultExecute();
     void ActCopySearchResultExecute();
@@ -117,6 +120,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The smallest window; in touch mode it grows so that the list stays usable.
+    static constexpr int kMinimumWidth = 700;
+    static constexpr int kMinimumHeight = 200;
+    // What the list and the preview should show where the window has room: a first start
+    // shares the height between them so that both do, and touch mode's smallest window
+    // keeps that room.
+    static constexpr int kListRowsInView = 5;
+    static constexpr int kPreviewLinesInView = 6;
+    static constexpr int kTouchPreviewLinesInView = 1;
+    TPaneNeeds PaneNeeds() const;
+    void UpdateMinimumSize();
     void CreateParts();
     void FormCreate();
     void FormShow();

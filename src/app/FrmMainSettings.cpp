@@ -84,8 +84,13 @@ void TFrmMain::ActOptionsExecute()
 
 void TFrmMain::ApplyDisplayOptions()
 {
-    ApplyTouchMode(this, FOptions.touchMode == 1);
+    const bool touch = FOptions.touchMode == 1;
+    ApplyTouchMode(this, touch);
+    Ribbon->SetTouchLayout(touch);
+    PnlFileList->SetTouchRows(touch);
     ApplyRibbonMode(Ribbon, FOptions.ribbonMode == 1);
+    ApplyDpi(0);
+    UpdateMinimumSize();
     UpdateDriveEntry();
 }
 

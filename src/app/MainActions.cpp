@@ -84,6 +84,11 @@ void TMainActions::CreateActions(QWidget *window)
     make(ActCopySearchResultIncludingPath, "ActCopySearchResultIncludingPath",
          QStringLiteral("Pfade und Dateinamen in Zwischenablage &kopieren"),
          QStringLiteral("Suchergebnisliste (Pfade+Dateinamen) in die Zwischenablage kopieren"), "copy-paths");
+    // The selected hits as files, for pasting into a file manager: Ctrl+C in the list and the
+    // list's context menu (the window's other keys leave Ctrl+C to the field that has the
+    // focus).
+    make(ActCopyFiles, "ActCopyFiles", QStringLiteral("Kopieren"),
+         QStringLiteral("Markierte Dateien/Verzeichnisse in die Zwischenablage kopieren (Ctrl+C)"), "copy-files");
     make(ActSelectAllFiles, "ActSelectAllFiles", QStringLiteral("Alle &Dateien selektieren"),
          QStringLiteral("Alle Dateien selektieren (Ctrl+A)"), "select-all");
     make(ActDeleteFiles, "ActDeleteFiles", QStringLiteral("&Löschen"),

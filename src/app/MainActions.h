@@ -14,7 +14,8 @@ struct TMainActions {
             *ActSelectFolders = nullptr, *ActOpenFileStd = nullptr, *ActOpenFileAlternative = nullptr,
             *ActOpenFolder = nullptr, *ActCopyPath = nullptr, *ActSaveSearchResult = nullptr,
             *ActPrintSearchResult = nullptr, *ActCopySearchResult = nullptr,
-            *ActCopySearchResultIncludingPath = nullptr, *ActSelectAllFiles = nullptr, *ActDeleteFiles = nullptr,
+            *ActCopySearchResultIncludingPath = nullptr, *ActCopyFiles = nullptr, *ActSelectAllFiles = nullptr,
+            *ActDeleteFiles = nullptr,
             *ActShowPreview = nullptr, *ActSavePreview = nullptr, *ActPrintPreview = nullptr,
             *ActCopyPreview = nullptr, *ActSearchPreview = nullptr;
 

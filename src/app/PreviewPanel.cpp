@@ -20,10 +20,13 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QtMath>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolBar>
@@ -34,6 +37,7 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     : QWidget(parent), m_actions(a), m_inProgress(std::move(inProgress))
 {
     QToolBar *bar = SetUpLowerPanel(this, QStringLiteral("PnlPreview"), QStringLiteral("TbPreview"), smallIcon);
+    m_bar = bar;
     setAccessibleName(QStringLiteral("Fundstellen"));
     bar->setAccessibleName(QStringLiteral("Befehle zu den Fundstellen"));
 
@@ -102,6 +106,15 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
 
     connect(EdtCountSurroundingLines, &QSpinBox::valueChanged, this, &TPreviewPanel::CountSurroundingLinesChanged);
     connect(a.ActSearchPreview, &QAction::triggered, this, &TPreviewPanel::ActSearchPreviewExecute);
+}
+
+int TPreviewPanel::HeightForLines(int lines) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const QFontMetrics text(RichEdit->document()->defaultFont());
+    return margins.top() + margins.bottom() + m_bar->sizeHint().height() + layout()->spacing() +
+           lines * text.lineSpacing() + 2 * qCeil(RichEdit->document()->documentMargin()) + 2 * RichEdit->frameWidth() +
+           RichEdit->horizontalScrollBar()->sizeHint().height();
 }
 
 bool TPreviewPanel::HasPreview() const { return !RichEdit->document()->isEmpty(); }

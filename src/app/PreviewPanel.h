@@ -13,6 +13,7 @@ class QKeyEvent;
 class QLabel;
 class QSpinBox;
 class QTextEdit;
+class QToolBar;
 class TResultList;
 class TStatusBar;
 struct ResultEntry;
@@ -50,6 +51,8 @@ public:
     void CbxSearchPreviewExit();
     void EraseHistory();
     bool HasPreview() const;
+    // The panel's height when its view shows Lines whole lines below the tool row.
+    int HeightForLines(int lines) const;
 
 signals:
     // The number of context lines was changed by the user.
@@ -59,6 +62,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QToolBar *m_bar;
     QCheckBox *ChkPreview;
     QSpinBox *EdtCountSurroundingLines;
     QLabel *LblCountSurroundingLines;

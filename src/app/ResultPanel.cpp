@@ -6,6 +6,7 @@
 #include "app/RunState.h"
 #include "platform/ui/Clipboard.h"
 #include "settings/ProgramSettings.h"
+#include "settings/ui/DisplayOptions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,6 +38,8 @@ constexpr int kMaxColumnWidth = 10000;
 // Texts measured per column: the longest by character count stand for the rest, so a
 // million rows cost one pass over their lengths and a few font measurements.
 constexpr int kMeasuredTexts = 32;
+// A row a fingertip hits without touching its neighbours.
+constexpr int kTouchRowHeight = 40;
 } // namespace
 
 void NameToolButtons(QToolBar *bar)
@@ -53,6 +56,8 @@ QToolBar *SetUpLowerPanel(QWidget *panel, const QString &name, const QString &ba
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The tool row sits on its content in touch mode too: its buttons have their own padding.
+    SetTouchSpacing(layout, 0);
     auto *bar = new QToolBar(panel);
     bar->setObjectName(barName);
     bar->setIconSize(QSize(smallIcon, smallIcon));
@@ -64,6 +69,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     : QWidget(parent), m_results(results)
 {
     QToolBar *bar = SetUpLowerPanel(this, QStringLiteral("PnlFileList"), QStringLiteral("TbFileList"), smallIcon);
+    m_bar = bar;
     setAccessibleName(QStringLiteral("Suchergebnis"));
     bar->setAccessibleName(QStringLiteral("Befehle zur Ergebnisliste"));
     bar->addActions({a.ActOpenFileStd, a.ActOpenFileAlternative});
@@ -88,7 +94,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     LVFiles->setWordWrap(false);
     LVFiles->verticalHeader()->hide();
     LVFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LVFiles->verticalHeader()->setDefaultSectionSize(LVFiles->fontMetrics().height() + 4);
+    SetTouchRows(false);
     LVFiles->horizontalHeader()->setHighlightSections(false);
     LVFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -101,7 +107,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(false);
     FitColumns();
-    LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles);
+    LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles, a.ActCopyFiles);
     LVFiles->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &TResultPanel::LVFilesColumnClick);
     // A column edge dragged by the user: the columns keep the user's widths from now on.
@@ -121,6 +127,21 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
 }
 
 TResultPanel::~TResultPanel() = default;
+
+void TResultPanel::SetTouchRows(bool touch)
+{
+    const int textRow = LVFiles->fontMetrics().height() + 4;
+    LVFiles->verticalHeader()->setDefaultSectionSize(touch ? qMax(textRow, kTouchRowHeight) : textRow);
+}
+
+int TResultPanel::RowHeight() const { return LVFiles->verticalHeader()->defaultSectionSize(); }
+
+int TResultPanel::HeightForRows(int rows) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return margins.top() + margins.bottom() + m_bar->sizeHint().height() + layout()->spacing() +
+           LVFiles->horizontalHeader()->sizeHint().height() + rows * RowHeight() + 2 * LVFiles->frameWidth();
+}
 
 bool TResultPanel::eventFilter(QObject *watched, QEvent *event)
 {
@@ -171,6 +192,11 @@ void TResultPanel::SetSort(int column, TSortDirection direction)
 void TResultPanel::SortNow() { m_results->Sort(m_sortColumn, m_sortDirection); }
 
 bool TResultPanel::HasSelection() const { return LVFiles->selectionModel()->hasSelection(); }
+
+bool TResultPanel::HasFileSelection() const
+{
+    return SelectionHoldsFileOnDisk(*m_results, *LVFiles->selectionModel());
+}
 
 QItemSelectionModel *TResultPanel::Selection() const { return LVFiles->selectionModel(); }
 
@@ -285,21 +311,41 @@ void TResultPanel::ConnectContextMenu()
     };
     menu.openFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.OpenFolder(); }); };
     menu.copyFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.CopyPath(); }); };
+    // Copying files takes the selection when the row is part of it, as a file manager does:
+    // a right click on one of several marked files copies them all.
+    menu.copyFiles = [this](int row) {
+        if (LVFiles->selectionModel()->isRowSelected(row, QModelIndex()))
+            m_hitActions->CopyFiles();
+        else
+            ForRow(row, [](THitActions &a) { a.CopyFiles(); });
+    };
     menu.copyPath = [this](int row) {
         if (row >= 0 && row < m_results->Count())
             Clipboard().SetText(m_results->Entry(row).FullPath());
     };
     menu.moveToTrash = [this](int row) { DeleteRows({row}); };
     LVFiles->SetHitMenuActions(std::move(menu));
-    LVFiles->SetMenuShower([this](QMenu &shown, int, const QPoint &at) {
+    LVFiles->SetMenuShower([this](QMenu &shown, int row, const QPoint &at) {
         // While a search, an analysis or a deletion holds the window the entries stay in
         // the menu but do nothing, as the toolbar's buttons do; deleting or opening from
         // inside a running search would act on a list that is still growing.
         if (!m_run->FIdle)
             for (QAction *entry : shown.actions())
                 entry->setEnabled(false);
+        // Members of archives alone are nothing a file manager could paste.
+        if (QAction *copy = shown.findChild<QAction *>(QStringLiteral("MnuCopyFiles")))
+            copy->setEnabled(copy->isEnabled() && CopiesFileOnDisk(row));
         shown.exec(at);
     });
+}
+
+bool TResultPanel::CopiesFileOnDisk(int row) const
+{
+    if (row < 0 || row >= m_results->Count())
+        return false;
+    if (LVFiles->selectionModel()->isRowSelected(row, QModelIndex()))
+        return HasFileSelection();
+    return IsOnDisk(m_results->Entry(row));
 }
 
 void TResultPanel::ForRow(int row, const std::function<void(THitActions &)> &action)
@@ -325,6 +371,8 @@ void TResultPanel::LVFilesDblClick(const QModelIndex &index)
 }
 
 void TResultPanel::ActCopyPathExecute() { m_hitActions->CopyPath(); }
+
+void TResultPanel::ActCopyFilesExecute() { m_hitActions->CopyFiles(); }
 
 void TResultPanel::ActSaveSearchResultExecute() { m_hitActions->SaveSearchResult(); }
 

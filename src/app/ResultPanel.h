@@ -50,7 +50,14 @@ public:
     void FitColumns();
     // Scrolls the list back to its first column and row.
     void ScrollToStart();
+    // Rows as high as their text, or in touch mode as high as a fingertip needs.
+    void SetTouchRows(bool touch);
+    int RowHeight() const;
+    // The panel's height when its list shows Rows whole rows: tool row, column header, rows.
+    int HeightForRows(int rows) const;
     bool HasSelection() const;
+    // Whether a selected row is a file or folder on disk (not a member of an archive).
+    bool HasFileSelection() const;
     QItemSelectionModel *Selection() const;
     // Freezes the list's painting for a run without live results, and thaws it.
     void SetUpdatesEnabled(bool enabled);
@@ -72,6 +79,7 @@ public:
     void ActOpenFolderExecute();
     void LVFilesDblClick(const QModelIndex &index);
     void ActCopyPathExecute();
+    void ActCopyFilesExecute();
     void ActSaveSearchResultExecute();
     void ActPrintSearchResultExecute();
     void ActCopySearchResultExecute();
@@ -95,6 +103,9 @@ protected:
 private:
     // Runs one of the hit actions on that row alone, whether or not it is selected.
     void ForRow(int row, const std::function<void(THitActions &)> &action);
+    // Whether the menu's "Kopieren" on that row would copy a file on disk: the selection's
+    // when the row is part of it, else the row's own.
+    bool CopiesFileOnDisk(int row) const;
     // Asks, deletes the rows' paths and reports; the rows stay in the list.
     void DeleteRows(const std::vector<int> &rows);
     void ConnectContextMenu();
@@ -102,6 +113,7 @@ private:
     void SpreadColumns();
 
     TResultTableView *LVFiles;
+    QToolBar *m_bar;
     TResultList *m_results;
     // Set by ConnectHitActions.
     std::unique_ptr<THitActions> m_hitActions;

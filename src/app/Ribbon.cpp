@@ -1,10 +1,12 @@
 #include "app/Ribbon.h"
 
 #include "app/MainActions.h"
+#include "settings/ui/DisplayOptions.h"
 #include "settings/ui/ProfileActions.h"
 
 #include <QAction>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +43,9 @@ TRibbon::TRibbon(const TMainActions &a, int smallIcon, int largeIcon, QWidget *p
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(2);
+    // In touch mode the buttons' own padding makes their hit areas; the layouts of the ribbon
+    // add little room of their own, so it stays as low as its large buttons.
+    SetTouchSpacing(row, 6);
 
     auto group = [&](const char *name, const QString &caption) {
         auto *box = new QWidget(page);
@@ -52,8 +57,10 @@ TRibbon::TRibbon(const TMainActions &a, int smallIcon, int largeIcon, QWidget *p
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
         v->setSizeConstraint(QLayout::SetMinimumSize);
+        SetTouchSpacing(v, 0);
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(0);
+        SetTouchSpacing(buttons, 4);
         v->addLayout(buttons, 1);
         auto *label = new QLabel(caption, box);
         label->setObjectName(QLatin1String(name) + QStringLiteral("Caption"));
@@ -86,15 +93,20 @@ TRibbon::TRibbon(const TMainActions &a, int smallIcon, int largeIcon, QWidget *p
     auto smallColumn = [&](QHBoxLayout *into, std::initializer_list<QToolButton *> buttons) {
         auto *col = new QVBoxLayout;
         col->setSpacing(0);
+        TSmallButtons column{new QGridLayout, buttons};
+        column.grid->setSpacing(0);
+        SetTouchSpacing(column.grid, 2);
+        SetTouchSpacing(col, 0);
         for (QToolButton *b : buttons) {
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             b->setIconSize(QSize(smallIcon, smallIcon));
             b->setAutoRaise(true);
             b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            col->addWidget(b, 0, Qt::AlignLeft);
         }
+        col->addLayout(column.grid);
         col->addStretch(1);
         into->addLayout(col);
+        m_smallButtons.push_back(column);
     };
     auto small = [&](QAction *act) {
         auto *b = new QToolButton(page);
@@ -126,6 +138,22 @@ TRibbon::TRibbon(const TMainActions &a, int smallIcon, int largeIcon, QWidget *p
     smallColumn(help, {small(a.ActOptions), small(a.ActCheckUpdate), small(a.ActShowPDF), small(a.ActShowHomepage)});
     row->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    SetTouchLayout(false);
+}
+
+void TRibbon::SetTouchLayout(bool touch)
+{
+    // Buttons a finger can hit are taller: four of them one above the other would make the
+    // ribbon twice as high as its large buttons, so they stand two by two.
+    // Their padding is less than elsewhere: two rows of them stand as high as a large button.
+    setStyleSheet(touch ? QStringLiteral("QToolButton { padding: 3px 4px; }") : QString());
+    for (const TSmallButtons &small : m_smallButtons) {
+        const int rows = touch ? qMin(kTouchSmallRows, int(small.buttons.size())) : int(small.buttons.size());
+        for (QToolButton *b : small.buttons)
+            small.grid->removeWidget(b);
+        for (int i = 0; i < small.buttons.size(); ++i)
+            small.grid->addWidget(small.buttons[i], i % rows, i / rows, Qt::AlignLeft | Qt::AlignTop);
+    }
 }
 
 void TRibbon::ShowRecentProfiles(const QStringList &paths, const std::function<void(const QString &)> &open)

@@ -5,6 +5,7 @@
 #include "settings/History.h"
 #include "search/SearchRun.h"
 #include "settings/ProgramSettings.h"
+#include "settings/ui/DisplayOptions.h"
 #include "settings/ui/FrmSelectDirs.h"
 #include "support/ui/Help.h"
 
@@ -166,6 +167,9 @@ void TSearchPanel::LayOut()
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
+    // Touch mode: the fields' own padding makes them tall enough to hit; a little more room
+    // between the rows keeps the list below in view on a laptop's screen.
+    SetTouchSpacing(grid, kTouchSpacing, 8);
     auto label = [this](const QString &caption, QWidget *buddy) {
         auto *l = new QLabel(caption, this);
         l->setBuddy(buddy);

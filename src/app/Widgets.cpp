@@ -4,6 +4,7 @@
 #include "support/Globals.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QIcon>
 #include <QToolButton>
@@ -159,7 +161,47 @@ QAccessibleInterface *StatusPanelAccessibleFactory(const QString &key, QObject *
             return new TStatusPanelAccessible(panel);
     return nullptr;
 }
+
+// The menus open at the moment, in the order of the top-level widgets.
+QList<QWidget *> OpenMenus()
+{
+    QList<QWidget *> menus;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu *>(w) && w->isVisible())
+            menus << w;
+    return menus;
+}
+
+// The application as Qt presents it, with the open menus after its windows.
+class TApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(OpenMenus().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const QList<QWidget *> menus = OpenMenus();
+        const int menu = index - windows;
+        return menu < menus.size() ? QAccessible::queryAccessibleInterface(menus[menu]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int index = QAccessibleApplication::indexOfChild(child);
+        if (index >= 0 || !child)
+            return index;
+        const qsizetype menu = OpenMenus().indexOf(qobject_cast<QWidget *>(child->object()));
+        return menu < 0 ? -1 : QAccessibleApplication::childCount() + int(menu);
+    }
+};
+
+QAccessibleInterface *ApplicationAccessibleFactory(const QString &, QObject *object)
+{
+    return object && object == qApp ? new TApplicationAccessible : nullptr;
+}
 } // namespace
+
+void ListOpenMenusAsApplicationChildren() { QAccessible::installFactory(ApplicationAccessibleFactory); }
 
 namespace {
 // The room left and right of a status panel's text.

@@ -87,3 +87,10 @@ public:
 // X11 and Wayland; in this window it types nothing. Access keys and shortcuts are matched
 // before the key press is delivered, so they are not affected. Lives as long as Window.
 void SwallowUnboundAltLetters(QWidget *window);
+
+// Qt names the application as the parent of a popup menu (the list's context menu among
+// them) but leaves open menus out of the application's children, so assistive technology
+// walking the tree from the application never reaches an open menu. Once installed, the
+// application's accessible children are its windows and then the menus open at the moment.
+// Install before anything asks for the application's accessible interface.
+void ListOpenMenusAsApplicationChildren();

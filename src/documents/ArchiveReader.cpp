@@ -1,11 +1,10 @@
 #include "documents/ArchiveReader.h"
 
+#include "documents/LibArchive.h"
 #include "documents/MemberPath.h"
 #include "support/Log.h"
 #include "support/PathText.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <QLocale>
 
@@ -38,7 +37,7 @@ struct TArchiveCallbacks {
         if (self->m_outer) {
             const qint64 n = self->m_outer->Read(self->m_block.get(), blockSize);
             if (n < 0) {
-                archive_set_error(a, EIO, "outer member stopped");
+                self->m_lib->archive_set_error(a, EIO, "outer member stopped");
                 return -1;
             }
             return n;
@@ -48,7 +47,7 @@ struct TArchiveCallbacks {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                archive_set_error(a, errno, "read error");
+                self->m_lib->archive_set_error(a, errno, "read error");
                 return -1;
             }
             self->m_budget->in += n;
@@ -83,7 +82,7 @@ TArchiveReader::TArchiveReader(const TDocumentLimits &limits, TArchiveFormat for
 TArchiveReader::~TArchiveReader()
 {
     if (m_archive)
-        archive_read_free(m_archive);
+        m_lib->archive_read_free(m_archive);
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -136,28 +135,32 @@ bool TArchiveReader::OpenNested(TArchiveReader &outer)
 
 bool TArchiveReader::Open(bool seekable)
 {
-    m_archive = archive_read_new();
-    archive_read_support_filter_all(m_archive);
+    QString error;
+    m_lib = LibArchive(&error);
+    if (!m_lib)
+        return Fail(m_where, QStringLiteral("libarchive nicht ladbar (%1)").arg(error));
+    m_archive = m_lib->archive_read_new();
+    m_lib->archive_read_support_filter_all(m_archive);
     switch (m_format) {
     case TArchiveFormat::Archive:
-        archive_read_support_format_zip(m_archive);
-        archive_read_support_format_7zip(m_archive);
-        archive_read_support_format_tar(m_archive);
-        archive_read_support_format_gnutar(m_archive);
-        archive_read_support_format_cpio(m_archive);
+        m_lib->archive_read_support_format_zip(m_archive);
+        m_lib->archive_read_support_format_7zip(m_archive);
+        m_lib->archive_read_support_format_tar(m_archive);
+        m_lib->archive_read_support_format_gnutar(m_archive);
+        m_lib->archive_read_support_format_cpio(m_archive);
         break;
-    case TArchiveFormat::Compressed: archive_read_support_format_raw(m_archive); break;
-    case TArchiveFormat::Container: archive_read_support_format_zip(m_archive); break;
+    case TArchiveFormat::Compressed: m_lib->archive_read_support_format_raw(m_archive); break;
+    case TArchiveFormat::Container: m_lib->archive_read_support_format_zip(m_archive); break;
     }
-    archive_read_set_callback_data(m_archive, this);
-    archive_read_set_read_callback(m_archive, &TArchiveCallbacks::Read);
+    m_lib->archive_read_set_callback_data(m_archive, this);
+    m_lib->archive_read_set_read_callback(m_archive, &TArchiveCallbacks::Read);
     if (seekable) {
-        archive_read_set_seek_callback(m_archive, &TArchiveCallbacks::Seek);
-        archive_read_set_skip_callback(m_archive, &TArchiveCallbacks::Skip);
+        m_lib->archive_read_set_seek_callback(m_archive, &TArchiveCallbacks::Seek);
+        m_lib->archive_read_set_skip_callback(m_archive, &TArchiveCallbacks::Skip);
     }
-    if (archive_read_open1(m_archive) != ARCHIVE_OK)
+    if (m_lib->archive_read_open1(m_archive) != ARCHIVE_OK)
         return Fail(m_where, QStringLiteral("beschädigt oder kein Archiv (%1)")
-                                 .arg(QString::fromUtf8(archive_error_string(m_archive))));
+                                 .arg(QString::fromUtf8(m_lib->archive_error_string(m_archive))));
     return true;
 }
 
@@ -192,12 +195,12 @@ qint64 TArchiveReader::Read(char *buffer, qint64 count)
         return -1;
     }
     count = std::min(count, m_limits.memberBytes - m_memberOut + 1);
-    la_ssize_t n = archive_read_data(m_archive, buffer, size_t(count));
+    la_ssize_t n = m_lib->archive_read_data(m_archive, buffer, size_t(count));
     if (n < 0) {
         m_memberFailed = true;
         if (!Stopped())
             LogSkipped(CurrentPath(), QStringLiteral("nicht lesbar (%1)")
-                                          .arg(QString::fromUtf8(archive_error_string(m_archive))));
+                                          .arg(QString::fromUtf8(m_lib->archive_error_string(m_archive))));
         if (n == ARCHIVE_FATAL)
             m_stopped = true;
         return -1;
@@ -247,9 +250,9 @@ bool TArchiveReader::Drain()
 {
     if (!m_inMember || m_memberEnded || m_memberFailed)
         return !Stopped();
-    const int format = archive_format(m_archive) & ARCHIVE_FORMAT_BASE_MASK;
+    const int format = m_lib->archive_format(m_archive) & ARCHIVE_FORMAT_BASE_MASK;
     const bool cheap = !m_outer && (format == ARCHIVE_FORMAT_ZIP ||
-                                    (archive_filter_code(m_archive, 0) == ARCHIVE_FILTER_NONE &&
+                                    (m_lib->archive_filter_code(m_archive, 0) == ARCHIVE_FILTER_NONE &&
                                      format != ARCHIVE_FORMAT_7ZIP));
     if (cheap)
         return true;
@@ -257,13 +260,13 @@ bool TArchiveReader::Drain()
     if (!m_drain)
         m_drain.reset(new char[blockSize]);
     for (;;) {
-        const la_ssize_t n = archive_read_data(m_archive, m_drain.get(), blockSize);
+        const la_ssize_t n = m_lib->archive_read_data(m_archive, m_drain.get(), blockSize);
         if (n == 0)
             return true;
         if (n < 0) {
             if (n == ARCHIVE_FATAL)
                 return Fail(m_where, QStringLiteral("beschädigt (%1)")
-                                         .arg(QString::fromUtf8(archive_error_string(m_archive))));
+                                         .arg(QString::fromUtf8(m_lib->archive_error_string(m_archive))));
             return true;
         }
         if (!CountOut(n))
@@ -280,12 +283,12 @@ bool TArchiveReader::Next(TArchiveMember &member)
     for (;;) {
         m_inMember = false;
         struct archive_entry *entry = nullptr;
-        const int r = archive_read_next_header(m_archive, &entry);
+        const int r = m_lib->archive_read_next_header(m_archive, &entry);
         if (r == ARCHIVE_EOF)
             return false;
         if (r < ARCHIVE_WARN)
             return Fail(m_where, QStringLiteral("beschädigt (%1)")
-                                     .arg(QString::fromUtf8(archive_error_string(m_archive))));
+                                     .arg(QString::fromUtf8(m_lib->archive_error_string(m_archive))));
         if (++m_members > m_limits.members)
             return Fail(m_where, QStringLiteral("mehr als %1 Einträge").arg(Bytes(m_limits.members)));
         m_inMember = true;
@@ -296,21 +299,21 @@ bool TArchiveReader::Next(TArchiveMember &member)
             member = m_current;
             return true;
         }
-        if (archive_entry_filetype(entry) != AE_IFREG) {
+        if (m_lib->archive_entry_filetype(entry) != AE_IFREG) {
             m_memberEnded = true; // nothing to read or pass over
             continue;
         }
         TArchiveMember m;
-        const char *name = archive_entry_pathname(entry);
+        const char *name = m_lib->archive_entry_pathname(entry);
         m.name = CleanMemberName(name ? QByteArrayView(name) : QByteArrayView());
         if (m.name.isEmpty()) {
             if (!Drain())
                 return false;
             continue;
         }
-        m.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-        if (archive_entry_mtime_is_set(entry))
-            m.mtimeMs = qint64(archive_entry_mtime(entry)) * 1000 + archive_entry_mtime_nsec(entry) / 1000000;
+        m.size = m_lib->archive_entry_size_is_set(entry) ? m_lib->archive_entry_size(entry) : -1;
+        if (m_lib->archive_entry_mtime_is_set(entry))
+            m.mtimeMs = qint64(m_lib->archive_entry_mtime(entry)) * 1000 + m_lib->archive_entry_mtime_nsec(entry) / 1000000;
         m_current = m;
         member = m_current;
         return true;

@@ -15,6 +15,7 @@
 #include <memory>
 
 struct archive;
+struct TLibArchive;
 
 struct TArchiveMember {
     QByteArray name;      // cleaned (see CleanMemberName), exact bytes otherwise
@@ -81,6 +82,7 @@ private:
     QByteArray m_where;
     QByteArray m_singleName;
     qint64 m_singleMTimeMs = 0;
+    const TLibArchive *m_lib = nullptr; // loaded on the first open
     struct archive *m_archive = nullptr;
     std::shared_ptr<TBudget> m_budget; // shared with the readers of nested archives
     TArchiveReader *m_outer = nullptr;

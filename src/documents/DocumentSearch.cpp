@@ -80,9 +80,13 @@ bool TMemberContentTest::Test(const TMemberEntry &member, TStreamSearch &engine,
     if (term.isEmpty() || IsArchiveKind(member.kind))
         return false;
     if (IsDocumentKind(member.kind)) {
+        const TTextMatcher matcher = regex ? TTextMatcher(regex) : TTextMatcher(term, caseSensitive);
+        if (member.kind == TDocumentKind::Pdf)
+            return PdfMemberHasLine(*member.reader, member.reader->CurrentPath(), member.reader->Limits(),
+                                    [&](QStringView line) { return matcher.Matches(line); });
         TDocumentLines lines;
         ReadMemberDocumentLines(member.kind, *member.reader, lines);
-        return LinesMatch(lines, regex ? TTextMatcher(regex) : TTextMatcher(term, caseSensitive));
+        return LinesMatch(lines, matcher);
     }
     TMemberStream stream(*member.reader, member.reader->Current().size);
     if (regex && regexMatcher) {
@@ -134,6 +138,8 @@ TFileContentTest WithDocumentText(TFileContentTest plain, TTextMatcher matcher, 
         QByteArray path;
         path.reserve(folder.size() + entry.Name().size());
         path.append(folder).append(entry.Name());
+        if (kind == TDocumentKind::Pdf)
+            return PdfHasLine(path, limits, [&](QStringView line) { return matcher.Matches(line); });
         TDocumentLines lines;
         ReadDocumentLines(kind, path, limits, lines);
         return LinesMatch(lines, matcher);

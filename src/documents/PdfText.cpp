@@ -39,8 +39,11 @@ struct TFd {
 
 // One run of pdftotext: its input is the file (input is its path) or the member fed to its
 // standard input (member set, input "-").
+// With test, the lines are tested as they come instead of collected: at the first that passes,
+// passed is set and pdftotext is stopped, as the rest of its text is not needed.
 bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteArray &where,
-                  const TDocumentLimits &limits, TDocumentLines &lines)
+                  const TDocumentLimits &limits, TDocumentLines &lines, const TPdfLineTest *test = nullptr,
+                  bool *passed = nullptr)
 {
     TFd outRead, outWrite, inParent, inChild;
     int p[2];
@@ -105,8 +108,26 @@ bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteAr
     qsizetype pendingAt = 0;
     bool memberEnded = !member;
     QString failure;
+    qsizetype tested = 0;  // with test: where the first untested line begins
+    qsizetype scanned = 0; // how far line ends were looked for
+    bool found = false;
+    // Tests the lines that ended since the last call (the last one too once the text ended),
+    // split as SplitPdfText splits them.
+    auto testLines = [&](bool ended) {
+        for (; scanned <= text.size() && !found; ++scanned) {
+            const bool atEnd = scanned == text.size();
+            const char c = atEnd ? '\n' : text[scanned];
+            if (c != '\n' && c != '\f')
+                continue;
+            if (atEnd && (!ended || scanned == tested))
+                break;
+            if (c == '\n' || scanned > tested)
+                found = (*test)(QString::fromUtf8(QByteArrayView(text).sliced(tested, scanned - tested)));
+            tested = scanned + 1;
+        }
+    };
     char buffer[65536];
-    while (outRead.fd >= 0) {
+    while (outRead.fd >= 0 && !found) {
         const qint64 left = deadline - clock.elapsed();
         if (left <= 0) {
             failure = QStringLiteral("pdftotext brauchte länger als %1 s").arg(limits.pdfSeconds);
@@ -126,6 +147,8 @@ bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteAr
                     failure = QStringLiteral("Text größer als %1 Bytes").arg(limits.textBytes);
                     break;
                 }
+                if (test)
+                    testLines(false);
             } else if (got == 0 || errno != EINTR) {
                 outRead.Close();
             }
@@ -170,10 +193,10 @@ bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteAr
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
     };
-    if (!failure.isEmpty())
+    if (!failure.isEmpty() || found)
         stop();
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, failure.isEmpty() ? WNOHANG : 0);
+        const pid_t done = ::waitpid(pid, &status, failure.isEmpty() && !found ? WNOHANG : 0);
         if (done == pid || (done < 0 && errno != EINTR))
             break;
         if (done == 0 && clock.elapsed() >= deadline) {
@@ -182,6 +205,10 @@ bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteAr
         } else if (done == 0) {
             ::usleep(2000);
         }
+    }
+    if (found) {
+        *passed = true;
+        return true;
     }
     if (failure.isEmpty()) {
         if (WIFSIGNALED(status))
@@ -194,6 +221,11 @@ bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteAr
     if (!failure.isEmpty()) {
         TArchiveReader::LogSkipped(where, failure);
         return false;
+    }
+    if (test) {
+        testLines(true);
+        *passed = found;
+        return true;
     }
     SplitPdfText(text, lines);
     return true;
@@ -240,4 +272,21 @@ bool ReadPdfMemberLines(TArchiveReader &member, const QByteArray &where, const T
                         TDocumentLines &lines)
 {
     return RunPdfToText("-", &member, where, limits, lines);
+}
+
+bool PdfHasLine(const QByteArray &path, const TDocumentLimits &limits, const TPdfLineTest &test)
+{
+    TDocumentLines unused;
+    bool passed = false;
+    RunPdfToText(path, nullptr, path, limits, unused, &test, &passed);
+    return passed;
+}
+
+bool PdfMemberHasLine(TArchiveReader &member, const QByteArray &where, const TDocumentLimits &limits,
+                      const TPdfLineTest &test)
+{
+    TDocumentLines unused;
+    bool passed = false;
+    RunPdfToText("-", &member, where, limits, unused, &test, &passed);
+    return passed;
 }

@@ -7,6 +7,8 @@
 #include "documents/DocumentText.h"
 
 #include <QByteArray>
+#include <QStringView>
+#include <functional>
 
 struct TDocumentLimits;
 class TArchiveReader;
@@ -21,6 +23,13 @@ bool ReadPdfLines(const QByteArray &path, const TDocumentLimits &limits, TDocume
 // The PDF that is the reader's current member; where names it in the log.
 bool ReadPdfMemberLines(TArchiveReader &member, const QByteArray &where, const TDocumentLimits &limits,
                         TDocumentLines &lines);
+
+// Whether a line of the PDF's text passes test. pdftotext is stopped at the first line that does:
+// a search needs no more of the text. False also when the text cannot be read (logged).
+using TPdfLineTest = std::function<bool(QStringView line)>;
+bool PdfHasLine(const QByteArray &path, const TDocumentLimits &limits, const TPdfLineTest &test);
+bool PdfMemberHasLine(TArchiveReader &member, const QByteArray &where, const TDocumentLimits &limits,
+                      const TPdfLineTest &test);
 
 // pdftotext's output split into lines with their pages (exposed for the tests).
 void SplitPdfText(QByteArrayView text, TDocumentLines &lines);

@@ -2,6 +2,8 @@
 
 #include "settings/IniFile.h"
 
+#include <algorithm>
+
 QRect PlacementLimits(const QList<TScreenGeometry> &screens)
 {
     // Limits start at 0, so the origin of the primary monitor always lies inside them.
@@ -24,20 +26,55 @@ QRect PlacementLimits(const QList<TScreenGeometry> &screens)
 namespace {
 // Room kept above a window of the first start for the title bar the window manager adds.
 constexpr int kTitleBarRoom = 40;
+// On a laptop's screen four fifths of the height leave the list and the preview a few rows
+// each; there the first start takes up to this height, as far as the work area holds it.
+constexpr int kComfortableHeight = 700;
 constexpr int kMinListShare = 100;
 constexpr int kMaxListShare = 900;
+// The smallest share a first start leaves the list to give the preview its lines.
+constexpr int kPreviewRoomShare = 600;
 } // namespace
 
 QRect FirstStartBounds(const QRect &available, QSize designed)
 {
-    const int roomW = qMax(1, available.width());
-    const int roomH = qMax(1, available.height() - kTitleBarRoom);
+    const QSize room = LargestClientSize(available);
+    const int roomW = room.width();
+    const int roomH = room.height();
     const int w = qMin(roomW, qMax(designed.width(), available.width() * 3 / 4));
-    const int h = qMin(roomH, qMax(designed.height(), available.height() * 4 / 5));
+    const int h = qMin(roomH, std::max({designed.height(), available.height() * 4 / 5, kComfortableHeight}));
     const int left = available.x() + (available.width() - w) / 2;
     // The title bar's room stays above the client area.
     const int top = available.y() + qMax(kTitleBarRoom / 2, (available.height() - h) / 2 + kTitleBarRoom / 2);
     return QRect(left, qMin(top, available.y() + available.height() - h), w, h);
+}
+
+QSize LargestClientSize(const QRect &available)
+{
+    return QSize(qMax(1, available.width()), qMax(1, available.height() - kTitleBarRoom));
+}
+
+bool ListShareStored(const TtnlIniFile &ini, const QString &section)
+{
+    return ini.ValueExists(section, QStringLiteral("ListShare"));
+}
+
+int FirstStartListShare(int shared, TPaneNeeds needs)
+{
+    if (shared <= 0)
+        return kDefaultListShare;
+    const qint64 first = qMax(0, needs.first), second = qMax(0, needs.second);
+    qint64 list = qint64(shared) * kDefaultListShare / 1000;
+    if (list >= first && shared - list >= second)
+        return kDefaultListShare;
+    if (first + second > shared) {
+        list = first + second > 0 ? qint64(shared) * first / (first + second) : list;
+    } else {
+        // The preview gets its lines as far as the list keeps three fifths; the list its rows.
+        if (shared - list < second)
+            list = qMax(shared - second, qint64(shared) * kPreviewRoomShare / 1000);
+        list = qMax(list, first);
+    }
+    return qBound(kMinListShare, int(list * 1000 / shared), kMaxListShare);
 }
 
 int ReadListShare(const TtnlIniFile &ini, const QString &section)

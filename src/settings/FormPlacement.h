@@ -36,15 +36,33 @@ TFormPlacement ReadFormPlacement(const TtnlIniFile &ini, const QString &section,
                                  const QRect &current, int currentState, bool resizable = true);
 
 // The bounds of a first start: the results are what the window is for, so it takes a good
-// part of the monitor's work area (three quarters of its width, four fifths of its height),
-// never less than Designed and never more than the work area leaves once room for a title
-// bar is kept; centred in the work area.
+// part of the monitor's work area (three quarters of its width, four fifths of its height but
+// at least 700 pixels), never less than Designed and never more than the work area leaves
+// once room for a title bar is kept; centred in the work area.
 QRect FirstStartBounds(const QRect &available, QSize designed);
+
+// The largest client area a window on that work area can have with its title bar on the
+// screen.
+QSize LargestClientSize(const QRect &available);
 
 // The result list's share of the height it shares with the preview, in thousandths: two
 // thirds when nothing is stored, kept between a tenth and nine tenths.
 constexpr int kDefaultListShare = 667;
 int ReadListShare(const TtnlIniFile &ini, const QString &section);
+bool ListShareStored(const TtnlIniFile &ini, const QString &section);
+
+// The heights, in pixels, the two panes of the splitter need to show what they are for
+// (the list some rows, the preview some lines).
+struct TPaneNeeds {
+    int first = 0;
+    int second = 0;
+};
+// The list's share of Shared pixels when nothing is stored: two thirds, as long as the
+// preview then still gets what it needs; else the preview gets that, as far as the list
+// keeps three fifths. The list never gets less than it needs itself. Where the height holds
+// less than both need, each gets a part in proportion to its need. In thousandths, within
+// the bounds of ReadListShare.
+int FirstStartListShare(int shared, TPaneNeeds needs);
 void WriteListShare(TtnlIniFile &ini, const QString &section, int share);
 
 // Writes the state and, only in the normal state, the bounds: a window closed maximised

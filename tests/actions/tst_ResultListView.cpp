@@ -1,14 +1,17 @@
-// The result list's mouse and keyboard: drag, context menu, Delete, Ctrl+A and select-all,
-// driven through the view as a user would, with the drag and the menu recorded.
+// The result list's mouse and keyboard: drag, copying as files, context menu, Delete,
+// Ctrl+A, Ctrl+C and select-all, driven through the view as a user would, with the drag and
+// the menu recorded.
 #include "actions/ui/DeleteFiles.h"
 #include "actions/ui/ResultListInteraction.h"
 #include "platform/FakeAppChooser.h"
+#include "platform/FakeClipboard.h" // how a copied form reads in a failure
 #include "platform/FakeDialogs.h"
 #include "platform/FakeTrash.h"
 #include "search/ResultList.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -76,6 +79,7 @@ private slots:
 
     void dragDataHoldsExactPathsInListOrder();
     void dragFromASelectedRowOffersTheWholeSelection();
+    void copiedFilesAreExactPathsWithoutArchiveMembers();
     void contextMenuIsForTheRowUnderTheMouse();
     void contextMenuBelowTheLastRowShowsNothing();
     void keysTriggerTheirActionsOnlyWhenEnabled();
@@ -131,6 +135,38 @@ void TstResultListView::dragFromASelectedRowOffersTheWholeSelection()
                                          "file:///d/f4.txt\r", "file:///d/f6.txt\r"}));
 }
 
+void TstResultListView::copiedFilesAreExactPathsWithoutArchiveMembers()
+{
+    m_list->AppendEntry(Row("/d/", "a.txt"));
+    m_list->AppendEntry(Row("/d/", "caf\xe9 1.txt"));
+    m_list->AppendEntry(Row("/d/pack.zip//", "inner.txt")); // a member of an archive
+    m_list->AppendEntry(Row("/d/", "ordner", true));
+    m_list->AppendEntry(Row("/d/pack.zip//sub/", "tief.txt"));
+
+    const TClipboardFormats formats = CopiedFilesFormats(*m_list, {3, 2, 1, 3});
+    const TClipboardFormats expected = {
+        {"text/uri-list", "file:///d/caf%E9%201.txt\r\nfile:///d/ordner\r\n"},
+        {"x-special/gnome-copied-files", "copy\nfile:///d/caf%E9%201.txt\nfile:///d/ordner"},
+        {"application/x-kde-cutselection", "0"},
+        // The text names every row, the member too.
+        {"text/plain", (m_list->Entry(1).FullPath() + "\n/d/pack.zip//inner.txt\n/d/ordner").toUtf8()},
+    };
+    QCOMPARE(formats, expected);
+
+    // Members alone are nothing a file manager could paste.
+    QVERIFY(CopiedFilesFormats(*m_list, {2, 4}).isEmpty());
+    QItemSelectionModel selection(m_list);
+    const auto select = [&](std::initializer_list<int> rows) {
+        selection.clearSelection();
+        for (int r : rows)
+            selection.select(m_list->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    select({2, 4});
+    QVERIFY(!SelectionHoldsFileOnDisk(*m_list, selection));
+    select({2, 4, 0});
+    QVERIFY(SelectionHoldsFileOnDisk(*m_list, selection));
+}
+
 void TstResultListView::contextMenuIsForTheRowUnderTheMouse()
 {
     Fill(10);
@@ -175,7 +211,8 @@ void TstResultListView::contextMenuIsForTheRowUnderTheMouse()
     QCOMPARE(shownRow, 10);
     QCOMPARE(shownAt, global);
     QCOMPARE(texts, (QStringList{"Öffnen", "Öffnen mit", "Datei mit alternativer Anwendung öffnen",
-                                 "Verzeichnis im Dateimanager öffnen", "Verzeichnis in die Zwischenablage kopieren",
+                                 "Verzeichnis im Dateimanager öffnen", "Kopieren",
+                                 "Verzeichnis in die Zwischenablage kopieren",
                                  "Pfad in die Zwischenablage kopieren", "In den Papierkorb verschieben"}));
     QCOMPARE(copied, QList<int>{10});
     QVERIFY(opened.isEmpty());
@@ -204,30 +241,39 @@ void TstResultListView::contextMenuBelowTheLastRowShowsNothing()
 void TstResultListView::keysTriggerTheirActionsOnlyWhenEnabled()
 {
     Fill(5);
-    QAction del, all;
-    int deletes = 0, selects = 0;
+    QAction del, all, copy;
+    int deletes = 0, selects = 0, copies = 0;
     connect(&del, &QAction::triggered, this, [&] { ++deletes; });
     connect(&all, &QAction::triggered, this, [&] { ++selects; });
-    m_view->SetKeyActions(&del, &all);
+    connect(&copy, &QAction::triggered, this, [&] { ++copies; });
+    m_view->SetKeyActions(&del, &all, &copy);
     SelectRows(*m_view, {1});
+    m_view->setCurrentIndex(m_list->index(1, 0));
+    QGuiApplication::clipboard()->clear();
 
     QTest::keyClick(m_view, Qt::Key_Delete);
     QTest::keyClick(m_view, Qt::Key_Delete, Qt::ShiftModifier);
     QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(m_view, Qt::Key_A); // a plain A is the list's own affair
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(deletes, 2);
     QCOMPARE(selects, 2);
+    QCOMPARE(copies, 1);
 
-    // During a search both actions are disabled: the keys do nothing, and the view's own
-    // Ctrl+A does not select behind the window's back either.
+    // During a search the actions are disabled: the keys do nothing, and the view's own
+    // Ctrl+A and Ctrl+C do not select or copy behind the window's back either.
     del.setEnabled(false);
     all.setEnabled(false);
+    copy.setEnabled(false);
     QTest::keyClick(m_view, Qt::Key_Delete);
     QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(deletes, 2);
     QCOMPARE(selects, 2);
+    QCOMPARE(copies, 1);
     QCOMPARE(SelectedRows(m_view->selectionModel()), std::vector<int>{1});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
     // The list's own keys go on working next to them.
     m_view->setCurrentIndex(m_list->index(1, 0));

@@ -17,7 +17,7 @@ const QStringList kIdle = {"ActEraseHistory", "ActNewProfile",  "ActOpenProfile"
                            "EdtSizeTo",       "MnuRecentProfiles", "PnlMain"};
 const QStringList kRows = {"ActCopySearchResult", "ActCopySearchResultIncludingPath", "ActPrintSearchResult",
                            "ActSaveSearchResult", "ActSelectAllFiles"};
-const QStringList kSel = {"ActCopyPath", "ActDeleteFiles", "ActOpenFileAlternative", "ActOpenFileStd",
+const QStringList kSel = {"ActCopyFiles", "ActCopyPath", "ActDeleteFiles", "ActOpenFileAlternative", "ActOpenFileStd",
                           "ActOpenFolder", "EdtCountSurroundingLines", "LblCountSurroundingLines"};
 const QStringList kPreview = {"ActCopyPreview", "ActPrintPreview", "ActSavePreview", "ActSearchPreview",
                               "CbxSearchPreview"};
@@ -33,6 +33,7 @@ TControlState State(bool idle, bool sel, bool rows, bool preview, bool modified,
     TControlState s;
     s.idle = idle;
     s.selection = sel;
+    s.fileSelection = sel; // a selection of files on disk; members of archives have their own row
     s.rows = rows;
     s.preview = preview;
     s.modified = modified;
@@ -63,6 +64,12 @@ private slots:
         QTest::newRow("found lines shown") << State(true, true, true, true, true, true)
                                            << Sorted(kIdle + kRows + kSel + kPreview +
                                                      QStringList{"ActShowPreview", "ActSaveProfile"});
+        // Only members of archives selected: no file another program could take by its path.
+        TControlState members = State(true, true, true, false, false, false);
+        members.fileSelection = false;
+        QStringList membersEnabled = kIdle + kRows + kSel;
+        membersEnabled.removeOne(QStringLiteral("ActCopyFiles"));
+        QTest::newRow("only members of archives selected") << members << Sorted(membersEnabled);
         // The preview of a list emptied since: nothing of the preview applies without rows.
         QTest::newRow("preview without rows") << State(true, false, false, true, false, true) << Sorted(kIdle);
         // Busy: only Abbrechen, whatever else holds.

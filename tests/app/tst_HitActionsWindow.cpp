@@ -1,11 +1,12 @@
 // The actions on hits as the main window offers them: the list's toolbar, its double click,
-// its context menu, its drag and Ctrl+A, after a real search over a temporary tree, with the
-// launcher, clipboard, file dialogs, printer and dialogs replaced by recorders.
+// its context menu, its drag, Ctrl+A and Ctrl+C, after a real search over a temporary tree,
+// with the launcher, clipboard, file dialogs, printer and dialogs replaced by recorders.
 #include "actions/ui/DeleteFiles.h"
 #include "actions/ui/ResultListInteraction.h"
 #include "app/ControlStates.h"
 #include "app/FrmMain.h"
 #include "app/Widgets.h"
+#include "documents/DocumentFixtures.h"
 #include "platform/FakeAppChooser.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeDialogs.h"
@@ -19,6 +20,7 @@
 #include "support/UseOptions.h"
 #include "support/WindowDriver.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -34,15 +36,17 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 // The actions of the list and the preview that this window test drives.
 const QStringList kHitActions = {
-    "ActCopyPath",          "ActCopyPreview",        "ActCopySearchResult", "ActCopySearchResultIncludingPath",
-    "ActDeleteFiles",       "ActOpenFileAlternative", "ActOpenFileStd",     "ActOpenFolder",
-    "ActPrintPreview",      "ActPrintSearchResult",  "ActSavePreview",      "ActSaveSearchResult",
-    "ActSelectAllFiles"};
+    "ActCopyFiles",    "ActCopyPath",          "ActCopyPreview",  "ActCopySearchResult",
+    "ActCopySearchResultIncludingPath", "ActDeleteFiles", "ActOpenFileAlternative", "ActOpenFileStd",
+    "ActOpenFolder",   "ActPrintPreview",      "ActPrintSearchResult", "ActSavePreview",
+    "ActSaveSearchResult", "ActSelectAllFiles"};
 
 QByteArray ReadFile(const QByteArray &path)
 {
@@ -222,6 +226,7 @@ private slots:
         const auto expected = [](bool sel, bool rows, bool preview) {
             TControlState s;
             s.selection = sel;
+            s.fileSelection = sel;
             s.rows = rows;
             s.preview = preview;
             s.lastTerm = true;
@@ -448,6 +453,137 @@ private slots:
 
         // Below the last row no menu opens.
         QVERIFY(PickFromMenu(BelowTheRows(), "MnuOpen").isEmpty());
+    }
+
+    void copyingFilesPutsThemOnTheClipboardAsFiles()
+    {
+        tree->File("a b.txt", "x");
+        tree->File("c.txt", "x");
+        const QByteArray odd = tree->NativeRoot() + "caf\xe9.txt"; // not UTF-8
+        const int fd = ::open(odd.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        Search(QString());
+        QCOMPARE(Rows().Count(), 3);
+        int oddRow = -1;
+        for (int r = 0; r < Rows().Count(); ++r)
+            if (PathOf(r) == odd)
+                oddRow = r;
+        const int plain = RowOf("a b.txt"), other = RowOf("c.txt");
+        QVERIFY(plain < oddRow); // the list's order, by name
+
+        ClickRow(oddRow);
+        ClickRow(plain, Qt::ControlModifier);
+        QVERIFY(d->Enabled("ActCopyFiles"));
+        d->Press("LVFiles", Qt::Key_C, Qt::ControlModifier);
+        const QByteArray root = "file://" + tree->NativeRoot().toPercentEncoding("/");
+        const TClipboardFormats expected = {
+            {"text/uri-list", root + "a%20b.txt\r\n" + root + "caf%E9.txt\r\n"},
+            {"x-special/gnome-copied-files", "copy\n" + root + "a%20b.txt\n" + root + "caf%E9.txt"},
+            {"application/x-kde-cutselection", "0"},
+            {"text/plain", (tree->Path("a b.txt") + '\n' + Rows().Entry(oddRow).FullPath()).toUtf8()},
+        };
+        QCOMPARE(clipboard->formats, expected);
+        QCOMPARE(clipboard->copies, 1);
+
+        // The menu's "Kopieren": the whole selection from a selected row, the row alone from
+        // another; the selection stays.
+        clipboard->formats.clear();
+        QVERIFY(PickFromMenu(RowPoint(oddRow), "MnuCopyFiles").value("MnuCopyFiles"));
+        QCOMPARE(clipboard->formats, expected);
+        PickFromMenu(RowPoint(other), "MnuCopyFiles");
+        QCOMPARE(clipboard->Data("text/uri-list"), root + "c.txt\r\n");
+        QCOMPARE(Selected(), (std::vector<int>{plain, oddRow}));
+
+        // Elsewhere in the window Ctrl+C is the field's own copy of its text.
+        clipboard->copies = 0;
+        d->Combo("CbxPath")->lineEdit()->selectAll();
+        d->Press("CbxPath", Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->copies, 0);
+
+        // Without a selection there is nothing to copy.
+        List()->clearSelection();
+        QVERIFY(!d->Enabled("ActCopyFiles"));
+        d->Press("LVFiles", Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->copies, 0);
+    }
+
+    // A member of an archive is no file a file manager could take: alone it leaves the
+    // clipboard as it is, beside a file only the file is copied as one.
+    void membersOfArchivesAreNoFilesToCopy()
+    {
+        tree->File("a.txt", "euro\n");
+        tree->File("pack.zip", MakeZip({{"innen.txt", "euro\n"}}));
+        d->SetChecked("ChkSearchDocuments", true);
+        Search("euro", false);
+        const int file = RowOf("a.txt"), member = RowOf("innen.txt");
+        ClickRow(member);
+        QVERIFY(!d->Enabled("ActCopyFiles"));
+        d->Press("LVFiles", Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!PickFromMenu(RowPoint(member), "MnuCopyFiles").value("MnuCopyFiles", true));
+        QCOMPARE(clipboard->copies, 0);
+
+        ClickRow(file, Qt::ControlModifier);
+        QVERIFY(d->Enabled("ActCopyFiles"));
+        d->Press("LVFiles", Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->Data("text/uri-list"),
+                 "file://" + tree->NativeRoot().toPercentEncoding("/") + "a.txt\r\n");
+        QCOMPARE(clipboard->text, tree->Path("a.txt") + '\n' + Rows().Entry(member).FullPath());
+
+        // Deselecting the file leaves the member alone, and the action off.
+        ClickRow(file, Qt::ControlModifier);
+        QVERIFY(!d->Enabled("ActCopyFiles"));
+    }
+
+    // The open menu is announced: a popup menu of the window that the accessible tree reaches
+    // from the application, with the texts its entries show.
+    void hitMenuIsOnTheAccessibilityTree()
+    {
+        tree->File("eins.txt", "x");
+        Search(QString());
+        ClickRow(0);
+        struct {
+            bool shown = false, visible = false, ownedByWindow = false, childOfApplication = false,
+                 listedByApplication = false;
+            QAccessible::Role role = QAccessible::NoRole;
+            QString name;
+            QStringList entries;
+        } seen;
+        QTimer look;
+        look.setSingleShot(true);
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen.shown = true;
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(menu);
+            seen.visible = menu->isVisible() && !a->state().invisible;
+            seen.role = a->role();
+            seen.name = a->text(QAccessible::Name);
+            seen.ownedByWindow = menu->parentWidget() && menu->parentWidget()->window() == w.get();
+            QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+            seen.childOfApplication = a->parent() == application && application->indexOfChild(a) >= 0;
+            for (int i = 0; i < application->childCount(); ++i)
+                seen.listedByApplication |= application->child(i)->object() == menu;
+            for (int i = 0; i < a->childCount(); ++i)
+                if (QAccessibleInterface *entry = a->child(i); entry->role() != QAccessible::Separator)
+                    seen.entries << entry->text(QAccessible::Name);
+            menu->close();
+        });
+        look.start(0);
+        d->Press("LVFiles", Qt::Key_F10, Qt::ShiftModifier); // the keyboard's way to the menu
+        QVERIFY(seen.shown);
+        QVERIFY(seen.visible);
+        QCOMPARE(seen.role, QAccessible::PopupMenu);
+        QCOMPARE(seen.name, QStringLiteral("Aktionen für den Treffer"));
+        QVERIFY(seen.ownedByWindow);
+        QVERIFY(seen.childOfApplication);
+        QVERIFY(seen.listedByApplication);
+        QCOMPARE(seen.entries,
+                 (QStringList{"Öffnen", "Öffnen mit", "Datei mit alternativer Anwendung öffnen",
+                              "Verzeichnis im Dateimanager öffnen", "Kopieren",
+                              "Verzeichnis in die Zwischenablage kopieren", "Pfad in die Zwischenablage kopieren",
+                              "In den Papierkorb verschieben"}));
     }
 
     void dragOffersTheSelectedFilesInListOrder()

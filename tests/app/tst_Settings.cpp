@@ -220,8 +220,10 @@ private slots:
         TWindowDriver d(&w);
         QVERIFY(d.Show());
         auto &info = *d.Find<TFrmInfo>("FrmInfo");
-        auto *layout = d.Find<QWidget>("PnlMain")->layout();
-        const int designedSpacing = layout->spacing();
+        // The fields' grid: touch mode widens the room between its columns.
+        auto *layout = qobject_cast<QGridLayout *>(d.Find<QWidget>("PnlMain")->layout());
+        QVERIFY(layout);
+        const int designedSpacing = layout->horizontalSpacing();
         QVERIFY(designedSpacing < kTouchSpacing);
 
         UseOptions(d, [](TFrmInfo &dlg) {
@@ -240,7 +242,7 @@ private slots:
         }
         // The window follows at once.
         QVERIFY(!w.Options().liveUpdate);
-        QCOMPARE(layout->spacing(), kTouchSpacing);
+        QCOMPARE(layout->horizontalSpacing(), kTouchSpacing);
         QVERIFY(RibbonShowsIconsOnly(d));
         QCOMPARE(d.Combo("CbxPath")->itemText(0), DriveListOfTypes({dtFixed, dtRemovable}));
 
@@ -255,7 +257,7 @@ private slots:
         QCOMPARE(home.ReadSettings(), stored);
         QVERIFY(!info.ChkLiveUpdate->isChecked() && !w.Options().liveUpdate);
         QCOMPARE(info.RadTouchMode->ItemIndex(), 1);
-        QCOMPARE(layout->spacing(), kTouchSpacing);
+        QCOMPARE(layout->horizontalSpacing(), kTouchSpacing);
         QVERIFY(RibbonShowsIconsOnly(d));
         QCOMPARE(d.Combo("CbxPath")->itemText(0), DriveListOfTypes({dtFixed, dtRemovable}));
         // The large ribbon buttons keep their large icons while they show nothing else, also
@@ -277,7 +279,7 @@ private slots:
             dlg.RadRibbonMode->Item(0)->click();
             dlg.BtnOK->click();
         });
-        QCOMPARE(d2.Find<QWidget>("PnlMain")->layout()->spacing(), designedSpacing);
+        QCOMPARE(qobject_cast<QGridLayout *>(d2.Find<QWidget>("PnlMain")->layout())->horizontalSpacing(), designedSpacing);
         QCOMPARE(d2.Find<QToolButton>("BtnStartSearch")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
 

@@ -127,10 +127,11 @@ private slots:
         auto *list = d.Find<QTableView>("LVFiles");
         QHeaderView *header = list->horizontalHeader();
 
-        // The list has the larger share of the splitter, the preview about a third.
+        // The list has the larger share of the splitter, the preview a third, up to two
+        // fifths where it needs them for its lines.
         const QList<int> shares = d.Find<QSplitter>("Splitter")->sizes();
-        QVERIFY2(shares[0] > shares[1] * 3 / 2 && shares[0] < shares[1] * 5 / 2,
-                 qPrintable(QStringLiteral("%1 / %2").arg(shares[0]).arg(shares[1])));
+        const double listShare = double(shares[0]) / (shares[0] + shares[1]);
+        QVERIFY2(listShare > 0.59 && listShare < 0.7, qPrintable(QStringLiteral("%1 / %2").arg(shares[0]).arg(shares[1])));
 
         const auto allColumnsInView = [&] {
             int right = 0;

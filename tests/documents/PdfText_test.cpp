@@ -6,6 +6,7 @@
 #include "support/QtPrint.h"
 #include "support/TempTree.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -105,6 +106,47 @@ TEST(PdfText, FailuresGiveOneLogLine)
         EXPECT_TRUE(log.lines[0].contains(c.reason)) << log.lines[0].toStdString();
         EXPECT_TRUE(log.lines[0].contains(QFile::decodeName(c.path))) << log.lines[0].toStdString();
     }
+}
+
+// The search's question: whether a line passes, answered as the collected lines answer it (every
+// line of the text, the last one too), and with the text read only up to that line: a pdftotext
+// that writes a matching line and then hangs is stopped at once, without a log line.
+TEST(PdfText, LineTestStopsAtTheFirstPassingLine)
+{
+    TempTree t;
+    const QByteArray pdf = QFile::encodeName(t.File("a.pdf", MakePdf(threePages)));
+    TDocumentLines lines;
+    ASSERT_TRUE(ReadPdfLines(pdf, {}, lines));
+    QStringList texts;
+    for (const TTextLine &l : lines)
+        texts << l.text;
+    for (const QString &wanted : texts + QStringList{"fehlt", ""}) {
+        QStringList asked;
+        const bool passed = PdfHasLine(pdf, {}, [&](QStringView line) {
+            asked << line.toString();
+            return line == wanted;
+        });
+        EXPECT_EQ(passed, texts.contains(wanted)) << wanted.toStdString();
+        // Lines are asked in order and no further than the first that passed.
+        EXPECT_EQ(asked, texts.mid(0, passed ? texts.indexOf(wanted) + 1 : texts.size())) << wanted.toStdString();
+    }
+
+    const QString writesThenHangs =
+        t.File("haengt.sh", "#!/bin/sh\nprintf 'Kopf\\nKunde Meier\\nRest'\nsleep 60 &\nexec sleep 60\n");
+    ::chmod(QFile::encodeName(writesThenHangs).constData(), 0755);
+    ProgramScope program(QFile::encodeName(writesThenHangs));
+    TDocumentLimits limits;
+    limits.pdfSeconds = 30;
+    TLogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(PdfHasLine(pdf, limits, [](QStringView line) { return line.contains(u"Meier"); }));
+    EXPECT_LT(clock.elapsed(), 20000) << "waited for the time limit";
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    // A line that never comes: the time limit ends it, with its log line.
+    limits.pdfSeconds = 1;
+    EXPECT_FALSE(PdfHasLine(pdf, limits, [](QStringView line) { return line.contains(u"fehlt"); }));
+    EXPECT_EQ(log.lines.size(), 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The system's message box with outside text in it: markup stays literal, a huge text is
-// shortened before the box lays it out, and a question can default to its second button.
+// shortened before the box lays it out, a path of ordinary length and the title fit, and a
+// question can default to its second button.
 #include "platform/ui/Dialogs.h"
 #include "support/BoxText.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +19,14 @@ struct TSeen {
     QList<Qt::TextFormat> formats; // their formats
     QString defaultCaption;
     bool found = false;
+    // The box's size, and the label of the text (below the heading, or the only one): its
+    // size, the width of its longest line and the height of one line.
+    QSize box;
+    QSize textLabel;
+    int longestLine = 0;
+    int lineSpacing = 0;
+    int titleWidth = 0;   // the title in a bold face
+    int screenWidth = 0; // the available width of the box's screen
 };
 
 // Shows a box through the system dialogs and records it once it is on the screen; closes
@@ -40,6 +50,21 @@ TSeen ShowAndLook(const QString &heading, const QString &text, TMessageButtons b
         }
         if (QPushButton *b = box->defaultButton())
             seen.defaultCaption = b->text();
+        seen.box = box->size();
+        auto *label = box->findChild<QLabel *>(heading.isEmpty() ? QStringLiteral("qt_msgbox_label")
+                                                                 : QStringLiteral("qt_msgbox_informativelabel"));
+        if (label) {
+            const QFontMetrics fm = label->fontMetrics();
+            // The text's height, without the room Qt leaves above and below it.
+            seen.textLabel = label->contentsRect().size();
+            seen.lineSpacing = fm.lineSpacing();
+            for (const QString &line : label->text().split(QLatin1Char('\n')))
+                seen.longestLine = qMax(seen.longestLine, fm.horizontalAdvance(line));
+        }
+        QFont bold = box->font();
+        bold.setBold(true);
+        seen.titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        seen.screenWidth = box->screen()->availableGeometry().width();
         box->reject();
     });
     look.start(10);
@@ -99,6 +124,42 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("Sie verwenden derzeit NNN")));
         QVERIFY(shown.contains(QStringLiteral("In /daten/ppp")));
         QVERIFY(shown.contains(QStringLiteral("/Zolvane.ini kann nicht geschrieben werden")));
+    }
+
+    void pathAndTitleFit_data()
+    {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("oneLine"); // whether the longest line stays unbroken
+        const QString path = QStringLiteral("/home/anna/Projekte/Tarnel/Berichte/2026/Dezember/Zusammenfassung.txt");
+        QTest::newRow("path below a heading") << QStringLiteral("Löschen unvollständig") << path << true;
+        QTest::newRow("path in the only text")
+            << QString() << QStringLiteral("Die Datei wurde nicht gefunden:\n") + path << true;
+        QTest::newRow("short text") << QString() << QStringLiteral("Fertig.") << true;
+        QTest::newRow("long sentence")
+            << QStringLiteral("Hinweis") << QStringLiteral("Ein ziemlich langer Satz ohne Ende. ").repeated(12)
+            << false;
+    }
+    void pathAndTitleFit()
+    {
+        QFETCH(QString, heading);
+        QFETCH(QString, text);
+        QFETCH(bool, oneLine);
+        const TSeen seen = ShowAndLook(heading, text, mbOK);
+        QVERIFY(seen.found);
+        QVERIFY2(seen.lineSpacing > 0, "no text label");
+        if (oneLine) {
+            QVERIFY2(seen.textLabel.width() >= seen.longestLine,
+                     qPrintable(QStringLiteral("%1 < %2").arg(seen.textLabel.width()).arg(seen.longestLine)));
+            QVERIFY(seen.textLabel.height() < (text.count(QLatin1Char('\n')) + 2) * seen.lineSpacing);
+        } else {
+            // A long text still wraps, within the screen.
+            QVERIFY(seen.textLabel.height() >= 2 * seen.lineSpacing);
+            QVERIFY(seen.box.width() <= seen.screenWidth);
+        }
+        // The title bar has room for the title in a bold face beside the window's buttons.
+        QVERIFY2(seen.box.width() >= seen.titleWidth + 4 * seen.lineSpacing,
+                 qPrintable(QStringLiteral("%1 < %2").arg(seen.box.width()).arg(seen.titleWidth)));
     }
 
     void defaultButton_data()

@@ -269,8 +269,9 @@ TEST(FirstStartBounds, UsesTheScreenAndFitsIt)
         QRect bounds;
     } const cases[] = {
         {"1920x1080 with a panel", QRect(0, 0, 1920, 1053), QRect(240, 125, 1440, 842)},
-        {"1366x768 with a panel", QRect(0, 27, 1366, 741), QRect(171, 121, 1024, 592)},
-        {"800x600: the designed size", QRect(0, 0, 800, 600), QRect(27, 48, 746, 543)},
+        {"1366x768 with a panel: more than four fifths of the height", QRect(0, 27, 1366, 741),
+         QRect(171, 67, 1024, 700)},
+        {"800x600: the designed width, the height the screen holds", QRect(0, 0, 800, 600), QRect(27, 40, 746, 560)},
         {"smaller than designed: the work area less a title bar", QRect(0, 0, 640, 480), QRect(0, 40, 640, 440)},
         {"second monitor", QRect(1920, 0, 1280, 1024), QRect(2080, 122, 960, 819)},
     };
@@ -294,6 +295,27 @@ TEST_F(SettingsFixture, ListShareIsStoredWithinBounds)
     }
     Write("[FrmMain]\r\nListShare=x\r\n");
     EXPECT_EQ(ReadListShare(TtnlIniFile(path), "FrmMain"), kDefaultListShare);
+}
+
+TEST(FirstStartListShare, TwoThirdsUnlessThePreviewWouldLackLines)
+{
+    struct Case {
+        const char *name;
+        int shared;
+        TPaneNeeds needs;
+        int share;
+    } const cases[] = {
+        {"room for both: two thirds", 1000, {200, 150}, 667},
+        {"two thirds leave the preview short: it gets its need", 450, {150, 160}, 644},
+        {"the list keeps three fifths", 400, {150, 200}, 600},
+        {"the list's own rows come first", 400, {300, 80}, 750},
+        {"less than both need: in proportion", 400, {300, 200}, 600},
+        {"equal needs, too little height: halves", 300, {200, 200}, 500},
+        {"a tall list need over a small height: within the bounds", 100, {1000, 10}, 900},
+        {"no height yet: the default", 0, {200, 150}, kDefaultListShare},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FirstStartListShare(c.shared, c.needs), c.share) << c.name;
 }
 
 TEST_F(SettingsFixture, PlacementWrittenOnlyInTheNormalState)

@@ -59,6 +59,13 @@ public:
         w->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(w, text);
     }
+    // Puts the focus into the control and presses the key there, as a user does.
+    void Press(const char *name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QWidget *w = Find<QWidget>(name);
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w, key, modifiers);
+    }
     // Sets the text of an editable combo box or a line edit directly, as a paste would.
     void SetText(const char *name, const QString &text) const
     {

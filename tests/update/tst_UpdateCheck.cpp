@@ -295,9 +295,12 @@ private slots:
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown[0].text, QString::fromUtf8(kLoadFailed));
         if (path == QLatin1String("/big") || path == QLatin1String("/huge")) {
-            // The client gave up early: nowhere near the whole body went over the wire.
+            // The client gave up early: nowhere near the whole body went over the wire. What the
+            // server counts as sent includes what the kernel's socket buffers on both ends took
+            // (on loopback they grow to several MB each while a busy client is slow to read), so
+            // the bound is half the body, not the client's 1 MiB.
             QTRY_VERIFY(server.clientClosed);
-            QVERIFY2(server.streamed < 8 * 1024 * 1024, qPrintable(QString::number(server.streamed)));
+            QVERIFY2(server.streamed < 25 * 1024 * 1024, qPrintable(QString::number(server.streamed)));
         }
         if (path == QLatin1String("/loop"))
             QCOMPARE(server.requests.size(), 6); // the first request and five redirects

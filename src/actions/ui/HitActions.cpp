@@ -1,5 +1,7 @@
 #include "actions/ui/HitActions.h"
 
+#include "actions/ui/DeleteFiles.h"
+#include "actions/ui/ResultListInteraction.h"
 #include "actions/ui/StyledDocument.h"
 #include "documents/MemberAccess.h"
 #include "documents/MemberPath.h"
@@ -176,6 +178,14 @@ void THitActions::CopyPath()
 {
     if (const ResultEntry *e = CurrentEntry())
         Clipboard().SetText(e->folder);
+}
+
+void THitActions::CopyFiles()
+{
+    const TBusy busy;
+    const TClipboardFormats formats = CopiedFilesFormats(m_list, SelectedRows(&m_selection));
+    if (!formats.isEmpty())
+        Clipboard().SetFormats(formats);
 }
 
 void THitActions::SaveSearchResult()

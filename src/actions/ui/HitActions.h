@@ -38,6 +38,9 @@ public:
     void CopySearchResult();
     void CopySearchResultIncludingPath();
     void CopyPath();
+    // The selected rows as files a file manager pastes (CopiedFilesFormats); nothing happens
+    // when none of them is on disk.
+    void CopyFiles();
     void SaveSearchResult();
     void PrintSearchResult();
 

@@ -9,24 +9,73 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <algorithm>
 
+namespace {
+QByteArray FileUri(const QByteArray &path) { return "file://" + path.toPercentEncoding("/"); }
+} // namespace
+
 QByteArray FileUriList(const QByteArrayList &paths)
 {
     QByteArray out;
     for (const QByteArray &path : paths) {
-        out += "file://";
-        out += path.toPercentEncoding("/");
+        out += FileUri(path);
         out += "\r\n";
     }
     return out;
+}
+
+bool IsOnDisk(const ResultEntry &entry)
+{
+    // A name never holds a "/", so the member notation's "//" can only stand in the folder.
+    return !IsMemberPath(entry.nativeFolder);
+}
+
+bool SelectionHoldsFileOnDisk(const TResultList &list, const QItemSelectionModel &selection)
+{
+    for (const QItemSelectionRange &range : selection.selection())
+        for (int row = range.top(); row <= range.bottom() && row < list.Count(); ++row)
+            if (IsOnDisk(list.Entry(row)))
+                return true;
+    return false;
+}
+
+TClipboardFormats CopiedFilesFormats(const TResultList &list, std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QByteArrayList paths;
+    QStringList texts;
+    for (int row : rows) {
+        if (row < 0 || row >= list.Count())
+            continue;
+        const ResultEntry &entry = list.Entry(row);
+        texts.append(entry.FullPath());
+        if (IsOnDisk(entry))
+            paths.append(entry.NativePath());
+    }
+    if (paths.isEmpty())
+        return {};
+    // Built from the bytes, not through QUrl, which turns a name that is not UTF-8 into
+    // replacement characters: the paste would name another file.
+    QByteArray gnome = "copy";
+    for (const QByteArray &path : paths)
+        gnome += '\n' + FileUri(path);
+    return {
+        {QStringLiteral("text/uri-list"), FileUriList(paths)},
+        {QStringLiteral("x-special/gnome-copied-files"), gnome},
+        {QStringLiteral("application/x-kde-cutselection"), QByteArrayLiteral("0")},
+        {QStringLiteral("text/plain"), texts.join(QLatin1Char('\n')).toUtf8()},
+    };
 }
 
 QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows)
@@ -100,6 +149,10 @@ void FillHitMenu(QMenu &menu, const TResultList &list, int row, const THitMenuAc
              actions.openAlternative, row);
     AddEntry(menu, "MnuOpenFolder", QStringLiteral("Verzeichnis im Dateimanager öffnen"), actions.openFolder, row);
     menu.addSeparator();
+    QAction *copy = AddEntry(menu, "MnuCopyFiles", QStringLiteral("Kopieren"), actions.copyFiles, row);
+    // Shown beside the entry; the list's own Ctrl+C does the same for the selection.
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
     AddEntry(menu, "MnuCopyFolder", QStringLiteral("Verzeichnis in die Zwischenablage kopieren"), actions.copyFolder,
              row);
     AddEntry(menu, "MnuCopyPath", QStringLiteral("Pfad in die Zwischenablage kopieren"), actions.copyPath, row);
@@ -134,10 +187,11 @@ TResultTableView::TResultTableView(QWidget *parent) : QTableView(parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-void TResultTableView::SetKeyActions(QAction *deleteAction, QAction *selectAllAction)
+void TResultTableView::SetKeyActions(QAction *deleteAction, QAction *selectAllAction, QAction *copyAction)
 {
     m_deleteAction = deleteAction;
     m_selectAllAction = selectAllAction;
+    m_copyAction = copyAction;
 }
 
 TResultList *TResultTableView::Results() const { return qobject_cast<TResultList *>(model()); }
@@ -172,6 +226,20 @@ void TResultTableView::keyPressEvent(QKeyEvent *event)
         // per notice and even during a search; the action takes its place.
         if (m_selectAllAction && m_selectAllAction->isEnabled())
             m_selectAllAction->trigger();
+        event->accept();
+        return;
+    } else if (event->matches(QKeySequence::Copy)) {
+        // The view's own copy would put the current cell's text on the system's clipboard;
+        // in this list Ctrl+C copies the selected files.
+        if (m_copyAction && m_copyAction->isEnabled())
+            m_copyAction->trigger();
+        event->accept();
+        return;
+    } else if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // Shift+F10 opens the context menu as the menu key does; the window system turns only
+        // the menu key into a context-menu event.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), event->modifiers());
+        contextMenuEvent(&menu);
         event->accept();
         return;
     }

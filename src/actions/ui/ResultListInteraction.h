@@ -1,22 +1,41 @@
 #pragma once
 // The result list's mouse and keyboard beyond plain selection: dragging the selected hits
-// out as files (copy only), the context menu of the hit under the mouse, Delete and Ctrl+A,
-// and selecting every row with one analysis at the end.
+// out as files (copy only), copying them as files, the context menu of the hit under the
+// mouse (also from the keyboard), Delete, Ctrl+A and Ctrl+C, and selecting every row with
+// one analysis at the end.
+#include "platform/ui/Clipboard.h"
+
 #include <QByteArrayList>
 #include <QTableView>
 #include <functional>
 #include <vector>
 
 class QAction;
+class QItemSelectionModel;
 class QMenu;
 class QMimeData;
 class TAppChooser;
 class TResultList;
+struct ResultEntry;
 
 // "file://" URLs of exact path bytes, one per line, each ended by CR LF as text/uri-list
 // wants: bytes outside the unreserved set are percent-encoded, so names that are not UTF-8
 // arrive byte for byte.
 QByteArray FileUriList(const QByteArrayList &paths);
+
+// Whether the row names a file or folder on disk; a member of an archive (its path in the
+// member notation) is none, so no other program can take it by its path.
+bool IsOnDisk(const ResultEntry &entry);
+// Whether a selected row is on disk; stops at the first, so a large selection of files
+// costs one look.
+bool SelectionHoldsFileOnDisk(const TResultList &list, const QItemSelectionModel &selection);
+
+// The given model rows, in the list's order, as copied files for the clipboard:
+// text/uri-list of the exact paths, the GNOME form ("copy" and the URIs, a line each) and
+// the KDE mark of a copy (not a cut) beside it, so a file manager pastes them, and the paths
+// as plain text, one a line. Members of archives are left out of the file forms (the text
+// names them still); with no row on disk there is nothing to copy and the list is empty.
+TClipboardFormats CopiedFilesFormats(const TResultList &list, std::vector<int> rows);
 
 // The drag's data for the given model rows, in the list's order: text/uri-list of the exact
 // paths, and the paths as plain text, one a line. The caller owns the result.
@@ -28,6 +47,7 @@ struct THitMenuActions {
     std::function<void(int row)> open;            // "Öffnen": the associated program
     std::function<void(int row)> openAlternative; // "Datei mit alternativer Anwendung öffnen"
     std::function<void(int row)> openFolder;      // "Verzeichnis im Dateimanager öffnen"
+    std::function<void(int row)> copyFiles;       // "Kopieren": the row's files onto the clipboard
     std::function<void(int row)> copyFolder;      // "Verzeichnis in die Zwischenablage kopieren"
     std::function<void(int row)> copyPath;        // "Pfad in die Zwischenablage kopieren"
     std::function<void(int row)> moveToTrash;     // "In den Papierkorb verschieben": this row only
@@ -49,8 +69,9 @@ public:
     explicit TResultTableView(QWidget *parent = nullptr);
 
     // Delete (any modifiers) triggers deleteAction, Ctrl+A (any further modifiers)
-    // selectAllAction, each only while that action is enabled. Either may be nullptr.
-    void SetKeyActions(QAction *deleteAction, QAction *selectAllAction);
+    // selectAllAction, Ctrl+C copyAction, each only while that action is enabled. Any may be
+    // nullptr. The view's own Ctrl+C (the current cell's text) never runs.
+    void SetKeyActions(QAction *deleteAction, QAction *selectAllAction, QAction *copyAction = nullptr);
     void SetHitMenuActions(THitMenuActions actions) { m_menuActions = std::move(actions); }
 
     // How a drag is carried out: by default a QDrag with the copy action only. Takes
@@ -71,6 +92,7 @@ private:
 
     QAction *m_deleteAction = nullptr;
     QAction *m_selectAllAction = nullptr;
+    QAction *m_copyAction = nullptr;
     THitMenuActions m_menuActions;
     TDragStarter m_dragStarter;
     TMenuShower m_menuShower;

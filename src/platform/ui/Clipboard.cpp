@@ -26,3 +26,11 @@ void TSystemClipboard::SetFormatted(const QByteArray &rtf, const QString &html, 
     data->setText(plain);
     QGuiApplication::clipboard()->setMimeData(data);
 }
+
+void TSystemClipboard::SetFormats(const TClipboardFormats &formats)
+{
+    auto *data = new QMimeData;
+    for (const TClipboardFormat &format : formats)
+        data->setData(format.mimeType, format.data);
+    QGuiApplication::clipboard()->setMimeData(data);
+}

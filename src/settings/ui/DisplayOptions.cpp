@@ -1,19 +1,25 @@
 #include "settings/ui/DisplayOptions.h"
 
+#include <QGridLayout>
 #include <QLayout>
+#include <QSize>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
 
 const char *const kSpacingProperty = "zolvDesktopSpacing";
+const char *const kTouchSpacingProperty = "zolvTouchSpacing";
 const char *const kStyleProperty = "zolvDesktopStyleSheet";
 const char *const kButtonStyleProperty = "zolvRibbonButtonStyle";
 
 // Larger hit areas: padding inside the controls people tap.
+// The buttons of a tool row have their larger icons already and stand close together.
 const char *const kTouchStyle = "QPushButton, QToolButton, QComboBox, QLineEdit, QSpinBox, QCheckBox, QRadioButton"
-                                " { padding: 6px; }"
+                                " { padding: 5px 6px; }"
+                                " QToolBar QToolButton { padding: 3px; }"
                                 " QCheckBox::indicator, QRadioButton::indicator { width: 20px; height: 20px; }"
                                 " QAbstractItemView::item { padding: 4px; }";
 
@@ -21,17 +27,34 @@ void ForEachLayout(QLayout *layout, bool touch)
 {
     if (!layout)
         return;
-    // The designed spacing is noted once, on the first switch, and is what "off" returns to.
+    // The designed spacing is noted once, on the first switch, and is what "off" returns to;
+    // a grid may space its rows and its columns differently.
+    auto *grid = qobject_cast<QGridLayout *>(layout);
     if (!layout->property(kSpacingProperty).isValid())
-        layout->setProperty(kSpacingProperty, layout->spacing());
-    const int designed = layout->property(kSpacingProperty).toInt();
-    layout->setSpacing(touch ? qMax(designed, kTouchSpacing) : designed);
+        layout->setProperty(kSpacingProperty, grid ? QSize(grid->horizontalSpacing(), grid->verticalSpacing())
+                                                   : QSize(layout->spacing(), layout->spacing()));
+    const QSize designed = layout->property(kSpacingProperty).toSize();
+    const QVariant own = layout->property(kTouchSpacingProperty);
+    QSize spacing = designed;
+    if (touch)
+        spacing = own.isValid() ? own.toSize() : designed.expandedTo(QSize(kTouchSpacing, kTouchSpacing));
+    if (grid) {
+        grid->setHorizontalSpacing(spacing.width());
+        grid->setVerticalSpacing(spacing.height());
+    } else {
+        layout->setSpacing(spacing.width());
+    }
     for (int i = 0; i < layout->count(); ++i)
         if (QLayout *child = layout->itemAt(i)->layout())
             ForEachLayout(child, touch);
 }
 
 } // namespace
+
+void SetTouchSpacing(QLayout *layout, int horizontal, int vertical)
+{
+    layout->setProperty(kTouchSpacingProperty, QSize(horizontal, vertical < 0 ? horizontal : vertical));
+}
 
 void ApplyTouchMode(QWidget *root, bool touch)
 {

@@ -4,6 +4,7 @@
 // off again at any time; switching off restores exactly what the window had before.
 #include <QtCore/qnamespace.h>
 
+class QLayout;
 class QToolButton;
 class QWidget;
 
@@ -11,6 +12,10 @@ class QWidget;
 // and buttons, fields and lists get larger hit areas through a padding style sheet.
 void ApplyTouchMode(QWidget *root, bool touch);
 constexpr int kTouchSpacing = 12;
+// A layout whose items are already spaced for fingers in another way (the ribbon's buttons
+// grow their own hit areas) takes this spacing in touch mode instead of kTouchSpacing; a
+// grid may space its rows (Vertical) otherwise than its columns.
+void SetTouchSpacing(QLayout *layout, int horizontal, int vertical = -1);
 
 // Icon-only ribbon: every tool button below Ribbon shows its icon alone (the caption stays
 // as tooltip and accessible name); off, each gets back its own style.

@@ -26,7 +26,7 @@ int WindowStateOf(const QWidget *window)
 }
 
 void LoadWindowPlacement(QWidget *window, const QString &settingsFilePath, QSplitter *splitter,
-                         QSize designedClientSize)
+                         QSize designedClientSize, TPaneNeeds needs)
 {
     const TtnlIniFile ini(settingsFilePath);
     // Position and size are both the client area's, as stored: with a window manager the
@@ -47,7 +47,9 @@ void LoadWindowPlacement(QWidget *window, const QString &settingsFilePath, QSpli
             window->layout()->activate();
         // The splitter spreads the shares over the height the panes have.
         QList<int> shares = splitter->sizes();
-        const int list = ReadListShare(ini, window->objectName());
+        const int shared = shares[0] + shares[1];
+        const int list = ListShareStored(ini, window->objectName()) ? ReadListShare(ini, window->objectName())
+                                                                    : FirstStartListShare(shared, needs);
         shares[0] = list;
         shares[1] = 1000 - list;
         splitter->setSizes(shares);

@@ -21,9 +21,10 @@ int WindowStateOf(const QWidget *window);
 // none (the first start then centres a larger window, FirstStartBounds), and the size it
 // falls back to when its stored bounds had to be pulled back onto the screens. Splitter,
 // when given, then gives its first pane its stored share of the height it shares with the
-// second (two thirds for the result list when nothing is stored).
+// second (when nothing is stored, FirstStartListShare with the panes' Needs).
 void LoadWindowPlacement(QWidget *window, const QString &settingsFilePath, QSplitter *splitter = nullptr,
-                         QSize designedClientSize = QSize(kDesignedClientWidth, kDesignedClientHeight));
+                         QSize designedClientSize = QSize(kDesignedClientWidth, kDesignedClientHeight),
+                         TPaneNeeds needs = {});
 
 // Stores it: the state, the bounds only in the normal state, and the splitter's share when
 // given. Throws EZolvError "In ... kann nicht geschrieben werden" when the file cannot be
