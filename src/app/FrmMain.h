@@ -169,6 +169,8 @@ private:
     // filled a field (the focus goes to CbxFileName).
     bool FAutoStart = false;
     bool FPathFromParameter = false;
+    // The settings file was too large to read at the start, and the user was told so.
+    bool FSettingsTooLarge = false;
     // The time of the last weekly update check.
     QDateTime FDatLastUpdateCheck;
     // The profile in use, the work folder, whether the criteria changed since and the recent

@@ -10,6 +10,7 @@
 #include "platform/CodePages.h"
 #include "platform/Mounts.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/IniFile.h"
 #include "settings/ProgramSettings.h"
 #include "settings/SettingsPath.h"
 #include "settings/ui/DisplayOptions.h"
@@ -30,7 +31,8 @@ void TFrmMain::LoadSettings()
     // What the file does not hold stays as the window shows it.
     TProgramSettings current;
     PnlFileList->SaveSettings(current);
-    const TProgramSettings s = LoadProgramSettings(SettingsFilePath(), current);
+    const TtnlIniFile ini(SettingsFilePath());
+    const TProgramSettings s = LoadProgramSettings(ini, current);
     FProfiles->Actions().SetRecentProfiles(s.recentProfiles);
     PnlMain->LoadSettings(s);
     PnlPreview->LoadSettings(s);
@@ -39,6 +41,11 @@ void TFrmMain::LoadSettings()
         SetProfileName(s.profileName);
     FProfiles->Actions().SetWorkDir(s.workDir);
     FDatLastUpdateCheck = s.lastUpdateCheck;
+    // A file too large to read leaves the window with its defaults and is never written
+    // over; the user learns why now, once, rather than only when a write is refused.
+    FSettingsTooLarge = ini.TooLarge();
+    if (FSettingsTooLarge)
+        Dialogs().ShowError(this, IniFileTooLargeText(SettingsFilePath()));
 }
 
 void TFrmMain::SaveSettings()
@@ -94,18 +101,24 @@ bool TFrmMain::FormCloseQuery() { return FProfiles->Actions().CloseQuery(FOption
 void TFrmMain::FormClose()
 {
     // Both are tried; a file that refuses the one refuses the other with the same message,
-    // which is shown once. The window closes either way.
-    QStringList errors;
+    // which is shown once. A file found too large at the start was named then: its refusal
+    // is only logged. The window closes either way.
+    QStringList told, errors;
+    if (FSettingsTooLarge)
+        told << IniFileTooLargeText(SettingsFilePath());
+    const auto collect = [&](const EZolvError &e) {
+        if (!told.contains(e.Message()) && !errors.contains(e.Message()))
+            errors << e.Message();
+    };
     try {
         SaveSettings();
     } catch (const EZolvError &e) {
-        errors << e.Message();
+        collect(e);
     }
     try {
         SaveWindowPlacement(this, SettingsFilePath(), Splitter);
     } catch (const EZolvError &e) {
-        if (!errors.contains(e.Message()))
-            errors << e.Message();
+        collect(e);
     }
     for (const QString &message : errors)
         Dialogs().ShowError(this, message);

@@ -464,6 +464,44 @@ private slots:
             QCOMPARE(home.ReadSettings(), before);
         }
     }
+
+    void settingsFileTooLargeIsNamedAtTheStart()
+    {
+        TFreshHome home;
+        TFakeDialogs dialogs;
+        TFakeFileDialogs files; // a question answered wrongly must not open a real dialog
+        // Readable keys in front, then a hole up to just past the limit (sparse on disk).
+        const QByteArray head = "[FrmMain]\r\nSortColumn=3\r\nCbxFileName=*.txt\r\n[Options]\r\nRadRibbonMode=1\r\n";
+        home.WriteSettings(head);
+        const QString path = home.SettingsFile();
+        QVERIFY(QFile::resize(path, kIniFileLimit + 1));
+        const QDateTime written = QFileInfo(path).lastModified();
+        {
+            TFrmMain w;
+            // Said while the window starts, before it is shown, and only once although the
+            // settings, the options and the placement each look at the file.
+            QCOMPARE(dialogs.shown.size(), 1);
+            QCOMPARE(dialogs.shown[0].kind, mkError);
+            QCOMPARE(dialogs.shown[0].text, IniFileTooLargeText(path));
+            TWindowDriver d(&w);
+            QVERIFY(d.Show());
+            QCOMPARE(dialogs.shown.size(), 1);
+            // Nothing of the file counts: the window has its defaults.
+            QCOMPARE(Header(d)->sortIndicatorSection(), 0);
+            QVERIFY(Items(d.Combo("CbxFileName")).isEmpty());
+            QVERIFY(w.Options() == TAppOptions());
+            QVERIFY(!RibbonShowsIconsOnly(d));
+            QVERIFY(w.close());
+        }
+        // The close neither repeats the message nor writes over the file.
+        QCOMPARE(dialogs.shown.size(), 1);
+        const QFileInfo after(path);
+        QCOMPARE(after.size(), kIniFileLimit + 1);
+        QCOMPARE(after.lastModified(), written);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(head.size()), head);
+    }
 };
 
 QTEST_MAIN(TestSettings)

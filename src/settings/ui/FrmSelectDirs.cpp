@@ -81,6 +81,15 @@ TFrmSelectDirs::TFrmSelectDirs(QWidget *owner) : QDialog(owner)
     UpdateButtons();
 }
 
+TFrmSelectDirs::~TFrmSelectDirs()
+{
+    // The controls die with the base class, after this part of the dialog: the list's model
+    // then says it is reset, and no handler of this dialog may run on what is left of it.
+    disconnect(LbxDirs->model(), nullptr, this, nullptr);
+    disconnect(LbxDirs, nullptr, this, nullptr);
+    disconnect(CbxDir, nullptr, this, nullptr);
+}
+
 void TFrmSelectDirs::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

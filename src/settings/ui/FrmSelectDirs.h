@@ -15,6 +15,7 @@ class TFrmSelectDirs : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmSelectDirs(QWidget *owner);
+    ~TFrmSelectDirs() override;
 
     // The folder list exchanged with the caller, entries joined by ";".
     QString FDirList;
