@@ -22,6 +22,15 @@
 
 namespace {
 QByteArray FileUri(const QByteArray &path) { return "file://" + path.toPercentEncoding("/"); }
+
+// The rows of the list among rows, each once, in list order.
+std::vector<int> RowsInOrder(const TResultList &list, std::vector<int> rows)
+{
+    std::erase_if(rows, [&](int row) { return row < 0 || row >= list.Count(); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
 } // namespace
 
 QByteArray FileUriList(const QByteArrayList &paths)
@@ -51,13 +60,9 @@ bool SelectionHoldsFileOnDisk(const TResultList &list, const QItemSelectionModel
 
 TClipboardFormats CopiedFilesFormats(const TResultList &list, std::vector<int> rows)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QByteArrayList paths;
     QStringList texts;
-    for (int row : rows) {
-        if (row < 0 || row >= list.Count())
-            continue;
+    for (int row : RowsInOrder(list, std::move(rows))) {
         const ResultEntry &entry = list.Entry(row);
         texts.append(entry.FullPath());
         if (IsOnDisk(entry))
@@ -80,13 +85,9 @@ TClipboardFormats CopiedFilesFormats(const TResultList &list, std::vector<int> r
 
 QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QByteArrayList paths;
     QStringList texts;
-    for (int row : rows) {
-        if (row < 0 || row >= list.Count())
-            continue;
+    for (int row : RowsInOrder(list, std::move(rows))) {
         // A file inside an archive is dropped as its extracted copy (in the private folder);
         // the text keeps the member's notation. One that cannot be extracted is left out.
         QByteArray path = list.Entry(row).NativePath();
