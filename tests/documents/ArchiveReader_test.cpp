@@ -12,6 +12,10 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include <fcntl.h>
 
 namespace {
@@ -50,6 +54,9 @@ struct TFormatCase {
     const char *filter;
 };
 
+// Shown in the test's listing (and in the name CTest gives it) as its file.
+void PrintTo(const TFormatCase &c, std::ostream *os) { *os << c.file; }
+
 class ArchiveFormats : public testing::TestWithParam<TFormatCase> {};
 
 // Every archive format and compression gives the same members, with their folders in the
@@ -78,7 +85,15 @@ INSTANTIATE_TEST_SUITE_P(All, ArchiveFormats,
                                          TFormatCase{"a.tar.bz2", "ustar", "bzip2"},
                                          TFormatCase{"a.tar.xz", "ustar", "xz"},
                                          TFormatCase{"a.tar.zst", "ustar", "zstd"},
-                                         TFormatCase{"A.ZIP", "zip", ""}));
+                                         TFormatCase{"A.ZIP", "zip", ""}),
+                         // Named by the file, so that the test keeps its name from build to build.
+                         [](const testing::TestParamInfo<TFormatCase> &info) {
+                             std::string name = info.param.file;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 // Members passed over in a compressed stream are unpacked on the way (counted against the
 // limits) without harm to the packed input still to come: the last member reads whole.
