@@ -13,8 +13,7 @@ work=${1:-$here/out/copy-save}
 build=${BUILD_DIR:-$repo/build}
 rows=${ROWS:-1000000}
 runs=${RUNS:-2}
-prog=$build/bench/bench_copy_save
-[ -x "$prog" ] || { echo "bench_copy_save not found at $prog (build first)" >&2; exit 2; }
+prog=$("$repo/scripts/bench-program.sh" "$build" bench_copy_save)
 mkdir -p "$work"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 target=$work/liste.txt

@@ -16,7 +16,7 @@ source "$(dirname "$0")/lib.sh"
 corpus=${1:-$here/out/corpus}
 large=${2:-$here/out/corpus-1m/names}
 base=${BASE_CLI:-}
-window=${WINDOW_BENCH:-$repo/build/bench/bench_window_run}
+window=${WINDOW_BENCH:-$("$repo/scripts/bench-program.sh" "$repo/build" bench_window_run)}
 runs=${RUNS:-5}
 
 ensure_corpus "$corpus" text utf16 names

@@ -11,8 +11,7 @@ repo=$(dirname "$here")
 work=${1:-$here/out/preview-window}
 build=${BUILD_DIR:-$repo/build}
 lines=${LINES:-100000}
-prog=$build/bench/bench_preview_window
-[ -x "$prog" ] || { echo "bench_preview_window not found at $prog (build first)" >&2; exit 2; }
+prog=$("$repo/scripts/bench-program.sh" "$build" bench_preview_window)
 mkdir -p "$work"
 python3 - "$work/many.txt" "$lines" <<'PY'
 import sys

@@ -13,8 +13,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 rows=${1:-5}
-prog=$BUILD_DIR/bench/bench_print_list
-[ -x "$prog" ] || { echo "bench_print_list fehlt unter $prog (erst bauen)" >&2; exit 2; }
+prog=$("$ROOT/scripts/bench-program.sh" "$BUILD_DIR" bench_print_list)
 ppd=${PPD:-/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd}
 [ -f "$ppd" ] || { echo "printer-driver-cups-pdf ist nicht installiert" >&2; exit 2; }
 
