@@ -218,7 +218,7 @@ void TPreviewPanel::AnalyzeSelectedFiles()
     }
     RunPreview(paths, m_run->FLastTerm, m_run->FLastIgnoreCase, EdtCountSurroundingLines->value(), m_run->FEncodings,
                writer, &m_run->FCancel, m_run->FLastRegex, m_run->FLastAutoEncoding,
-               m_run->FLastSearchDocuments);
+               m_run->FLastSearchDocuments, m_run->FLastEncoding);
     if (m_analysis == thisAnalysis)
         writer.Finish();
 }

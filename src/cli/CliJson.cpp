@@ -72,6 +72,8 @@ bool TJsonSink::Hit(const TSearchHit &hit)
     if (m_keepRows) {
         list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, mtimeMs, size);
         m_keptTimes.push_back(mtimeMs);
+        if (linesContext >= 0)
+            keptLines.Keep(hit.Path(), hit.lines);
     } else {
         WriteHit(m_texts.Make(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, mtimeMs, size), mtimeMs);
     }

@@ -41,6 +41,9 @@ public:
     TJsonSink(const TCliOptions &options, TCliOutput &output);
 
     TResultList list;
+    TKeptFoundLines keptLines; // the found lines of the kept hits, when the run collects them
+    int linesContext = -1;     // -C: the run collects them (FoundLinesContext)
+    int FoundLinesContext() const override { return linesContext; }
 
     // One begin record per start folder, before the run.
     void Begin(const std::vector<QByteArray> &startFolders);

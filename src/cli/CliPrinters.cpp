@@ -24,8 +24,38 @@ TCliSink::TCliSink(const TCliOptions &o, TCliOutput &output) : m_options(o), m_o
     m_streamRows = o.list && !m_keepRows;
 }
 
+void TKeptFoundLines::Keep(const QByteArray &path, std::shared_ptr<const TCollectedLines> lines)
+{
+    if (!lines) {
+        m_complete = false;
+        return;
+    }
+    m_lines.insert(path, std::move(lines));
+}
+
+bool TKeptFoundLines::ReplayTo(const QList<QByteArray> &paths, TPreviewSink &sink) const
+{
+    static const TCollectedLines none;
+    for (const QByteArray &path : paths) {
+        const auto it = m_lines.constFind(path);
+        if (!(it == m_lines.cend() ? none : **it).ReplayTo(path, sink) || !sink.ProcessMessages())
+            return false;
+    }
+    return true;
+}
+
+void TCliSink::PrintFoundLines(int context, TPreviewSink *printer)
+{
+    m_linesContext = context;
+    m_linePrinter = m_options.sortColumn ? nullptr : printer;
+    // Printed as they come, the hits need not be kept.
+    m_keepRows = m_options.sortColumn.has_value() || (m_options.PrintsFoundLines() && !m_linePrinter);
+}
+
 bool TCliSink::Hit(const TSearchHit &hit)
 {
+    if (m_linePrinter && hit.lines)
+        return hit.lines->ReplayTo(hit.Path(), *m_linePrinter);
     if (m_streamRows) {
         WriteRow(m_texts.Make(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, hit.entry.MTimeMs(),
                               hit.isFolder ? 0 : hit.entry.Size()));
@@ -37,6 +67,8 @@ bool TCliSink::Hit(const TSearchHit &hit)
     }
     list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, hit.entry.MTimeMs(),
                         hit.isFolder ? 0 : hit.entry.Size());
+    if (m_linesContext >= 0)
+        keptLines.Keep(hit.Path(), hit.lines);
     return true;
 }
 

@@ -7,8 +7,10 @@
 #include "search/RunSearch.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <cstdio>
+#include <memory>
 
 // Output through one stdio stream, as exact bytes: hits are written as they are found.
 class TCliOutput {
@@ -31,6 +33,23 @@ private:
 // copied without a converted copy in between.
 void AppendUtf8(QByteArray &out, QStringView text);
 
+// The found lines a run collected with its hits (TSearchSink::FoundLinesContext), kept for
+// the hits that are written after the run (sorted, or --json), by path.
+class TKeptFoundLines {
+public:
+    // The lines of a hit (none: the hit's lines were not collected in the run).
+    void Keep(const QByteArray &path, std::shared_ptr<const TCollectedLines> lines);
+    // Whether the run collected the lines of every kept hit: then no file is read again.
+    bool Complete() const { return m_complete; }
+    // The found lines of the paths, in their order, as the preview loop hands them on. False
+    // when the sink stopped.
+    bool ReplayTo(const QList<QByteArray> &paths, TPreviewSink &sink) const;
+
+private:
+    QHash<QByteArray, std::shared_ptr<const TCollectedLines>> m_lines;
+    bool m_complete = true;
+};
+
 // The hits as full paths (one per line, or ended by NUL with -0) or, with -l, as the five
 // column texts of the list separated by tabs, name and folder as their exact bytes. Streamed
 // as they are found, or kept in `list` when they are sorted (-s) or previewed (-C) at the end;
@@ -40,6 +59,12 @@ public:
     TCliSink(const TCliOptions &options, TCliOutput &output);
 
     TResultList list; // the kept hits
+    TKeptFoundLines keptLines; // their found lines, when the run collected them
+
+    // -C: the run collects the found lines of each hit (context lines before and after);
+    // unsorted hits go to printer as they come, sorted ones are kept with their lines.
+    void PrintFoundLines(int context, TPreviewSink *printer);
+    int FoundLinesContext() const override { return m_linesContext; }
 
     bool WantsSizeAndTime() const override { return m_keepRows || m_streamRows; }
     bool Hit(const TSearchHit &hit) override;
@@ -57,6 +82,8 @@ private:
     TCliOutput &m_out;
     bool m_keepRows = false;
     bool m_streamRows = false;
+    int m_linesContext = -1;
+    TPreviewSink *m_linePrinter = nullptr;
     TRowTexts m_texts;
     QByteArray m_line; // one list row, reused
 };

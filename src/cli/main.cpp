@@ -61,12 +61,23 @@ QList<QByteArray> ListedPaths(const TResultList &list)
     return paths;
 }
 
+// Whether the run finds the found lines of -C in the pass that tests each file (documents and
+// archive members are read by the preview loop after the run).
+bool LinesInPass(const TCliOptions &options, const TSearchCriteria &criteria)
+{
+    return options.PrintsFoundLines() && !criteria.term.isEmpty() && !criteria.searchDocuments;
+}
+
 int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
 {
     // Hits are written as they are found, through one large buffer.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     TCliOutput out(stdout);
     TCliSink sink(options, out);
+    TPreviewPrinter printer(out, options.count, encodings);
+    const bool inPass = LinesInPass(options, criteria);
+    if (inPass)
+        sink.PrintFoundLines(criteria.countSurroundingLines, &printer);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
     const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads, nullptr, options.readDepth);
     sink.WriteKeptRows();
@@ -75,10 +86,13 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     // The preview of every hit in list order; like the pane it stays empty without a
     // content text.
     if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
-        TPreviewPrinter printer(out, options.count, encodings);
-        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer, nullptr, CompiledPattern(criteria),
-                   criteria.encodingIndex == kAutomaticEncodingIndex, criteria.searchDocuments);
+        if (!inPass)
+            RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
+                       encodings, printer, nullptr, CompiledPattern(criteria),
+                       criteria.encodingIndex == kAutomaticEncodingIndex, criteria.searchDocuments,
+                       EncodingOfItemIndex(criteria.encodingIndex));
+        else if (sink.list.Count() > 0)
+            sink.keptLines.ReplayTo(ListedPaths(sink.list), printer); // sorted: kept with their lines
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
@@ -107,6 +121,9 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     TCliOutput out(stdout);
     TJsonSink sink(options, out);
+    const bool inPass = LinesInPass(options, criteria);
+    if (inPass)
+        sink.linesContext = criteria.countSurroundingLines;
     std::vector<QByteArray> starts;
     BuildStartDirectories(criteria.path, starts);
     sink.Begin(starts);
@@ -116,9 +133,12 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
         TJsonLinePrinter printer(out, encodings, &g_cancelled);
-        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex,
-                   criteria.searchDocuments);
+        if (inPass)
+            sink.keptLines.ReplayTo(ListedPaths(sink.list), printer);
+        else
+            RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
+                       encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex,
+                       criteria.searchDocuments, EncodingOfItemIndex(criteria.encodingIndex));
         summary.lines = printer.lines;
         summary.occurrences = printer.occurrences;
     }

@@ -8,7 +8,9 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class TCollectedLines;
 class TDirListing;
 struct TMemberEntry;
 
@@ -41,6 +43,9 @@ public:
     // content text; called for a file that passed every other test, with the listing
     // positioned on it and its folder (ending with "/").
     std::function<bool(TDirListing &entry, const QByteArray &folder)> contentTest;
+    // The found lines of the file the content test read last, when the run collects them in
+    // its pass (the content test leaves them here); the walk hands them on with the hit.
+    std::shared_ptr<TCollectedLines> foundLines;
 
     // True when the current entry of the listing passes every test that applies, tested
     // cheapest first (name, size, date, content), so the file system is asked for size and

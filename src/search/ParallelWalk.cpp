@@ -29,6 +29,7 @@ struct TRecord {
     qint64 mtimeMs = 0;
     QString message; // a log line
     std::exception_ptr error;
+    std::shared_ptr<TCollectedLines> lines; // a hit's found lines, when the run collects them
 };
 
 struct TChunk {
@@ -53,7 +54,8 @@ constexpr size_t kMaxChunks = 4;
 //   bool Stopped()                      asked before each entry
 //   bool Counted(qint64 count)          an entry was counted; false ends the folder
 //   void Subfolder(qint64 count, QByteArrayView name)
-//   bool Hit(qint64 count, TDirListing &listing, bool isFolder)   false ends the folder
+//   bool Hit(qint64 count, TDirListing &listing, bool isFolder, lines)   false ends the folder;
+//                                       lines: the found lines the content test collected
 //   bool Member(qint64 count, const TMemberEntry &member)           a member of an archive that
 //                                       passed; false ends the folder
 //   void Error(qint64 count, std::exception_ptr error)            the walk ends there
@@ -98,7 +100,8 @@ void ListFolder(const QByteArray &folder, TEntryTest &test, const TParallelWalkS
             out.Error(count, std::current_exception());
             return; // the walk ends here: nothing after it counts
         }
-        if (matches && !out.Hit(count, listing, isFolder))
+        std::shared_ptr<TCollectedLines> lines = std::move(test.foundLines);
+        if (matches && !out.Hit(count, listing, isFolder, std::move(lines)))
             return;
         // The members of an archive follow it as entries of their own, at its count.
         if (!isFolder && test.openArchives) {
@@ -240,10 +243,11 @@ private:
                 return true;
             }
             void Subfolder(qint64 at, QByteArrayView name) { Add(TRecord::rkSubfolder, at).name = name.toByteArray(); }
-            bool Hit(qint64 at, TDirListing &listing, bool isFolder)
+            bool Hit(qint64 at, TDirListing &listing, bool isFolder, std::shared_ptr<TCollectedLines> lines)
             {
                 TRecord &r = Add(TRecord::rkHit, at);
                 r.isFolder = isFolder;
+                r.lines = std::move(lines);
                 r.name = listing.Name().toByteArray();
                 if (run.m_setup.wantsSizeAndTime) {
                     r.size = isFolder ? 0 : listing.Size();
@@ -388,7 +392,7 @@ private:
                         ++hits;
                         const THitEntry entry(r.name, r.size, r.mtimeMs);
                         const QByteArray &hitFolder = r.memberFolder.isEmpty() ? folder : r.memberFolder;
-                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder})))
+                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder, r.lines})))
                             return true;
                         break;
                     }
@@ -449,17 +453,17 @@ private:
                 sub.append(folder).append(name).append('/');
                 run.m_queue.push_back(std::move(sub));
             }
-            bool Hit(qint64, TDirListing &listing, bool isFolder)
+            bool Hit(qint64, TDirListing &listing, bool isFolder, std::shared_ptr<TCollectedLines> lines)
             {
                 ++hits;
                 const THitEntry entry(listing);
-                return run.Go(run.m_sink.Hit(TSearchHit{entry, folder, isFolder}));
+                return run.Go(run.m_sink.Hit(TSearchHit{entry, folder, isFolder, std::move(lines)}));
             }
             bool Member(qint64, const TMemberEntry &member)
             {
                 ++hits;
                 const THitEntry entry(member.name, member.size, member.mtimeMs);
-                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false}));
+                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false, nullptr}));
             }
             [[noreturn]] void Error(qint64, std::exception_ptr error) { std::rethrow_exception(error); }
         } out{*this, folder, hits};

@@ -74,7 +74,7 @@ TPrinted Print(const QStringList &args)
     printed.wantsSizeAndTime = sink.WantsSizeAndTime();
     for (const THit &h : Hits()) {
         const THitEntry entry(h.name, h.size, h.mtimeMs);
-        EXPECT_TRUE(sink.Hit(TSearchHit{entry, h.folder, h.isFolder}));
+        EXPECT_TRUE(sink.Hit(TSearchHit{entry, h.folder, h.isFolder, nullptr}));
     }
     out.Flush();
     printed.duringRun = memory.Bytes();
