@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "support/Numbers.h"
+#include "support/Version.h"
 
 #include <QDate>
 
@@ -93,6 +94,7 @@ const TOptionRule optionRules[] = {
     {nullptr, "--count", false, [](TCliOptions &o, const QString &, QString &) { o.count = true; return true; }},
     {nullptr, "--json", false, [](TCliOptions &o, const QString &, QString &) { o.json = true; return true; }},
     {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
+    {nullptr, "--version", false, [](TCliOptions &o, const QString &, QString &) { o.version = true; return true; }},
     {"-c", "--case-sensitive", false,
      [](TCliOptions &o, const QString &, QString &) { o.criteria.caseSensitive = true; return true; }, cfCaseSensitive},
     {"-z", "--dokumente", false,
@@ -243,7 +245,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
             return false;
         o.given |= rule->fields;
     }
-    if (o.help)
+    if (o.help || o.version)
         return true;
     if (o.json && (o.list || o.nulTerminated)) {
         error = QStringLiteral("Die Option --json lässt sich nicht mit -l oder -0 verbinden.");
@@ -276,12 +278,17 @@ QString CliHelpText()
         "Aufruf: zolvfind-cli [OPTIONEN] ORDNER\n"
         "        zolvfind-cli -p PROFIL [OPTIONEN] [ORDNER]\n"
         "Sucht Dateien und Verzeichnisse wie Tarnel Zolvane, ohne Fenster.\n"
-        "ORDNER ist der Text des Verzeichnisfelds (mehrere Startverzeichnisse mit \";\" getrennt).\n"
+        "ORDNER ist der Text des Verzeichnisfelds (mehrere Startverzeichnisse mit \";\" getrennt);\n"
+        "eine Datei darin wird als einziger Eintrag ihres Ordners durchsucht.\n"
         "\n"
         "Suchkriterien:\n"
         "  -n, --name MASKEN        Namensmasken, mit \";\" getrennt (z. B. \"*.txt;*.doc\")\n"
         "  -X, --ausschliessen MASKEN  Dateien und Verzeichnisse dieser Namen (Masken mit \";\"\n"
-        "                           getrennt) weder aufführen noch lesen noch betreten\n"
+        "                           getrennt) weder aufführen noch lesen noch betreten;\n"
+        "                           \"name/\" nur Verzeichnisse, \"**/name\" in jeder Tiefe (wie\n"
+        "                           \"name\"), \"sub/name\" der Pfad unter dem Startverzeichnis,\n"
+        "                           \"/pfad/name\" der ganze Pfad; \"*\" und \"?\" nie über \"/\"\n"
+        "                           hinweg, \"**\" für beliebig viele Ordner\n"
         "      --no-subdirs         Unterverzeichnisse nicht einschließen\n"
         "      --no-folders         Verzeichnisse nie als Treffer aufführen\n"
         "      --size-from BYTES    Größe von (Bytes)\n"
@@ -314,6 +321,7 @@ QString CliHelpText()
         "      --count              Statustext am Ende auf der Standardfehlerausgabe\n"
         "      --json               jede Angabe als JSON-Objekt, eines je Zeile (siehe unten)\n"
         "  -h, --help               diese Hilfe\n"
+        "      --version            Programmname und Version\n"
         "\n"
         "Ablauf:\n"
         "  -j, --threads N          mit N Threads suchen (Standard: einer je Prozessorkern);\n"
@@ -335,11 +343,27 @@ QString CliHelpText()
         "                           Vorkommen als Bytebereiche im UTF-8 von \"text\"; von einer\n"
         "                           sehr langen Zeile nur der Anfang, mit \"shortened\":true\n"
         "  {\"type\":\"summary\",\"hits\":N,\"lines\":N,\"occurrences\":N,\"seconds\":S,\n"
-        "   \"cancelled\":false}     am Ende; nach Strg+C \"cancelled\":true\n"
+        "   \"cancelled\":false,\"errors\":N}\n"
+        "                           am Ende; nach Strg+C \"cancelled\":true; \"errors\" die\n"
+        "                           Fehler, die auf der Standardfehlerausgabe stehen\n"
         "  Texte sind UTF-8. Ein Pfad, Name oder Ordner, der kein gültiges UTF-8 ist, steht\n"
         "  lesbar (jedes fremde Byte als U+FFFD) und daneben mit seinen genauen Bytes in\n"
         "  Base64: \"path_base64\", \"name_base64\", \"folder_base64\".\n"
         "\n"
+        "Fehler unterwegs stehen auf der Standardfehlerausgabe, und die Suche geht weiter:\n"
+        "\"Ordner nicht gefunden: ...\", \"Keine Berechtigung: ...\" (auch für Unterordner),\n"
+        "eine Datei, die sich nicht lesen lässt, eine Zeile, die für den regulären Ausdruck\n"
+        "zu aufwendig ist (mit Pfad und Zeilennummer).\n"
+        "Auf einem Terminal stehen Steuerzeichen in Namen wie bei ls maskiert ('a'$'\\033''b');\n"
+        "umgeleitete Ausgabe, -0 und --json behalten die genauen Bytes.\n"
+        "\n"
         "Rückgabewert: 0 Treffer gefunden (oder Profil gespeichert), 1 nichts gefunden,\n"
-        "2 Fehler (auch: Profildatei nicht gefunden, ungültiger regulärer Ausdruck).\n");
+        "2 Fehler (auch: Profildatei nicht gefunden, ungültiger regulärer Ausdruck, ein Fehler\n"
+        "unterwegs, selbst wenn etwas gefunden wurde).\n");
+}
+
+QString CliVersionText()
+{
+    return QStringLiteral("zolvfind-cli (%1) %2\n").arg(ReadVersionValue(QStringLiteral("ProductName")),
+                                                      ReadVersionValue(QStringLiteral("ProductVersion")));
 }
