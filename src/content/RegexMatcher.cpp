@@ -221,6 +221,8 @@ TRegex::TRegex(const QString &pattern, const TRegexOptions &options)
         m_literals.texts.clear();
 }
 
+qsizetype TRegex::PartCount() const { return qsizetype(m_codes.size()); }
+
 TRegex::~TRegex()
 {
     for (const TCodes &codes : m_codes) {

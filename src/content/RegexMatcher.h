@@ -60,6 +60,7 @@ public:
     // one per part of its alternatives (a line matches where the leftmost of them matches).
     struct TCodes;
     const std::vector<TCodes> &Codes() const { return m_codes; }
+    qsizetype PartCount() const;
 
 private:
     QString m_pattern;

@@ -100,7 +100,9 @@ void ListFolder(const QByteArray &queued, bool isStart, qsizetype base, TEntryTe
     qint64 count = 0;
     while (!out.Stopped() && listing.Next()) {
         if (!only.isEmpty()) {
-            if (onlyFound || listing.Name() != only)
+            if (onlyFound)
+                break;
+            if (listing.Name() != only)
                 continue;
             onlyFound = true;
         }

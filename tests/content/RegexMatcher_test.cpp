@@ -392,7 +392,7 @@ TEST(RegexMatcher, LongAlternationMatchesLikeOnePattern)
         alternatives << QString::fromLatin1(w);
     }
     const auto regex = std::make_shared<TRegex>(alternatives.join(QLatin1Char('|')), TRegexOptions{true, false});
-    EXPECT_GT(regex->Codes().size(), 1u);
+    EXPECT_GT(regex->PartCount(), 1);
     TRegexMatcher m(regex);
     const TLineDecoding d = LineDecodingOf(EncodingAnsi, LegacyPage(CpWindows1252));
     auto reference = [&](const QByteArray &line) {

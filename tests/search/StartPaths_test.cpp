@@ -29,7 +29,7 @@ struct TRun {
     QStringList log;
 };
 
-TRun Run(const TSearchCriteria &c, int threads)
+TRun SearchWith(const TSearchCriteria &c, int threads)
 {
     TRun run;
     SetLogSink([&](const QString &line) { run.log << line; });
@@ -73,7 +73,7 @@ TEST(StartPaths, AFileIsTheOneEntryOfItsFolder)
             criteria.path = c.path;
             criteria.fileNames = c.fileNames;
             criteria.term = c.term;
-            const TRun run = Run(criteria, threads);
+            const TRun run = SearchWith(criteria, threads);
             EXPECT_EQ(run.hits, c.hits) << c.name << " on " << threads << " threads";
             EXPECT_TRUE(run.log.isEmpty()) << c.name << ": " << run.log.join('\n').toStdString();
             for (const QByteArray &folder : run.folders)
@@ -85,7 +85,7 @@ TEST(StartPaths, AFileIsTheOneEntryOfItsFolder)
     small.path = t.Path("notes.txt");
     small.sizeToOn = true;
     small.sizeToText = QStringLiteral("3");
-    EXPECT_TRUE(Run(small, 1).hits.isEmpty());
+    EXPECT_TRUE(SearchWith(small, 1).hits.isEmpty());
 }
 
 TEST(StartPaths, WhatCannotBeListedIsNamedAndTheRestSearched)
@@ -97,7 +97,7 @@ TEST(StartPaths, WhatCannotBeListedIsNamedAndTheRestSearched)
     for (int threads : {1, 3}) {
         TSearchCriteria c;
         c.path = missing + "/;" + t.Path("notes.txt") + "/x;" + t.Path("real");
-        const TRun run = Run(c, threads);
+        const TRun run = SearchWith(c, threads);
         EXPECT_EQ(run.hits, (QList<QByteArray>{t.NativeRoot() + "real/a.txt"})) << threads;
         ASSERT_EQ(run.log.size(), 2) << run.log.join('\n').toStdString();
         EXPECT_TRUE(run.log[0].endsWith(QStringLiteral("[ERROR] Ordner nicht gefunden: ") + missing));
