@@ -82,6 +82,7 @@ private:
         *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
+    QLineEdit *EdtReplace;
 
     const TMainActions &m_actions;
     std::function<bool()> m_inProgress;

@@ -49,7 +49,7 @@ public:
         if (m_options.write) {
             // The texts are for a preview; the writing needs the bytes only.
             for (TReplaceEdit &e : plan.edits)
-                e.oldText = e.newText = QString();
+                e.oldText = e.newText = e.lineText = QString();
             plans.push_back(std::move(plan));
         } else if (m_options.json) {
             m_out.Write(ReplaceJsonRecord(plan.path, qsizetype(plan.edits.size()), false, QString()));
@@ -105,7 +105,7 @@ int RunCliReplace(const TCliOptions &options, const TSearchCriteria &criteria, c
     const TReplaceRun run = WriteReplace(sink.plans, write);
     bool failed = sink.failed || !run.error.isEmpty();
     for (const TFileOutcome &f : run.files) {
-        failed = failed || !f.written;
+        failed = failed || f.failed;
         if (options.json)
             out.Write(ReplaceJsonRecord(f.path, f.count, f.written, f.written ? QString() : f.reason));
     }

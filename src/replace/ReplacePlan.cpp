@@ -22,6 +22,10 @@ qsizetype TFilePlan::ChosenCount() const
     return std::count_if(edits.begin(), edits.end(), [](const TReplaceEdit &e) { return e.chosen; });
 }
 
+namespace {
+constexpr qsizetype kShownAround = 300;
+}
+
 std::vector<TReplaceEdit> PlanEdits(QByteArrayView bytes, const TFileForm &form, TFileMatches &matches,
                                     TReplacement &replacement, QString &refusal)
 {
@@ -72,6 +76,11 @@ std::vector<TReplaceEdit> PlanEdits(QByteArrayView bytes, const TFileForm &form,
         e.line = lineNumber;
         e.oldText = QString::fromUtf16(decoded.text.data() + u0, u1 - u0);
         e.newText = *text;
+        // A line of megabytes shows only its part near the match.
+        const qsizetype from = std::max<qsizetype>(0, u0 - kShownAround);
+        const qsizetype to = std::min<qsizetype>(qsizetype(decoded.text.size()), u1 + kShownAround);
+        e.lineText = QString::fromUtf16(decoded.text.data() + from, to - from);
+        e.column = u0 - from;
         edits.push_back(std::move(e));
     }
     return edits;

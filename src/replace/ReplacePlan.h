@@ -26,6 +26,10 @@ struct TReplaceEdit {
     qint64 line = 0;     // from 1
     QString oldText;     // the match and its replacement as text, for the preview
     QString newText;
+    // The line around the match as text (a long line only near the match), and where the
+    // match begins in it: the preview shows the line before and after.
+    QString lineText;
+    qsizetype column = 0;
     bool chosen = true;  // the window lets single occurrences be left out
 };
 

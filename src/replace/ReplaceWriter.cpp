@@ -322,6 +322,7 @@ TReplaceRun WriteReplace(const std::vector<TFilePlan> &plans, const TReplaceWrit
         run.files[i].path = plans[i].path;
         run.files[i].count = plans[i].ChosenCount();
         run.files[i].reason = plans[i].skipped;
+        run.files[i].failed = plans[i].failed;
         if (plans[i].skipped.isEmpty() && !plans[i].WantsWrite())
             run.files[i].reason = QStringLiteral("keine Ersetzung ausgewählt");
         any = any || plans[i].WantsWrite();
@@ -335,6 +336,7 @@ TReplaceRun WriteReplace(const std::vector<TFilePlan> &plans, const TReplaceWrit
         for (size_t i = 0; i < plans.size(); ++i) {
             if (plans[i].WantsWrite() && run.files[i].reason.isEmpty())
                 run.files[i].reason = QStringLiteral("keine Sicherung – nicht geschrieben");
+            run.files[i].failed = run.files[i].failed || plans[i].WantsWrite();
         }
         return run;
     }
@@ -372,6 +374,10 @@ TReplaceRun WriteReplace(const std::vector<TFilePlan> &plans, const TReplaceWrit
         outcome.written = true;
         if (!AppendState(run.backupFolder, "W " + QByteArray::number(b.index) + ' ' + ContentHash(next).toHex() + '\n'))
             outcome.reason = QStringLiteral("geschrieben, aber nicht für „Rückgängig“ vermerkt");
+    }
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (plans[i].WantsWrite() && !run.files[i].written)
+            run.files[i].failed = true;
     }
     return run;
 }

@@ -37,6 +37,9 @@ struct TFileOutcome {
     qsizetype count = 0; // replacements written (or planned, for a file left old)
     bool written = false;
     QString reason;      // why the file stayed as it was
+    // It should have been changed and was not (or cannot take the replacement); a document
+    // or binary file a replace leaves alone is no failure.
+    bool failed = false;
 };
 
 struct TReplaceRun {
