@@ -256,6 +256,7 @@ void TSearchPanel::ConnectHandlers()
     for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
                          EdtSizeTo})
         connect(e, &QLineEdit::textChanged, this, changed(e));
+    connect(EdtReplace, &QLineEdit::textChanged, this, changed(EdtReplace));
     connect(EdtReplace, &QLineEdit::textChanged, this, &TSearchPanel::ReplacementChanged);
 }
 
@@ -280,6 +281,7 @@ TSearchCriteria TSearchPanel::CriteriaFromControls() const
     c.sizeFromText = EdtSizeFrom->text();
     c.sizeToOn = ChkSizeTo->isChecked();
     c.sizeToText = EdtSizeTo->text();
+    c.replacement = EdtReplace->text();
     return c;
 }
 
@@ -289,6 +291,7 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
     CbxFileName->setEditText(c.fileNames);
     CbxExclude->setEditText(c.excludeNames);
     CbxTerm->setEditText(c.term);
+    EdtReplace->setText(c.replacement);
     ChkRegex->setChecked(c.regex);
     CbxEncoding->setCurrentIndex(qBound(0, c.encodingIndex, CbxEncoding->count() - 1));
     ChkIncludeSubdirs->setChecked(c.includeSubdirs);

@@ -149,7 +149,9 @@ bool WriteInPlaceOf(const QByteArray &target, const struct stat &st, QByteArrayV
         return true;
     }
     const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temp = FolderOf(target) + "/." + target.mid(slash + 1) + ".zolv-XXXXXX";
+    // Beside the file, so the rename stays on its file system; a long name is cut so the
+    // temporary one stays within the system's limit.
+    QByteArray temp = FolderOf(target) + "/." + target.mid(slash + 1).left(200) + ".zolv-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
