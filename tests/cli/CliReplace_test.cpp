@@ -108,7 +108,8 @@ TEST(CliReplaceOptions, RefusedCombinations)
     QString error;
     ASSERT_TRUE(ParseCliOptions({u"-t"_qs, u"a"_qs, u"--replace="_qs, u"."_qs}, o, error)) << qPrintable(error);
     EXPECT_EQ(o.replace, QString()); // an empty replacement deletes the matches
-    EXPECT_TRUE(ParseCliOptions({u"--undo"_qs}, o, error)) << qPrintable(error);
+    TCliOptions undo;
+    EXPECT_TRUE(ParseCliOptions({u"--undo"_qs}, undo, error)) << qPrintable(error);
 }
 
 } // namespace

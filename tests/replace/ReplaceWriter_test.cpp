@@ -7,11 +7,32 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
+
+// Files by their exact bytes: a name that is not UTF-8 need not survive a QString.
+bool WriteRaw(const QByteArray &path, QByteArrayView bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool ok = fd >= 0 && ::write(fd, bytes.data(), size_t(bytes.size())) == bytes.size();
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+QByteArray ReadRaw(const QByteArray &path)
+{
+    QByteArray out(4096, '\0');
+    const int fd = ::open(path.constData(), O_RDONLY);
+    const ssize_t n = fd >= 0 ? ::read(fd, out.data(), size_t(out.size())) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    return n < 0 ? QByteArray("<missing>") : out.left(n);
+}
 
 class ReplaceWriter : public ::testing::Test {
 protected:
@@ -54,10 +75,7 @@ TEST_F(ReplaceWriter, WritesBacksUpAndUndoes)
     t.File(u"a.txt"_qs, "alt\nalt\r\nx");
     t.File(u"b.txt"_qs, "kein Treffer\n");
     const QByteArray odd = Path(u"c"_qs) + "\xE9.txt"; // a name that is not UTF-8
-    QFile f(QFile::decodeName(odd));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("ALT");
-    f.close();
+    ASSERT_TRUE(WriteRaw(odd, "ALT"));
     std::vector<TFilePlan> plans = Plans({u"a.txt"_qs, u"b.txt"_qs});
     TFileMatches m(query);
     plans.push_back(PlanFile(odd, query, m, replacement));
@@ -67,7 +85,7 @@ TEST_F(ReplaceWriter, WritesBacksUpAndUndoes)
     EXPECT_EQ(run.Written(), 2);
     EXPECT_EQ(run.Replacements(), 3);
     EXPECT_EQ(Slurp(t.Path(u"a.txt"_qs)), "neu\nneu\r\nx");
-    EXPECT_EQ(Slurp(QFile::decodeName(odd)), "neu");
+    EXPECT_EQ(ReadRaw(odd), "neu");
     EXPECT_FALSE(run.files[1].written);
 
     // The backups: private, the originals byte for byte, their paths as exact bytes.
@@ -83,7 +101,7 @@ TEST_F(ReplaceWriter, WritesBacksUpAndUndoes)
     EXPECT_EQ(undo.restored.size(), 2u);
     EXPECT_TRUE(undo.refused.empty());
     EXPECT_EQ(Slurp(t.Path(u"a.txt"_qs)), "alt\nalt\r\nx");
-    EXPECT_EQ(Slurp(QFile::decodeName(odd)), "ALT");
+    EXPECT_EQ(ReadRaw(odd), "ALT");
     // Undone once, it is no longer the last run to undo.
     EXPECT_EQ(LastReplaceFolder(backups), QByteArray());
 }
