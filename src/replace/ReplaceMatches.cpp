@@ -88,10 +88,21 @@ TFileForm FileFormOf(QByteArrayView bytes, const TReplaceQuery &query)
 
 QString LiteralPattern(const QString &text)
 {
-    // \Q...\E quotes everything but a "\E" of its own, which is closed, written and reopened.
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\\E"), QStringLiteral("\\E\\\\E\\Q"));
-    return QStringLiteral("\\Q") + quoted + QStringLiteral("\\E");
+    // Every ASCII character but letters and digits stands for itself behind a backslash;
+    // control characters by their number. Letters stay plain, so the literal prescan of the
+    // matcher sees the text as it is.
+    QString pattern;
+    pattern.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F)
+            pattern += QStringLiteral("\\x{%1}").arg(unsigned(u), 0, 16);
+        else if (u < 0x80 && !((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')))
+            pattern += QLatin1Char('\\') + c;
+        else
+            pattern += c;
+    }
+    return pattern;
 }
 
 TFileMatches::TFileMatches(const TReplaceQuery &query)

@@ -62,5 +62,5 @@ private:
     TRegexMatcher m_matcher;
 };
 
-// A literal text as a pattern that matches exactly it.
+// A literal text as a pattern that matches exactly it (and nothing of the pattern syntax).
 QString LiteralPattern(const QString &text);

@@ -178,6 +178,15 @@ TEST(ReplaceText, GroupsOfAPattern)
     EXPECT_EQ(p.after, Utf16(u"12-24\n"_qs, false));
 }
 
+// A literal search text is the text, whatever the pattern syntax would make of it.
+TEST(ReplaceText, LiteralTextsMatchThemselves)
+{
+    TempTree t;
+    const QString term = u"a.b*(c)\\E$ [x]{2}\t|"_qs;
+    const QByteArray before = "axbc a.b*(c)\\E$ [x]{2}\t| A.B*(C)\\E$ [X]{2}\t|\n";
+    EXPECT_EQ(PlanOn(t, before, Query(term), u"-"_qs).after, "axbc - -\n");
+}
+
 TEST(ReplaceText, BadTemplatesAreRefusedBeforeAnyFile)
 {
     const TReplaceQuery q = Query(u"(?<a>x)(y)"_qs, 0, true);
