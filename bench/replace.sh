@@ -6,15 +6,18 @@
 # the peak memory of zolvfind-cli is printed for the part and for the whole copy.
 #
 #   bench/replace.sh [WORK_DIR]     (default bench/out/replace)
-#   env: ZOLVFIND_CLI, RUNS (default 5), PARTS (top folders of corpus/text taken, default 8),
+# rg leaves hidden files out, so zolvfind-cli is told to (-X '.*'): both change the same files.
+#
+#   env: ZOLVFIND_CLI, RUNS (default 5), PARTS (top folders of corpus/text taken, default 1),
+#        WORD and NEW (default color and colour),
 #        CORPUS (default /work/bench-corpus if present, else made in WORK_DIR/corpus)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 work=${1:-$here/out/replace}
 runs=${RUNS:-5}
-parts=${PARTS:-8}
-term=$needle
-new=Zolvnadel
+parts=${PARTS:-1}
+term=${WORD:-color}  # in more than half of the files of a part
+new=${NEW:-colour}
 mkdir -p "$work"
 corpus=${CORPUS:-/work/bench-corpus}
 if [ ! -d "$corpus/text" ]; then
@@ -35,7 +38,7 @@ fresh() { rm -rf "$work/$1" "$state"; cp -a "$pristine" "$work/$1"; }
 # --- Correctness: both ways change the same files to the same bytes. ---
 fresh by-zolvfind
 fresh by-sed
-XDG_STATE_HOME=$state "$cli" -c -t "$term" --replace "$new" --write "$work/by-zolvfind" >/dev/null 2>"$work/summary.txt" || true
+XDG_STATE_HOME=$state "$cli" -c -X ".*" -t "$term" --replace "$new" --write "$work/by-zolvfind" >/dev/null 2>"$work/summary.txt" || true
 (cd "$work/by-sed" && rg -l -0 "$term" . | xargs -0 -r sed -i "s/$term/$new/g")
 if ! diff -r "$work/by-zolvfind" "$work/by-sed" >/dev/null; then
     echo "FALSCH: zolvfind-cli und sed ergeben verschiedene Dateien" >&2
@@ -47,18 +50,18 @@ echo "ok: $(rg -l "$term" "$pristine" | wc -l) Dateien, gleiche Bytes; $(tail -n
 # --- Peak memory: the part, and the part with four times as many files. ---
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 fresh by-zolvfind
-echo "Spitzenspeicher (KB), ein Teil: $(XDG_STATE_HOME=$state peak "$cli" -c -t "$term" --replace "$new" --write "$work/by-zolvfind")"
+echo "Spitzenspeicher (KB), ein Teil: $(XDG_STATE_HOME=$state peak "$cli" -c -X ".*" -t "$term" --replace "$new" --write "$work/by-zolvfind")"
 rm -rf "$work/many" "$state"
 mkdir -p "$work/many"
 for i in 1 2 3 4; do cp -a "$pristine" "$work/many/$i"; done
-echo "Spitzenspeicher (KB), vier Teile: $(XDG_STATE_HOME=$state peak "$cli" -c -t "$term" --replace "$new" --write "$work/many")"
+echo "Spitzenspeicher (KB), vier Teile: $(XDG_STATE_HOME=$state peak "$cli" -c -X ".*" -t "$term" --replace "$new" --write "$work/many")"
 rm -rf "$work/many"
 
 hyperfine --runs "$runs" --style basic --output=pipe \
     --export-markdown "$out/replace.md" --export-json "$out/replace.json" \
     --prepare "rm -rf $(q "$work/run") $(q "$state") && cp -a $(q "$pristine") $(q "$work/run")" \
     -n 'zolvfind-cli --replace --write' \
-    "XDG_STATE_HOME=$(q "$state") $(q "$cli") -c -t $term --replace $new --write $(q "$work/run") >/dev/null 2>&1" \
+    "XDG_STATE_HOME=$(q "$state") $(q "$cli") -c -X $(q ".*") -t $term --replace $new --write $(q "$work/run") >/dev/null 2>&1" \
     -n 'rg -l -0 | xargs -0 sed -i' \
     "cd $(q "$work/run") && rg -l -0 $term . | xargs -0 -r sed -i s/$term/$new/g"
 

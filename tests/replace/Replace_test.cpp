@@ -141,7 +141,7 @@ TEST(ReplaceForms, SkipFilesThatAreNotPlainText)
     };
     for (const auto &c : cases) {
         const TFilePlan plan = PlanFile(QFile::encodeName(t.File(c.name, c.content)), q, matches, r);
-        EXPECT_TRUE(plan.skipped.contains(QLatin1String(c.reason))) << qPrintable(c.name) << qPrintable(plan.skipped);
+        EXPECT_TRUE(plan.skipped.contains(QString::fromUtf8(c.reason))) << qPrintable(c.name) << qPrintable(plan.skipped);
     }
     EXPECT_FALSE(PlanFile(QFile::encodeName(t.File(u"pack.zip"_qs)) + "//inner.txt", q, matches, r).skipped.isEmpty());
     EXPECT_FALSE(PlanFile(QFile::encodeName(t.Path(u"missing.txt"_qs)), q, matches, r).skipped.isEmpty());
