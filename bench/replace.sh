@@ -40,9 +40,9 @@ fresh by-zolvfind
 fresh by-sed
 XDG_STATE_HOME=$state "$cli" -c -X ".*" -t "$term" --replace "$new" --write "$work/by-zolvfind" >/dev/null 2>"$work/summary.txt" || true
 (cd "$work/by-sed" && rg -l -0 "$term" . | xargs -0 -r sed -i "s/$term/$new/g")
-if ! diff -r "$work/by-zolvfind" "$work/by-sed" >/dev/null; then
+if ! diff -r --no-dereference "$work/by-zolvfind" "$work/by-sed" >/dev/null; then
     echo "FALSCH: zolvfind-cli und sed ergeben verschiedene Dateien" >&2
-    diff -rq "$work/by-zolvfind" "$work/by-sed" | head >&2
+    diff -rq --no-dereference "$work/by-zolvfind" "$work/by-sed" | head >&2
     exit 1
 fi
 echo "ok: $(rg -l "$term" "$pristine" | wc -l) Dateien, gleiche Bytes; $(tail -n 1 "$work/summary.txt" 2>/dev/null || true)"
