@@ -172,6 +172,11 @@ const TOptionRule optionRules[] = {
          return true;
      },
      cfPreview},
+    {nullptr, "--replace", true, [](TCliOptions &o, const QString &v, QString &) { o.replace = v; return true; }},
+    {nullptr, "--write", false, [](TCliOptions &o, const QString &, QString &) { o.write = true; return true; }},
+    {nullptr, "--keep-case", false, [](TCliOptions &o, const QString &, QString &) { o.keepCase = true; return true; }},
+    {nullptr, "--keep-date", false, [](TCliOptions &o, const QString &, QString &) { o.keepDate = true; return true; }},
+    {nullptr, "--undo", false, [](TCliOptions &o, const QString &, QString &) { o.undo = true; return true; }},
     {"-p", "--profile", true, [](TCliOptions &o, const QString &v, QString &) { o.profile = v; return true; }},
     {nullptr, "--save-profile", true,
      [](TCliOptions &o, const QString &v, QString &) { o.saveProfile = v; return true; }},
@@ -185,6 +190,24 @@ const TOptionRule *FindOption(const QString &arg)
             return &rule;
     }
     return nullptr;
+}
+
+// The replace options go together with a search and its output only so far as they make sense.
+bool CheckReplaceOptions(const TCliOptions &o, QString &error)
+{
+    if (o.undo && (o.replace || o.write)) {
+        error = QStringLiteral("Die Option --undo lässt sich nicht mit --replace oder --write verbinden.");
+        return false;
+    }
+    if (!o.replace && (o.write || o.keepCase || o.keepDate)) {
+        error = QStringLiteral("Die Optionen --write, --keep-case und --keep-date gelten nur mit --replace.");
+        return false;
+    }
+    if (o.replace && (o.list || o.nulTerminated || o.PrintsFoundLines() || !o.saveProfile.isEmpty())) {
+        error = QStringLiteral("Die Option --replace lässt sich nicht mit -l, -0, -C oder --save-profile verbinden.");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -251,8 +274,11 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
         error = QStringLiteral("Die Option --json lässt sich nicht mit -l oder -0 verbinden.");
         return false;
     }
-    // A profile brings its folders along, and a profile to be written may leave them empty.
-    const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty();
+    if (!CheckReplaceOptions(o, error))
+        return false;
+    // A profile brings its folders along, and a profile to be written may leave them empty;
+    // undo needs none.
+    const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty() || o.undo;
     if (positional.size() > 1 || (positional.isEmpty() && !folderOptional)) {
         error = positional.isEmpty() ? QStringLiteral("Kein Verzeichnis angegeben. Hilfe mit --help.")
                                      : QStringLiteral("Nur ein ORDNER-Argument erlaubt (mehrere Verzeichnisse mit \";\" trennen).");
@@ -323,6 +349,19 @@ QString CliHelpText()
         "  -h, --help               diese Hilfe\n"
         "      --version            Programmname und Version\n"
         "\n"
+        "Ersetzen (nur mit -t):\n"
+        "      --replace TEXT       jede Fundstelle in den Trefferdateien durch TEXT ersetzen;\n"
+        "                           ohne --write nur als Unterschiede (diff -u) zeigen, ohne\n"
+        "                           etwas zu ändern. Mit --regex setzen $1, ${1}, ${Name} die\n"
+        "                           Gruppen ein, $$ ein Dollarzeichen\n"
+        "      --write              die Dateien wirklich ändern; jede wird zuvor gesichert\n"
+        "                           (unter $XDG_STATE_HOME/zolvfind/backups/)\n"
+        "      --keep-case          Groß-/Kleinschreibung beibehalten: klein, GROSS oder\n"
+        "                           Großer Anfang wie die Fundstelle\n"
+        "      --keep-date          Änderungsdatum beibehalten\n"
+        "      --undo               das letzte Ersetzen rückgängig machen (nur Dateien, die\n"
+        "                           seither unverändert sind)\n"
+        "\n"
         "Ablauf:\n"
         "  -j, --threads N          mit N Threads suchen (Standard: einer je Prozessorkern);\n"
         "                           Treffer und Reihenfolge sind bei jeder Zahl dieselben\n"
@@ -349,6 +388,10 @@ QString CliHelpText()
         "  Texte sind UTF-8. Ein Pfad, Name oder Ordner, der kein gültiges UTF-8 ist, steht\n"
         "  lesbar (jedes fremde Byte als U+FFFD) und daneben mit seinen genauen Bytes in\n"
         "  Base64: \"path_base64\", \"name_base64\", \"folder_base64\".\n"
+        "  Mit --replace statt der Treffer je Datei mit Fundstellen:\n"
+        "  {\"type\":\"replace\",\"path\":...,\"count\":N,\"written\":true}\n"
+        "                           oder \"written\":false, mit \"skipped\":GRUND, wenn die\n"
+        "                           Datei nicht geändert wurde oder werden kann\n"
         "\n"
         "Fehler unterwegs stehen auf der Standardfehlerausgabe, und die Suche geht weiter:\n"
         "\"Ordner nicht gefunden: ...\", \"Keine Berechtigung: ...\" (auch für Unterordner),\n"
@@ -359,7 +402,11 @@ QString CliHelpText()
         "\n"
         "Rückgabewert: 0 Treffer gefunden (oder Profil gespeichert), 1 nichts gefunden,\n"
         "2 Fehler (auch: Profildatei nicht gefunden, ungültiger regulärer Ausdruck, ein Fehler\n"
-        "unterwegs, selbst wenn etwas gefunden wurde).\n");
+        "unterwegs, selbst wenn etwas gefunden wurde).\n"
+        "Mit --replace: 0 ersetzt (ohne --write: es gäbe etwas zu ersetzen), 1 keine\n"
+        "Fundstelle, 2 eine Datei ließ sich nicht ändern (Codierung, seit der Suche geändert,\n"
+        "schreibgeschützt, Schreibfehler) oder die Sicherung misslang. Mit --undo: 0 alles\n"
+        "wiederhergestellt, 1 nichts rückgängig zu machen, 2 eine Datei nicht wiederhergestellt.\n");
 }
 
 QString CliVersionText()

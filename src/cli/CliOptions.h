@@ -40,6 +40,14 @@ struct TCliOptions {
     int threads = 0;               // -j, --threads N; 0: one per core
     int readDepth = -1;            // --io-depth N; -1: as suits the storage
 
+    // Replacing: --replace TEXT shows the change as a unified diff, --write makes it (with
+    // backups), --undo restores the last replace run. An empty TEXT deletes the matches.
+    std::optional<QString> replace;
+    bool write = false;     // --write
+    bool keepCase = false;  // --keep-case: each replacement in the case of its match
+    bool keepDate = false;  // --keep-date: the changed files keep their modification time
+    bool undo = false;      // --undo
+
     // Profiles of the window.
     QString profile;     // -p, --profile DATEI: the criteria to start from
     QString saveProfile; // --save-profile DATEI: write the criteria there instead of searching

@@ -2,6 +2,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
 #include "cli/CliPrinters.h"
+#include "cli/CliReplace.h"
 #include "platform/CodePages.h"
 #include "platform/Programs.h"
 #include "content/ContentTest.h"
@@ -167,6 +168,8 @@ int main(int argc, char **argv)
         std::fputs((options.help ? CliHelpText() : CliVersionText()).toUtf8().constData(), stdout);
         return kCliExitSuccess;
     }
+    if (options.undo)
+        return RunCliUndo(stderr);
     const std::optional<TSearchCriteria> criteria = CliRunCriteria(options, error);
     if (!criteria) {
         PrintError(error);
@@ -184,6 +187,11 @@ int main(int argc, char **argv)
         if (starts.empty()) {
             PrintError(QStringLiteral("Kein Verzeichnis angegeben."));
             return kCliExitError;
+        }
+        if (options.replace) {
+            std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+            TCliOutput out(stdout);
+            return RunCliReplace(options, *criteria, encodings, out, stderr);
         }
         return options.json ? RunJson(options, *criteria, encodings) : Run(options, *criteria, encodings);
     } catch (const EZolvError &e) {

@@ -500,7 +500,7 @@ private slots:
         QTRY_VERIFY(d.Enabled("CbxSearchPreview"));
 
         const QStringList order = {"CbxPath",   "BtnSelectFolder", "BtnSelectFolders", "ChkIncludeSubdirs",
-                                   "CbxFileName", "ChkSearchFolders", "CbxExclude",    "ChkSearchDocuments", "CbxTerm", "CbxEncoding",
+                                   "CbxFileName", "ChkSearchFolders", "CbxExclude",    "ChkSearchDocuments", "CbxTerm", "EdtReplace", "CbxEncoding",
                                    "ChkCaseSensitiv", "ChkRegex",   "ChkDateFrom", "CbxDateFrom",    "ChkSizeFrom",
                                    "EdtSizeFrom", "ChkDateTo",       "CbxDateTo",        "ChkSizeTo",
                                    "EdtSizeTo",  "LVFiles",         "ChkPreview",       "EdtCountSurroundingLines",
