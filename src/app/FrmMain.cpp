@@ -125,6 +125,7 @@ void TFrmMain::ConnectHandlers()
         {ActSavePreview, &TFrmMain::ActSavePreviewExecute},
         {ActPrintPreview, &TFrmMain::ActPrintPreviewExecute},
         {ActCopyPreview, &TFrmMain::ActCopyPreviewExecute},
+        {ActOpenInEditor, &TFrmMain::ActOpenInEditorExecute},
         {ActSelectFolder, &TFrmMain::ActSelectFolderExecute},
         {ActSelectFolders, &TFrmMain::ActSelectFoldersExecute},
         {ActCheckUpdate, &TFrmMain::ActCheckUpdateExecute},
@@ -141,6 +142,8 @@ void TFrmMain::ConnectHandlers()
     connect(PnlMain, &TSearchPanel::CriteriaChanged, this, &TFrmMain::ChkIncludeSubdirsPropertiesChange);
     connect(PnlFileList, &TResultPanel::RowSelected, this, [this](int, bool selected) { LVFilesSelectItem(selected); });
     connect(PnlFileList, &TResultPanel::RowDoubleClicked, this, &TFrmMain::LVFilesDblClick);
+    connect(PnlFileList, &TResultPanel::OpenInEditorRequested, this, &TFrmMain::OpenRowInEditor);
+    connect(PnlPreview, &TPreviewPanel::OpenInEditorRequested, this, &TFrmMain::OpenPlaceInEditor);
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
     ConnectHelpHandlers();

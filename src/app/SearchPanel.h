@@ -4,6 +4,7 @@
 #include "platform/ui/FolderDialogs.h"
 #include "search/SearchCriteria.h"
 
+#include <QDateTime>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -63,6 +64,8 @@ public:
     void FocusFileName();
     // The keyboard focus into the content field (its pattern does not compile).
     void FocusTerm();
+    // The moment the date presets count from; tests pin it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
 signals:
     // A criterion changed (the sender is the control); a typed date has ticked its box.
@@ -75,9 +78,14 @@ private:
     void BuildControls();
     void LayOut();
     void ConnectHandlers();
+    // Fills both date fields with the preset's days and ticks their boxes.
+    void FillDatePreset(int preset);
 
     QComboBox *CbxPath, *CbxFileName, *CbxExclude, *CbxTerm, *CbxEncoding;
     QToolButton *BtnSelectFolder, *BtnSelectFolders;
+    QComboBox *CbxDatePreset;
+    // A preset is filling the date fields: their changes do not end it.
+    bool m_fillingPreset = false;
     QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkSearchDocuments, *ChkDateFrom,
         *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
