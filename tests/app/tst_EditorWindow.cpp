@@ -112,6 +112,9 @@ class TestEditorWindow : public QObject {
             dlg.EdtEditorCommand->setText(command);
             dlg.BtnOK->click();
         });
+        // The window is the active one again, as after closing the dialog on a desktop.
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
     }
 
 private slots:
@@ -130,6 +133,8 @@ private slots:
         d = std::make_unique<TWindowDriver>(w.get());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow()); // the window's keys act only in the active window
         w->resize(800, 900);
     }
 
@@ -225,6 +230,7 @@ private slots:
         Search(QStringLiteral("rechnung"));
         const int row = SelectRow(QStringLiteral("brief 100%f.txt"));
         QVERIFY(row >= 0);
+        QTRY_VERIFY(Preview()->toPlainText().contains(QStringLiteral("vier")));
         const QString at3 = QString(expected).replace("PATH", file);
         const QString at4 = QString(at3).replace("3:8", "4:6").replace("(3,8)", "(4,6)");
 
