@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "search/DatePresets.h"
 #include "support/Numbers.h"
 #include "support/Version.h"
 
@@ -71,6 +72,14 @@ bool SetDate(const QString &v, bool &on, QDate &field, QString &error)
     return true;
 }
 
+// --changed-within and --changed-before: a span back from the start of the run, or a point
+// in time (search/DatePresets.h).
+bool SetChanged(const QString &v, std::optional<qint64> &limit, QString &error)
+{
+    limit = ParseChangedLimit(v, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), error);
+    return limit.has_value();
+}
+
 // One option: its names, whether it takes a value, and what it sets. A flag's setter gets
 // an empty value.
 struct TOptionRule {
@@ -123,6 +132,12 @@ const TOptionRule optionRules[] = {
     {nullptr, "--date-to", true,
      [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.criteria.dateToOn, o.criteria.dateTo, error); },
      cfDateTo},
+    {nullptr, "--changed-within", true,
+     [](TCliOptions &o, const QString &v, QString &error) { return SetChanged(v, o.criteria.changedAfterMs, error); },
+     cfChanged},
+    {nullptr, "--changed-before", true,
+     [](TCliOptions &o, const QString &v, QString &error) { return SetChanged(v, o.criteria.changedBeforeMs, error); },
+     cfChanged},
     {"-X", "--ausschliessen", true,
      [](TCliOptions &o, const QString &v, QString &) { o.criteria.excludeNames = v; return true; }, cfExclude},
     {"-t", "--text", true, [](TCliOptions &o, const QString &v, QString &) { o.criteria.term = v; return true; }, cfTerm},
@@ -276,6 +291,11 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
     }
     if (!CheckReplaceOptions(o, error))
         return false;
+    if (!o.saveProfile.isEmpty() && o.given.testFlag(cfChanged)) {
+        error = QStringLiteral("--changed-within und --changed-before lassen sich nicht in einem Profil speichern "
+                               "(im Fenster: Zeitraum).");
+        return false;
+    }
     // A profile brings its folders along, and a profile to be written may leave them empty;
     // undo needs none.
     const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty() || o.undo;
@@ -295,7 +315,12 @@ std::optional<TSearchCriteria> CliRunCriteria(const TCliOptions &o, QString &err
 {
     if (o.profile.isEmpty() && o.saveProfile.isEmpty())
         return o.criteria;
-    return CliCriteria(o.profile, o.criteria, o.given, error);
+    std::optional<TSearchCriteria> criteria = CliCriteria(o.profile, o.criteria, o.given, error);
+    // A profile's preset ("Letzte 7 Tage") searches the days before this run; a profile to be
+    // written keeps the preset itself.
+    if (criteria && o.saveProfile.isEmpty())
+        ApplyDatePreset(*criteria, QDateTime::currentDateTime());
+    return criteria;
 }
 
 QString CliHelpText()
@@ -321,6 +346,13 @@ QString CliHelpText()
         "      --size-to BYTES      Größe bis (Bytes)\n"
         "      --date-from JJJJ-MM-TT  Datum von\n"
         "      --date-to JJJJ-MM-TT    Datum bis ('' ist das leere, angekreuzte Feld)\n"
+        "      --changed-within ZEIT  geändert in dieser Zeit vor dem Start (7d, 12h, 30min,\n"
+        "                           2weeks, 1h30min; Einheiten s, min, h, d, w, auch\n"
+        "                           ausgeschrieben: seconds, minutes, hours, days, weeks,\n"
+        "                           Tage, Wochen ...; keine Monate) oder seit dem Zeitpunkt\n"
+        "                           JJJJ-MM-TT [hh:mm[:ss]] (Ortszeit)\n"
+        "      --changed-before ZEIT  geändert vor dem Zeitpunkt oder vor dieser Zeit vor dem\n"
+        "                           Start (Angabe wie bei --changed-within)\n"
         "  -t, --text TEXT          Text im Dateiinhalt\n"
         "      --regex              TEXT ist ein regulärer Ausdruck (PCRE2), je Zeile gesucht\n"
         "  -e, --encoding CODIERUNG ansi, oem, mac, utf16le, utf16be oder auto (jede Datei nach\n"

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TDirListing;
 struct TMemberEntry;
@@ -25,6 +26,9 @@ struct TEntryCriteria {
     QDate dateFrom;
     bool dateToOn = false; // ChkDateTo / CbxDateTo
     QDate dateTo;
+    // Changed at or after / before these instants (ms since the epoch), when given.
+    std::optional<qint64> changedAfterMs;
+    std::optional<qint64> changedBeforeMs;
 };
 
 // Limits read from the size fields: an empty or unreadable text is 0 for the lower limit and
@@ -92,4 +96,5 @@ private:
     bool m_dateToOn = false;
     bool m_dateToEmpty = false; // a ticked empty field lets nothing pass
     qint64 m_dateToMs = 0;
+    std::optional<qint64> m_changedAfterMs, m_changedBeforeMs;
 };

@@ -501,7 +501,7 @@ private slots:
 
         const QStringList order = {"CbxPath",   "BtnSelectFolder", "BtnSelectFolders", "ChkIncludeSubdirs",
                                    "CbxFileName", "ChkSearchFolders", "CbxExclude",    "ChkSearchDocuments", "CbxTerm", "EdtReplace", "CbxEncoding",
-                                   "ChkCaseSensitiv", "ChkRegex",   "ChkDateFrom", "CbxDateFrom",    "ChkSizeFrom",
+                                   "ChkCaseSensitiv", "ChkRegex",   "ChkDateFrom", "CbxDateFrom", "CbxDatePreset", "ChkSizeFrom",
                                    "EdtSizeFrom", "ChkDateTo",       "CbxDateTo",        "ChkSizeTo",
                                    "EdtSizeTo",  "LVFiles",         "ChkPreview",       "EdtCountSurroundingLines",
                                    "CbxSearchPreview", "RichEdit"};
