@@ -31,7 +31,7 @@
 #include <QTableView>
 
 namespace {
-const QRegularExpression kFinalText(QStringLiteral("^(\\d+) Dateien? gefunden \\(\\d+,\\ds\\)$"));
+const QRegularExpression kFinalText(QStringLiteral("^(\\d+) Datei(?:en)? gefunden \\(\\d+,\\ds\\)$"));
 
 QStringList Captions(const TResultList &list)
 {
