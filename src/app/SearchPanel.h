@@ -78,7 +78,7 @@ private:
 
     QComboBox *CbxPath, *CbxFileName, *CbxExclude, *CbxTerm, *CbxEncoding;
     QToolButton *BtnSelectFolder, *BtnSelectFolders;
-    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkSearchDocuments, *ChkDateFrom,
+    QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkSearchDocuments, *ChkSkipBinary, *ChkDateFrom,
         *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;

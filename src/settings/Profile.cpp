@@ -71,7 +71,7 @@ const QStringList &ProfileKeys()
         "CbxPath",     "CbxFileName", "CbxExclude",  "CbxTerm",       "ChkRegex",  "CbxEncoding",
         "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom",
         "CbxDateTo",   "ChkSizeFrom", "ChkSizeTo",   "EdtSizeFrom",   "EdtSizeTo", "ActShowPreview",
-        "EdtCountSurroundingLines", "ChkSearchDocuments"};
+        "EdtCountSurroundingLines", "ChkSearchDocuments", "ChkSkipBinary"};
     return keys;
 }
 
@@ -120,6 +120,7 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
     ReadBool(ini, "ChkSearchFolders", c.searchFolders);
     ReadBool(ini, "ChkCaseSensitiv", c.caseSensitive);
     ReadBool(ini, "ChkSearchDocuments", c.searchDocuments);
+    ReadBool(ini, "ChkSkipBinary", c.skipBinary);
     ReadDate(ini, "CbxDateFrom", c.dateFrom, c.dateFromOn);
     ReadDate(ini, "CbxDateTo", c.dateTo, c.dateToOn);
     ReadBool(ini, "ChkDateFrom", c.dateFromOn);
@@ -155,6 +156,7 @@ void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
     ini.WriteInteger(kSection, "EdtCountSurroundingLines", c.countSurroundingLines);
     // Last, so a profile keeps the order of the keys older versions wrote; they ignore it.
     ini.WriteBool(kSection, "ChkSearchDocuments", c.searchDocuments);
+    ini.WriteBool(kSection, "ChkSkipBinary", c.skipBinary);
 }
 
 bool ProfileFileReadable(const QString &path)
