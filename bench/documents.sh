@@ -4,7 +4,9 @@
 # all cores. The hit lists are checked against the corpus manifest first (ugrep's
 # "archive{member}" read as the program's "archive//member"), then everything is timed in one
 # hyperfine run and the ratios printed; then the peak memory over a 2 GB archive and the time
-# a nested ZIP bomb takes.
+# a nested ZIP bomb takes; the peak memory and time of two hostile documents (an entity used a
+# million times, a spine listing one chapter a hundred thousand times) and of a tar of a million
+# members against `ugrep -z -l`.
 #
 #   bench/documents.sh [CORPUS_DIR]     (default bench/out/documents; built when missing)
 #   env: ZOLVFIND_CLI (default build/zolvfind-cli), RUNS (default 3)
@@ -60,3 +62,22 @@ PY
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
 echo "Höchster Speicherbedarf (KB) über $(du -h "$corpus/big/gross.tar" | cut -f1) Archiv:" \
      "$(peak "$cli" -z -c -t "$needle" "$corpus/big")  Ziel < 65536"
+
+echo "Höchster Speicherbedarf (KB) der feindlichen Dokumente (Entität, Spine):" \
+     "$(peak "$cli" -z -c -t "$needle" "$corpus/hostile/entity.docx")" \
+     "$(peak "$cli" -z -c -t "$needle" "$corpus/hostile/spine.epub")  Ziel <= 65536"
+echo "million/million.tar//m/0999/0999999.txt" > "$out/million-expected.txt"
+check "zolvfind-cli -z, Tar mit 1.000.000 Einträgen" "$out/million-expected.txt" \
+    "$("$cli" -z -c -t "$needle" "$corpus/million" | rel)"
+hyperfine --runs 1 --style basic -i --output=pipe --export-json "$out/documents-million.json" \
+    -n "zolv million" "$(q "$cli") -z -c -t $needle $(q "$corpus/million")" \
+    -n "ugrep million" "ugrep -z -r -l -F $needle $(q "$corpus/million")"
+python3 - "$out/documents-million.json" <<'PY'
+import json, sys
+r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
+a, b = r["zolv million"], r["ugrep million"]
+print(f"  Tar mit 1.000.000 Einträgen {a / b:.2f}  ({a:.1f} s / {b:.1f} s)  Ziel <= 1.0")
+PY
+echo "Höchster Speicherbedarf (KB) über die Tar mit 1.000.000 Einträgen:" \
+     "$(peak "$cli" -z -c -t "$needle" "$corpus/million")  (flach: wie beim 2-GB-Archiv)"
+[ "$fail" = 0 ] || exit 1

@@ -214,6 +214,36 @@ def main(root):
             f.write(bomb(6, 1 << 30))
         done(d)
 
+    # Documents whose few kilobytes stand for gigabytes of text: one entity of 4,000 characters
+    # used a million times, a spine that lists one chapter a hundred thousand times.
+    d = part(root, "hostile")
+    if d:
+        doc = ('<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY e "' + "x" * 4000 + '">]>'
+               '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
+               '<w:p><w:r><w:t>' + "&e;" * 1_000_000 + '</w:t></w:r></w:p></w:body></w:document>')
+        with zipfile.ZipFile(os.path.join(d, "entity.docx"), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+            z.writestr("word/document.xml", doc)
+        with zipfile.ZipFile(os.path.join(d, "spine.epub"), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+            z.writestr("mimetype", "application/epub+zip")
+            z.writestr("META-INF/container.xml",
+                       '<container><rootfiles><rootfile full-path="OEBPS/content.opf"/></rootfiles></container>')
+            z.writestr("OEBPS/k.xhtml", "<html><body><p>" + "Kapitel " * 500 + "</p></body></html>")
+            z.writestr("OEBPS/content.opf", '<package><manifest><item id="k" href="k.xhtml"/></manifest><spine>' +
+                       '<itemref idref="k"/>' * 100_000 + "</spine></package>")
+        done(d)
+
+    # A streamed tar of a million small members, the needle in the last one.
+    d = part(root, "million")
+    if d:
+        with tarfile.open(os.path.join(d, "million.tar"), "w", format=tarfile.USTAR_FORMAT) as t:
+            for i in range(1_000_000):
+                data = (f"Vermerk {NEEDLE} hier\n" if i == 999_999 else f"Zeile {i}\n").encode()
+                info = tarfile.TarInfo(f"m/{i // 1000:04d}/{i:07d}.txt")
+                info.size = len(data)
+                info.mtime = 1700000000
+                t.addfile(info, io.BytesIO(data))
+        done(d)
+
 
 def write_manifest(root, name, hits):
     with open(os.path.join(root, "manifest", name + ".txt"), "w") as f:

@@ -58,6 +58,7 @@ constexpr std::array<TRule, ctCount> kRules = {{
     {"ChkCaseSensitiv", cnIdle},
     {"ChkRegex", cnIdle},
     {"ChkSearchDocuments", cnIdle},
+    {"ChkSkipBinary", cnIdle},
     {"ChkDateFrom", cnIdle},
     {"CbxDateFrom", cnIdle},
     {"ChkDateTo", cnIdle},

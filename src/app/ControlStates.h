@@ -18,7 +18,7 @@ enum TControlTarget {
     ctPrintPreview, ctSavePreview, ctCopyPreview, ctSearchPreviewField, ctSearchPreview, ctSearchPanel, ctPath,
     ctFileName,
     ctExclude, ctTerm, ctReplacement, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders,
-    ctCaseSensitiv, ctRegex, ctSearchDocuments, ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo,
+    ctCaseSensitiv, ctRegex, ctSearchDocuments, ctSkipBinary, ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo,
     ctSizeFromCheck, ctSizeFrom, ctSizeToCheck, ctSizeTo,
     ctNewProfile, ctOpenProfile, ctSaveProfile, ctSaveProfileAs, ctOptions, ctEraseHistory, ctRecentProfiles,
     ctOpenInEditor,

@@ -142,6 +142,7 @@ void TSearchPanel::BuildControls()
     ChkRegex = check("ChkRegex", QStringLiteral("Regulärer Ausdruck"), false);
     ChkSearchDocuments =
         check("ChkSearchDocuments", QStringLiteral("Auch in Dokumenten und Archiven suchen"), false);
+    ChkSkipBinary = check("ChkSkipBinary", QStringLiteral("Binärdateien überspringen"), false);
     ChkDateFrom = check("ChkDateFrom", QStringLiteral("Datum von"), false);
     ChkDateTo = check("ChkDateTo", QStringLiteral("Datum bis"), false);
     ChkSizeFrom = check("ChkSizeFrom", QStringLiteral("Größe von"), false);
@@ -233,6 +234,7 @@ void TSearchPanel::LayOut()
     grid->addWidget(ChkSizeFrom, 4, 3);
     grid->addWidget(EdtSizeFrom, 4, 4);
     grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 4, 5);
+    grid->addWidget(ChkSkipBinary, 4, 6);
     grid->addWidget(ChkDateTo, 5, 0);
     grid->addWidget(CbxDateTo, 5, 1);
     grid->addWidget(ChkSizeTo, 5, 3);
@@ -245,7 +247,7 @@ void TSearchPanel::LayOut()
     const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, ChkIncludeSubdirs, CbxFileName,
                                     ChkSearchFolders, CbxExclude, ChkSearchDocuments, CbxTerm, EdtReplace, CbxEncoding,
                                     ChkCaseSensitiv, ChkRegex,  ChkDateFrom,      CbxDateFrom,      CbxDatePreset,    ChkSizeFrom,
-                                    EdtSizeFrom, ChkDateTo,       CbxDateTo,        ChkSizeTo,        EdtSizeTo};
+                                    EdtSizeFrom, ChkSkipBinary, ChkDateTo,       CbxDateTo,        ChkSizeTo,        EdtSizeTo};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -280,7 +282,7 @@ void TSearchPanel::ConnectHandlers()
         emit CriteriaChanged(CbxDatePreset);
     });
     for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments,
-                         ChkDateFrom, ChkDateTo, ChkSizeFrom, ChkSizeTo})
+                         ChkSkipBinary, ChkDateFrom, ChkDateTo, ChkSizeFrom, ChkSizeTo})
         connect(c, &QCheckBox::toggled, this, changed(c));
     for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
                          EdtSizeTo})
@@ -312,6 +314,7 @@ TSearchCriteria TSearchPanel::CriteriaFromControls() const
     c.searchFolders = ChkSearchFolders->isChecked();
     c.caseSensitive = ChkCaseSensitiv->isChecked();
     c.searchDocuments = ChkSearchDocuments->isChecked();
+    c.skipBinary = ChkSkipBinary->isChecked();
     c.dateFromOn = ChkDateFrom->isChecked();
     c.dateFrom = CbxDateFrom->date();
     c.dateToOn = ChkDateTo->isChecked();
@@ -340,6 +343,7 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
     ChkSearchFolders->setChecked(c.searchFolders);
     ChkCaseSensitiv->setChecked(c.caseSensitive);
     ChkSearchDocuments->setChecked(c.searchDocuments);
+    ChkSkipBinary->setChecked(c.skipBinary);
     // The fields first: filling a field ticks its box, the stored tick comes after.
     CbxDateFrom->setDate(c.dateFrom);
     CbxDateTo->setDate(c.dateTo);

@@ -36,6 +36,8 @@ void ApplyCriteriaFields(TSearchCriteria &t, const TSearchCriteria &s, TCriteria
         t.caseSensitive = s.caseSensitive;
     if (fields & cfSearchDocuments)
         t.searchDocuments = s.searchDocuments;
+    if (fields & cfSkipBinary)
+        t.skipBinary = s.skipBinary;
     if (fields & cfDateFrom)
         t.dateFromOn = s.dateFromOn, t.dateFrom = s.dateFrom;
     if (fields & cfDateTo)

@@ -27,6 +27,7 @@ enum TCriteriaField : unsigned {
     cfRegex = 0x2000,
     cfSearchDocuments = 0x4000,
     cfChanged = 0x8000, // --changed-within and --changed-before
+    cfSkipBinary = 0x10000,
 };
 Q_DECLARE_FLAGS(TCriteriaFields, TCriteriaField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCriteriaFields)

@@ -100,7 +100,7 @@ void TJsonSink::WriteHit(const ResultEntry &e, qint64 mtimeMs)
     m_line.append(',');
     AppendJsonBytesField(m_line, "folder", e.nativeFolder);
     m_line.append(",\"size\":");
-    if (e.IsFolder())
+    if (e.IsFolder() || e.size < 0) // a member whose archive does not record its size
         m_line.append("null");
     else
         m_line.append(QByteArray::number(e.size));

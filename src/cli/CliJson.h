@@ -4,7 +4,7 @@
 //   {"type":"begin","folder":F}                                   one per start folder
 //   {"type":"hit","path":P,"name":N,"folder":F,"size":B,"mtime":T,"type_text":X,"kind":K}
 //                       one per listed entry, in list order; B the size in bytes (null for a
-//                       folder), T the modification time in ISO 8601 with the UTC offset,
+//                       folder, and for a member whose archive does not record its size), T the modification time in ISO 8601 with the UTC offset,
 //                       X the list's type text, K "file" or "folder"
 //   {"type":"line","path":P,"line_number":L,"text":S,"context":C,"ranges":[[from,to],...]}
 //                       with -C, per found line (C false) and context line (C true); S the

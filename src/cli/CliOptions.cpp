@@ -109,6 +109,8 @@ const TOptionRule optionRules[] = {
     {"-z", "--dokumente", false,
      [](TCliOptions &o, const QString &, QString &) { o.criteria.searchDocuments = true; return true; },
      cfSearchDocuments},
+    {"-I", "--skip-binary", false,
+     [](TCliOptions &o, const QString &, QString &) { o.criteria.skipBinary = true; return true; }, cfSkipBinary},
     {"-s", "--sort", true,
      [](TCliOptions &o, const QString &v, QString &error) {
          int column = 0;
@@ -361,6 +363,8 @@ QString CliHelpText()
         "  -z, --dokumente          auch in Dokumenten (PDF, Office, ODF, EPUB) und Archiven\n"
         "                           (ZIP, 7z, tar, cpio, .gz, .bz2, .xz, .zst) suchen; eine\n"
         "                           Datei im Archiv heißt ARCHIV//PFAD/IM/ARCHIV\n"
+        "  -I, --skip-binary        Binärdateien überspringen (NUL-Bytes am Anfang, nicht\n"
+        "                           UTF-16); mit -e auto gilt das immer\n"
         "\n"
         "Suchprofile (.zvp, wie sie das Fenster öffnet und speichert):\n"
         "  -p, --profile DATEI      Suchkriterien aus dem Profil; ORDNER und die übrigen\n"

@@ -24,24 +24,33 @@ TStreamEncoding EncodingOfItemIndex(int itemIndex)
 
 namespace {
 
-// "Automatisch": the encoding the file's first bytes tell. They are read ahead for the
-// search that follows, which then finds them in the stream's buffer.
-TStreamEncoding EncodingOfFile(TStreamSearch &searchComp)
+// The file's first bytes, read ahead for the search that follows, which then finds them in the
+// stream's buffer.
+QByteArrayView FirstBlock(TStreamSearch &searchComp, char (&scratch)[kDetectionBlock])
 {
     TSearchStream *stream = searchComp.Stream();
     if (!stream)
-        return EncodingAnsi;
-    char scratch[kDetectionBlock];
+        return {};
     const char *data = nullptr;
     const qint64 n = stream->ReadBlock(0, kDetectionBlock, scratch, data);
-    return DetectEncoding(QByteArrayView(data, qsizetype(std::max<qint64>(n, 0)))).encoding;
+    return QByteArrayView(data, qsizetype(std::max<qint64>(n, 0)));
 }
 
-bool Search(TStreamSearch &searchComp, const QString &text, bool ignoreCase, int encodingItemIndex)
+// "Automatisch": the encoding the first bytes tell; a file whose first bytes are binary is no
+// text and is passed over, as it is in every mode when binary files are skipped.
+bool Search(TStreamSearch &searchComp, const QString &text, bool ignoreCase, int encodingItemIndex, bool skipBinary)
 {
     const TStreamSearchOptions options = ignoreCase ? 0 : ssoCaseSens;
-    const TStreamEncoding encoding =
-        encodingItemIndex == kAutomaticEncodingIndex ? EncodingOfFile(searchComp) : EncodingOfItemIndex(encodingItemIndex);
+    const bool automatic = encodingItemIndex == kAutomaticEncodingIndex;
+    TStreamEncoding encoding = EncodingOfItemIndex(encodingItemIndex);
+    if (automatic || skipBinary) {
+        char scratch[kDetectionBlock];
+        const QByteArrayView first = FirstBlock(searchComp, scratch);
+        if (LooksBinary(first))
+            return false;
+        if (automatic)
+            encoding = DetectEncoding(first).encoding;
+    }
     return searchComp.FindFirst(text, 0, encoding, options);
 }
 
@@ -54,7 +63,8 @@ namespace {
 // through links before it is opened. The stream checks the opened file again, in case the
 // entry changed in between.
 bool ContainsTextAt(TStreamSearch &searchComp, const QByteArray &folder, int dirFd, QByteArrayView name,
-                    bool knownRegular, const QString &text, bool ignoreCase, int encodingItemIndex)
+                    bool knownRegular, const QString &text, bool ignoreCase, int encodingItemIndex,
+                    bool skipBinary = false)
 {
     if (!knownRegular) {
         struct stat st;
@@ -69,7 +79,7 @@ bool ContainsTextAt(TStreamSearch &searchComp, const QByteArray &folder, int dir
         WriteLog(llError, e.Message());
         return false;
     }
-    return Search(searchComp, text, ignoreCase, encodingItemIndex);
+    return Search(searchComp, text, ignoreCase, encodingItemIndex, skipBinary);
 }
 } // namespace
 
@@ -80,15 +90,15 @@ bool FileContainsText(TStreamSearch &searchComp, const QByteArray &path, const Q
 }
 
 bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByteArray &folder, const QString &text,
-                      bool ignoreCase, int encodingItemIndex)
+                      bool ignoreCase, int encodingItemIndex, bool skipBinary)
 {
     return ContainsTextAt(searchComp, folder, entry.DirFd(), entry.Name(), entry.IsKnownRegularFile(), text,
-                          ignoreCase, encodingItemIndex);
+                          ignoreCase, encodingItemIndex, skipBinary);
 }
 
 std::function<bool(TDirListing &entry, const QByteArray &folder)>
 MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, const TEncodingContext &encodings,
-                std::shared_ptr<TStreamSearch> searchComp, std::function<bool()> cancelled)
+                std::shared_ptr<TStreamSearch> searchComp, std::function<bool()> cancelled, bool skipBinary)
 {
     if (!searchComp)
         searchComp = std::make_shared<TStreamSearch>();
@@ -99,7 +109,7 @@ MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, con
                 continueSearching = false;
         };
     }
-    return [term, encodingItemIndex, ignoreCase, searchComp](TDirListing &entry, const QByteArray &folder) {
-        return FileContainsText(*searchComp, entry, folder, term, ignoreCase, encodingItemIndex);
+    return [term, encodingItemIndex, ignoreCase, searchComp, skipBinary](TDirListing &entry, const QByteArray &folder) {
+        return FileContainsText(*searchComp, entry, folder, term, ignoreCase, encodingItemIndex, skipBinary);
     };
 }

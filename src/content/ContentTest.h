@@ -27,8 +27,10 @@ bool FileContainsText(TStreamSearch &searchComp, const QByteArray &path, const Q
 // The same for the current entry of a folder listing (folder ends with "/"): the file is
 // opened relative to the listed folder, and an entry the listing reports as a regular file
 // needs no look at its type before it is opened.
+// skipBinary: a file whose first bytes are binary (LooksBinary) counts as not holding the text,
+// in every encoding; under "Automatisch" it always does.
 bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByteArray &folder, const QString &text,
-                      bool ignoreCase, int encodingItemIndex);
+                      bool ignoreCase, int encodingItemIndex, bool skipBinary = false);
 
 // The content step for TEntryTest::contentTest: FileContainsText with the text, the
 // CbxEncoding item index and the case choice of the run start, under the run's encoding
@@ -39,4 +41,5 @@ bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByte
 // not holding the text, so that a cancel needs no wait for the end of a large file.
 std::function<bool(TDirListing &entry, const QByteArray &folder)>
 MakeContentTest(const QString &term, int encodingItemIndex, bool ignoreCase, const TEncodingContext &encodings,
-                std::shared_ptr<TStreamSearch> searchComp = nullptr, std::function<bool()> cancelled = {});
+                std::shared_ptr<TStreamSearch> searchComp = nullptr, std::function<bool()> cancelled = {},
+                bool skipBinary = false);

@@ -34,3 +34,12 @@ TDetectedEncoding DetectEncoding(QByteArrayView firstBytes)
         return {EncodingUtf16BE, 0};
     return {};
 }
+
+bool LooksBinary(QByteArrayView firstBytes)
+{
+    const QByteArrayView b = firstBytes.first(std::min(firstBytes.size(), kDetectionBlock));
+    if (!b.contains('\0'))
+        return false;
+    const TStreamEncoding e = DetectEncoding(b).encoding;
+    return e != EncodingUtf16LE && e != EncodingUtf16BE;
+}

@@ -22,3 +22,8 @@ constexpr qsizetype kDetectionBlock = 4096;
 
 // The encoding told by the first bytes of a file (at most kDetectionBlock of them are read).
 TDetectedEncoding DetectEncoding(QByteArrayView firstBytes);
+
+// Whether the first bytes are no text: a NUL byte where the bytes are not UTF-16 (as grep -I
+// and rg judge a file). Such a file is passed over under "Automatisch" and when binary files
+// are skipped ("Binärdateien überspringen").
+bool LooksBinary(QByteArrayView firstBytes);

@@ -1,5 +1,6 @@
 #include "content/RegexContentTest.h"
 
+#include "content/EncodingDetection.h"
 #include "content/StreamSearch.h"
 #include "platform/DirListing.h"
 #include "support/Errors.h"
@@ -11,12 +12,12 @@
 
 std::function<bool(TDirListing &entry, const QByteArray &folder)>
 MakeRegexContentTest(std::shared_ptr<const TRegex> regex, const TLineDecoding &decoding, bool autoDetect,
-                     std::function<bool()> cancelled)
+                     std::function<bool()> cancelled, bool skipBinary)
 {
     // One matcher and one file stream for all files of the worker that owns the test.
     auto matcher = std::make_shared<TRegexMatcher>(std::move(regex));
     auto file = std::make_shared<TFileStream>();
-    return [matcher, file, decoding, autoDetect, cancelled](TDirListing &entry, const QByteArray &folder) {
+    return [matcher, file, decoding, autoDetect, cancelled, skipBinary](TDirListing &entry, const QByteArray &folder) {
         const QByteArray name = entry.Name().toByteArray();
         if (!entry.IsKnownRegularFile()) {
             struct stat st;
@@ -29,8 +30,18 @@ MakeRegexContentTest(std::shared_ptr<const TRegex> regex, const TLineDecoding &d
             WriteLog(llError, e.Message());
             return false;
         }
-        const bool found =
-            StreamHoldsMatch(*file, *matcher, decoding, autoDetect, QFile::decodeName(folder + name), cancelled);
+        bool found = false;
+        if (skipBinary) {
+            // A binary file is passed over in every mode; its first bytes stay in the stream.
+            char scratch[kDetectionBlock];
+            const char *data = nullptr;
+            const qint64 n = file->ReadBlock(0, kDetectionBlock, scratch, data);
+            if (LooksBinary(QByteArrayView(data, qsizetype(std::max<qint64>(n, 0))))) {
+                file->Close();
+                return false;
+            }
+        }
+        found = StreamHoldsMatch(*file, *matcher, decoding, autoDetect, QFile::decodeName(folder + name), cancelled);
         file->Close();
         return found;
     };

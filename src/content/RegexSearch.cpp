@@ -90,6 +90,8 @@ bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLine
         if (first) {
             first = false;
             const TDetectedEncoding told = DetectEncoding(QByteArrayView(buf.get(), n));
+            if (autoDetect && LooksBinary(QByteArrayView(buf.get(), n)))
+                return false; // no text: passed over, as the literal test passes it over
             if (autoDetect)
                 d = LineDecodingOf(told.encoding, decoding.context);
             // Only a mark that fits the encoding read is skipped.

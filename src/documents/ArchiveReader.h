@@ -3,11 +3,13 @@
 // limits of TDocumentLimits. Nothing is written to disk: a member's data is handed out in
 // blocks, and an archive inside an archive is a second reader fed from the first one's member.
 //
-// Every limit is checked here, in one place. What goes over one is written to the log as
-// "<what> übersprungen: <reason>"; a member over its own limit is left and the next one comes,
-// an archive over its limits (bytes, ratio, members) or a damaged one ends with that one line.
-// The bytes and the ratio are counted for the archive on disk and all archives inside it
-// together, so a nested bomb is judged by what its file on disk let out.
+// Every limit is checked here, in one place. A member over its own limit is left and the next
+// one comes; an archive over its budget of bytes or time reads no further member's data but
+// still lists every name; a damaged one ends there. The bytes and the time are counted for the
+// archive on disk and all archives inside it together, so a nested bomb is judged by what its
+// file on disk let out. What was cut is gathered and written as one log line per archive on
+// disk when its reader ends: "<archive> übersprungen: <reason>" when the archive itself could
+// not be read, else "<archive>: N nicht ganz durchsucht: <member> (<reason>); …".
 #include "documents/DocumentLimits.h"
 
 #include <QByteArray>
@@ -19,7 +21,7 @@ struct TLibArchive;
 
 struct TArchiveMember {
     QByteArray name;      // cleaned (see CleanMemberName), exact bytes otherwise
-    qint64 size = -1;     // uncompressed, -1 when the archive does not say (a .gz)
+    qint64 size = -1;     // uncompressed, -1 when the archive does not say
     qint64 mtimeMs = 0;   // UTC milliseconds
 };
 
@@ -37,8 +39,8 @@ public:
     TArchiveReader(const TArchiveReader &) = delete;
     TArchiveReader &operator=(const TArchiveReader &) = delete;
 
-    // For a compressed file: the name and the time its single member gets.
-    void SetSingleMember(QByteArray name, qint64 mtimeMs);
+    // For a compressed file: the name, the time and the size (-1: unknown) its single member gets.
+    void SetSingleMember(QByteArray name, qint64 mtimeMs, qint64 size = -1);
 
     // Opens a file on disk (path relative to dirFd, or AT_FDCWD). False, with a log line,
     // when it cannot be opened or read as such an archive.
@@ -61,6 +63,9 @@ public:
     QByteArray CurrentPath() const;
     const QByteArray &Where() const { return m_where; }
     const TArchiveMember &Current() const { return m_current; }
+    // The size a gzip file records for its data (its trailer's ISIZE), -1 when it is no gzip
+    // or the number cannot be the size (a stream of several members, 4 GiB or more).
+    static qint64 GzipRecordedSize(int dirFd, const char *path);
     int Depth() const { return m_depth; }
     const TDocumentLimits &Limits() const { return m_limits; }
     // A limit or an error ended this archive (or the one on disk that holds it).
@@ -68,6 +73,9 @@ public:
 
     // Writes "<what> übersprungen: <reason>" to the log.
     static void LogSkipped(QByteArrayView what, const QString &reason);
+    // Notes that what (the archive, a member or a part, by its notation) was not searched
+    // whole, for the archive's one log line.
+    void NoteCut(QByteArrayView what, const QString &reason);
 
 private:
     struct TBudget;
@@ -75,6 +83,11 @@ private:
     bool Fail(QByteArrayView what, const QString &reason);
     bool Drain();
     bool CountOut(qint64 n);
+    bool OverTime(qint64 ms) const;
+    bool SpillOuterMember(TArchiveReader &outer);
+    void CutMember(const QString &reason);
+    void WriteSummary();
+    QString ErrorText() const;
     friend struct TArchiveCallbacks;
 
     TDocumentLimits m_limits;
@@ -82,6 +95,7 @@ private:
     QByteArray m_where;
     QByteArray m_singleName;
     qint64 m_singleMTimeMs = 0;
+    qint64 m_singleSize = -1;
     const TLibArchive *m_lib = nullptr; // loaded on the first open
     struct archive *m_archive = nullptr;
     std::shared_ptr<TBudget> m_budget; // shared with the readers of nested archives
@@ -95,6 +109,9 @@ private:
     bool m_memberEnded = false;  // its data is read to the end
     bool m_memberFailed = false; // its data stopped (logged)
     bool m_stopped = false;
+    bool m_seekable = false;
     qint64 m_memberOut = 0;
+    qint64 m_nestedOut = 0; // bytes the archives inside the current member let out
+    qint64 m_memberStartMs = 0;
     qint64 m_members = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "content/EncodingDetection.h"
 #include "content/StreamSearch.h"
+#include "documents/CompatText.h"
 #include "documents/MemberPath.h"
 #include "documents/MemberStream.h"
 #include "documents/PdfText.h"
@@ -35,13 +36,55 @@ bool ReadMemberDocumentLines(TDocumentKind kind, TArchiveReader &reader, TDocume
 
 namespace {
 
+// Stops a document's text at its first line that holds the term.
+class TMatchSink : public TTextSink {
+public:
+    explicit TMatchSink(const TTextMatcher &matcher) : m_matcher(matcher) {}
+    bool Line(TTextLine &&line) override { return !(found = CompatMatches(m_matcher, line.text)); }
+    bool Beyond(QStringView piece) override { return !(found = CompatMatches(m_matcher, piece)); }
+    bool found = false;
+
+private:
+    const TTextMatcher &m_matcher;
+};
+
+} // namespace
+
+bool DocumentHasMatch(TDocumentKind kind, const QByteArray &path, const TDocumentLimits &limits,
+                      const TTextMatcher &matcher)
+{
+    if (kind == TDocumentKind::Pdf)
+        return PdfHasLine(path, limits, [&](QStringView line) { return CompatMatches(matcher, line); });
+    TArchiveReader reader(limits, TArchiveFormat::Container, path);
+    if (!reader.OpenFile(AT_FDCWD, path.constData()))
+        return false;
+    TMatchSink sink(matcher);
+    ReadContainerText(reader, kind, sink);
+    return sink.found;
+}
+
+bool MemberDocumentHasMatch(TDocumentKind kind, TArchiveReader &reader, const TTextMatcher &matcher)
+{
+    if (kind == TDocumentKind::Pdf)
+        return PdfMemberHasLine(reader, reader.CurrentPath(), reader.Limits(),
+                                [&](QStringView line) { return CompatMatches(matcher, line); });
+    TArchiveReader inner(reader.Limits(), TArchiveFormat::Container, reader.CurrentPath());
+    if (!inner.OpenNested(reader))
+        return false;
+    TMatchSink sink(matcher);
+    ReadContainerText(inner, kind, sink);
+    return sink.found;
+}
+
+namespace {
+
 bool WalkMembers(TArchiveReader &reader, const TMemberVisit &visit)
 {
     TArchiveMember m;
     while (reader.Next(m)) {
         TMemberEntry e;
         SplitMemberFolder(reader.CurrentPath(), e.folder, e.name);
-        e.size = std::max<qint64>(m.size, 0);
+        e.size = m.size;
         e.mtimeMs = m.mtimeMs;
         e.kind = DocumentKindOfName(e.name);
         e.reader = &reader;
@@ -69,7 +112,8 @@ bool WalkArchiveMembers(TDocumentKind kind, int dirFd, const char *name, const Q
     TArchiveReader reader(limits, kind == TDocumentKind::Archive ? TArchiveFormat::Archive : TArchiveFormat::Compressed,
                           path);
     const qsizetype slash = path.lastIndexOf('/');
-    reader.SetSingleMember(CompressedMemberName(path.sliced(slash + 1)), mtimeMs);
+    reader.SetSingleMember(CompressedMemberName(path.sliced(slash + 1)), mtimeMs,
+                           kind == TDocumentKind::Compressed ? TArchiveReader::GzipRecordedSize(dirFd, name) : -1);
     if (!reader.OpenFile(dirFd, name))
         return true;
     return WalkMembers(reader, visit);
@@ -81,14 +125,17 @@ bool TMemberContentTest::Test(const TMemberEntry &member, TStreamSearch &engine,
         return false;
     if (IsDocumentKind(member.kind)) {
         const TTextMatcher matcher = regex ? TTextMatcher(regex) : TTextMatcher(term, caseSensitive);
-        if (member.kind == TDocumentKind::Pdf)
-            return PdfMemberHasLine(*member.reader, member.reader->CurrentPath(), member.reader->Limits(),
-                                    [&](QStringView line) { return matcher.Matches(line); });
-        TDocumentLines lines;
-        ReadMemberDocumentLines(member.kind, *member.reader, lines);
-        return LinesMatch(lines, matcher);
+        return MemberDocumentHasMatch(member.kind, *member.reader, matcher);
     }
     TMemberStream stream(*member.reader, member.reader->Current().size);
+    if (autoDetect || skipBinary) {
+        // The first bytes stay in the stream's buffer for the search that follows.
+        char scratch[kDetectionBlock];
+        const char *data = nullptr;
+        const qint64 n = stream.ReadBlock(0, kDetectionBlock, scratch, data);
+        if (LooksBinary(QByteArrayView(data, qsizetype(std::max<qint64>(n, 0)))))
+            return false;
+    }
     if (regex && regexMatcher) {
         try {
             return StreamHoldsMatch(stream, *regexMatcher, decoding, autoDetect, QString::fromUtf8(member.name));
@@ -118,7 +165,7 @@ bool TMemberContentTest::Test(const TMemberEntry &member, TStreamSearch &engine,
 bool LinesMatch(const TDocumentLines &lines, const TTextMatcher &matcher)
 {
     for (const TTextLine &line : lines)
-        if (matcher.Matches(line.text))
+        if (CompatMatches(matcher, line.text))
             return true;
     return false;
 }
@@ -128,6 +175,10 @@ TFileContentTest WithDocumentText(TFileContentTest plain, TTextMatcher matcher, 
     return [plain = std::move(plain), matcher = std::move(matcher), limits](TDirListing &entry,
                                                                            const QByteArray &folder) {
         const TDocumentKind kind = DocumentKindOfName(entry.Name());
+        // An archive or a compressed file is searched through its members only: its packed
+        // bytes read as letters are noise.
+        if (IsArchiveKind(kind))
+            return false;
         if (!IsDocumentKind(kind))
             return plain(entry, folder);
         // Only regular files are read: pdftotext would wait on a named pipe until its time ran out.
@@ -138,10 +189,6 @@ TFileContentTest WithDocumentText(TFileContentTest plain, TTextMatcher matcher, 
         QByteArray path;
         path.reserve(folder.size() + entry.Name().size());
         path.append(folder).append(entry.Name());
-        if (kind == TDocumentKind::Pdf)
-            return PdfHasLine(path, limits, [&](QStringView line) { return matcher.Matches(line); });
-        TDocumentLines lines;
-        ReadDocumentLines(kind, path, limits, lines);
-        return LinesMatch(lines, matcher);
+        return DocumentHasMatch(kind, path, limits, matcher);
     };
 }

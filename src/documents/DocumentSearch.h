@@ -19,13 +19,19 @@ class TStreamSearch;
 bool ReadDocumentLines(TDocumentKind kind, const QByteArray &path, const TDocumentLimits &limits,
                        TDocumentLines &lines);
 bool ReadMemberDocumentLines(TDocumentKind kind, TArchiveReader &reader, TDocumentLines &lines);
+// Whether the text of a document on disk, or of the reader's current member, holds the
+// matcher's term; its text is read only up to the first line that does.
+bool DocumentHasMatch(TDocumentKind kind, const QByteArray &path, const TDocumentLimits &limits,
+                      const TTextMatcher &matcher);
+bool MemberDocumentHasMatch(TDocumentKind kind, TArchiveReader &reader, const TTextMatcher &matcher);
 
 // A member as an entry: its row's folder (member notation ending with "/" or "//") and name,
-// its size (0 when the archive does not tell it, as for a .gz) and time, its kind by name.
+// its size (-1 when the archive does not tell it, as for a .bz2 or a .gz inside another
+// archive) and time, its kind by name.
 struct TMemberEntry {
     QByteArray folder;
     QByteArray name;
-    qint64 size = 0;
+    qint64 size = -1;
     qint64 mtimeMs = 0;
     TDocumentKind kind = TDocumentKind::None;
     TArchiveReader *reader = nullptr; // positioned on the member; its data unread
@@ -51,6 +57,7 @@ struct TMemberContentTest {
     TStreamEncoding encoding = 0;
     bool caseSensitive = false;
     bool autoDetect = false;
+    bool skipBinary = false; // a member whose first bytes are binary holds no text (always so with autoDetect)
     std::shared_ptr<const TRegex> regex;
     TLineDecoding decoding; // how a plain member's lines reach the pattern
     // regexMatcher: the caller's matcher of regex (one per thread); needed when regex is set.
@@ -59,7 +66,8 @@ struct TMemberContentTest {
 
 // The content step of a run that searches documents: a file named as a document (PDF, Office,
 // ODF, EPUB) holds the term when its text does (by the matcher's rules, whatever the encoding);
-// every other file goes to the plain step. The archive files themselves stay plain files.
+// an archive or a compressed file holds no text of its own (its members are tested); every
+// other file goes to the plain step.
 class TDirListing;
 using TFileContentTest = std::function<bool(TDirListing &entry, const QByteArray &folder)>;
 TFileContentTest WithDocumentText(TFileContentTest plain, TTextMatcher matcher, const TDocumentLimits &limits);

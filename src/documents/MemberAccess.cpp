@@ -1,6 +1,7 @@
 #include "documents/MemberAccess.h"
 
 #include "documents/ArchiveReader.h"
+#include "documents/CompatText.h"
 #include "documents/DocumentKind.h"
 #include "documents/DocumentSearch.h"
 #include "documents/MemberPath.h"
@@ -80,7 +81,7 @@ public:
     bool Line(QString text, int page)
     {
         TTextFoundLine line{++m_number, std::move(text), page, true, {}};
-        if (m_matcher.Collect(line.text, line.ranges)) {
+        if (CompatCollect(m_matcher, line.text, line.ranges)) {
             line.context = false;
             for (const TTextFoundLine &before : m_before)
                 if (!m_found(before))

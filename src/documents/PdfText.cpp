@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QMutex>
 
+#include <atomic>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -24,6 +26,24 @@ QByteArray &ProgramSetting()
 {
     static QByteArray program = "pdftotext";
     return program;
+}
+
+// A missing pdftotext is said once, naming the package that brings it; every PDF after that is
+// passed over without a line of its own.
+std::atomic<bool> missingTold{false};
+
+const QString &MissingText()
+{
+    static const QString text = QStringLiteral("pdftotext nicht gefunden (Paket poppler-utils installieren)");
+    return text;
+}
+
+// Logs a PDF's failure; a missing pdftotext only the first time.
+void LogFailure(const QByteArray &where, const QString &failure)
+{
+    if (failure == MissingText() && missingTold.exchange(true))
+        return;
+    TArchiveReader::LogSkipped(where, failure);
 }
 
 struct TFd {
@@ -96,7 +116,8 @@ bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteAr
     outWrite.Close();
     inChild.Close();
     if (spawned != 0) {
-        TArchiveReader::LogSkipped(where, QStringLiteral("pdftotext nicht startbar (%1)").arg(strerror(spawned)));
+        LogFailure(where, spawned == ENOENT ? MissingText()
+                                            : QStringLiteral("pdftotext nicht startbar (%1)").arg(strerror(spawned)));
         return false;
     }
 
@@ -214,12 +235,12 @@ bool RunPdfToText(const QByteArray &input, TArchiveReader *member, const QByteAr
         if (WIFSIGNALED(status))
             failure = QStringLiteral("pdftotext abgestürzt (Signal %1)").arg(WTERMSIG(status));
         else if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && text.isEmpty())
-            failure = QStringLiteral("pdftotext nicht gefunden");
+            failure = MissingText();
         else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
             failure = QStringLiteral("pdftotext meldet Fehler %1").arg(WEXITSTATUS(status));
     }
     if (!failure.isEmpty()) {
-        TArchiveReader::LogSkipped(where, failure);
+        LogFailure(where, failure);
         return false;
     }
     if (test) {
@@ -237,6 +258,12 @@ void SetPdfToTextProgram(const QByteArray &program)
 {
     QMutexLocker lock(&programLock);
     ProgramSetting() = program;
+    missingTold = false;
+}
+
+void ResetPdfNotices()
+{
+    missingTold = false;
 }
 
 QByteArray PdfToTextProgram()
@@ -263,9 +290,24 @@ void SplitPdfText(QByteArrayView text, TDocumentLines &lines)
     }
 }
 
+namespace {
+// A PDF the program may not read is said so, not as pdftotext's exit code.
+bool Readable(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    TArchiveReader::LogSkipped(path, errno == EACCES ? QStringLiteral("Keine Berechtigung")
+                                                     : QStringLiteral("nicht lesbar (%1)").arg(strerror(errno)));
+    return false;
+}
+} // namespace
+
 bool ReadPdfLines(const QByteArray &path, const TDocumentLimits &limits, TDocumentLines &lines)
 {
-    return RunPdfToText(path, nullptr, path, limits, lines);
+    return Readable(path) && RunPdfToText(path, nullptr, path, limits, lines);
 }
 
 bool ReadPdfMemberLines(TArchiveReader &member, const QByteArray &where, const TDocumentLimits &limits,
@@ -278,7 +320,8 @@ bool PdfHasLine(const QByteArray &path, const TDocumentLimits &limits, const TPd
 {
     TDocumentLines unused;
     bool passed = false;
-    RunPdfToText(path, nullptr, path, limits, unused, &test, &passed);
+    if (Readable(path))
+        RunPdfToText(path, nullptr, path, limits, unused, &test, &passed);
     return passed;
 }
 

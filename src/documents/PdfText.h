@@ -16,6 +16,9 @@ class TArchiveReader;
 // The program run for PDFs: "pdftotext" looked up in PATH unless a test sets another.
 void SetPdfToTextProgram(const QByteArray &program);
 QByteArray PdfToTextProgram();
+// A missing pdftotext is logged once (naming the package poppler-utils) until this is called:
+// each search run calls it at its start.
+void ResetPdfNotices();
 
 // The PDF at path (exact bytes, relative to the working folder unless absolute). Lines carry
 // their page number, from 1; a page's end is the form feed pdftotext writes after it.

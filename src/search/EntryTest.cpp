@@ -91,6 +91,9 @@ bool TEntryTest::EntryMatches(TDirListing &entry, const QByteArray &folder)
 
 bool TEntryTest::MemberMatches(const TMemberEntry &member)
 {
+    // A member whose size the archive does not tell cannot be shown to fit a size limit.
+    if (member.size < 0 && (m_sizeFromOn || m_sizeToOn))
+        return false;
     if (!Passes(member.name, [&] { return member.size; }, [&] { return member.mtimeMs; }))
         return false;
     return !memberContentTest || memberContentTest(member);

@@ -3,6 +3,7 @@
 #include "content/ContentTest.h"
 #include "content/RegexContentTest.h"
 #include "documents/DocumentSearch.h"
+#include "documents/PdfText.h"
 #include "platform/DirListing.h"
 #include "platform/Mounts.h"
 #include "preview/RunPreview.h"
@@ -68,6 +69,7 @@ void OpenDocuments(TEntryTest &test, const TSearchCriteria &criteria, const TEnc
     member.encoding = EncodingOfItemIndex(criteria.encodingIndex);
     member.caseSensitive = criteria.caseSensitive;
     member.autoDetect = criteria.encodingIndex == kAutomaticEncodingIndex;
+    member.skipBinary = criteria.skipBinary;
     member.regex = regex;
     member.decoding = LineDecodingOf(member.encoding, encodings);
     // One pattern matcher for the worker: its match state is not shared between threads.
@@ -102,6 +104,8 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     // A pattern that does not compile ends the run before it begins (EZolvError); compiled
     // once, it serves every worker.
     const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
+    if (criteria.searchDocuments)
+        ResetPdfNotices();
     QElapsedTimer timer;
     timer.start();
     std::vector<QByteArray> queue;
@@ -131,13 +135,13 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
         } else if (regex) {
             test->contentTest = MakeRegexContentTest(
                 regex, LineDecodingOf(EncodingOfItemIndex(criteria.encodingIndex), encodings),
-                criteria.encodingIndex == kAutomaticEncodingIndex, stopped);
+                criteria.encodingIndex == kAutomaticEncodingIndex, stopped, criteria.skipBinary);
         } else if (!criteria.term.isEmpty()) {
             TStreamSearch *borrowed = setup.threads == 1 ? searchComp : nullptr;
             std::shared_ptr<TStreamSearch> engine =
                 borrowed ? std::shared_ptr<TStreamSearch>(std::shared_ptr<void>(), borrowed) : nullptr;
             test->contentTest = MakeContentTest(criteria.term, criteria.encodingIndex, !criteria.caseSensitive,
-                                                encodings, engine, stopped);
+                                                encodings, engine, stopped, criteria.skipBinary);
         }
         if (criteria.searchDocuments)
             OpenDocuments(*test, criteria, encodings, regex, std::move(stopped));

@@ -23,6 +23,9 @@ struct TSearchCriteria {
     // ChkSearchDocuments: the text of documents is searched and the members of archives are
     // entries of their own (documents/). Off, every file is plain bytes.
     bool searchDocuments = false;
+    // ChkSkipBinary ("Binärdateien überspringen"): a file whose first bytes are binary (a NUL
+    // byte, not UTF-16) holds no text in any encoding; under "Automatisch" that holds always.
+    bool skipBinary = false;
     bool dateFromOn = false;    // ChkDateFrom / CbxDateFrom; a null date is the empty field
     QDate dateFrom;
     bool dateToOn = false; // ChkDateTo / CbxDateTo

@@ -73,7 +73,7 @@ const QStringList &ProfileKeys()
         "CbxPath",     "CbxFileName", "CbxExclude",  "CbxTerm",       "ChkRegex",  "CbxEncoding",
         "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom",
         "CbxDateTo",   "ChkSizeFrom", "ChkSizeTo",   "EdtSizeFrom",   "EdtSizeTo", "ActShowPreview",
-        "EdtCountSurroundingLines", "ChkSearchDocuments", "EdtReplace", "CbxDatePreset"};
+        "EdtCountSurroundingLines", "ChkSearchDocuments", "EdtReplace", "CbxDatePreset", "ChkSkipBinary"};
     return keys;
 }
 
@@ -122,6 +122,7 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
     ReadBool(ini, "ChkSearchFolders", c.searchFolders);
     ReadBool(ini, "ChkCaseSensitiv", c.caseSensitive);
     ReadBool(ini, "ChkSearchDocuments", c.searchDocuments);
+    ReadBool(ini, "ChkSkipBinary", c.skipBinary);
     ReadDate(ini, "CbxDateFrom", c.dateFrom, c.dateFromOn);
     ReadDate(ini, "CbxDateTo", c.dateTo, c.dateToOn);
     ReadBool(ini, "ChkDateFrom", c.dateFromOn);
@@ -161,6 +162,7 @@ void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
     ini.WriteBool(kSection, "ChkSearchDocuments", c.searchDocuments);
     ini.WriteString(kSection, "EdtReplace", c.replacement);
     ini.WriteInteger(kSection, "CbxDatePreset", c.datePreset);
+    ini.WriteBool(kSection, "ChkSkipBinary", c.skipBinary);
 }
 
 bool ProfileFileReadable(const QString &path)

@@ -13,7 +13,7 @@ const QStringList kIdle = {"ActEraseHistory", "ActNewProfile",  "ActOpenProfile"
                            "ActSelectFolder", "ActSelectFolders", "ActStartSearch",  "CbxDateFrom",       "CbxDateTo",
                            "CbxEncoding",     "CbxExclude",     "CbxFileName",       "CbxPath",           "CbxTerm",        "EdtReplace",
                            "ChkCaseSensitiv", "ChkDateFrom",    "ChkDateTo",         "ChkIncludeSubdirs", "ChkRegex",
-                           "ChkSearchDocuments", "ChkSearchFolders", "ChkSizeFrom",  "ChkSizeTo",         "EdtSizeFrom",
+                           "ChkSearchDocuments", "ChkSearchFolders", "ChkSizeFrom",  "ChkSkipBinary",  "ChkSizeTo",         "EdtSizeFrom",
                            "EdtSizeTo",       "MnuRecentProfiles", "PnlMain"};
 const QStringList kRows = {"ActCopySearchResult", "ActCopySearchResultIncludingPath", "ActPrintSearchResult",
                            "ActSaveSearchResult", "ActSelectAllFiles"};

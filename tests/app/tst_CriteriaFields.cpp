@@ -122,6 +122,7 @@ private slots:
             {"ChkSearchFolders", [&] { d.Find<QCheckBox>("ChkSearchFolders")->setChecked(false); }},
             {"ChkCaseSensitiv", [&] { d.Find<QCheckBox>("ChkCaseSensitiv")->setChecked(true); }},
             {"ChkSearchDocuments", [&] { QTest::mouseClick(d.Find<QCheckBox>("ChkSearchDocuments"), Qt::LeftButton); }},
+            {"ChkSkipBinary", [&] { QTest::mouseClick(d.Find<QCheckBox>("ChkSkipBinary"), Qt::LeftButton); }},
             {"ChkDateFrom", [&] { d.Find<QCheckBox>("ChkDateFrom")->setChecked(true); }},
             {"ChkSizeTo", [&] { d.Find<QCheckBox>("ChkSizeTo")->setChecked(true); }},
             {"CbxDateTo", [&] { d.Find<TDateEdit>("CbxDateTo")->setDate(QDate(2021, 3, 30)); }},

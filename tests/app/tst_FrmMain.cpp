@@ -101,6 +101,8 @@ private slots:
         QVERIFY(!d.Find<QCheckBox>("ChkCaseSensitiv")->isChecked() && !d.Find<QCheckBox>("ChkDateFrom")->isChecked() && !d.Find<QCheckBox>("ChkSizeTo")->isChecked());
         QCOMPARE(d.Find<QCheckBox>("ChkSearchDocuments")->text(), QStringLiteral("Auch in Dokumenten und Archiven suchen"));
         QVERIFY(!d.Find<QCheckBox>("ChkSearchDocuments")->isChecked());
+        QCOMPARE(d.Find<QCheckBox>("ChkSkipBinary")->text(), QStringLiteral("Binärdateien überspringen"));
+        QVERIFY(!d.Find<QCheckBox>("ChkSkipBinary")->isChecked());
         QVERIFY(d.Find<TDateEdit>("CbxDateFrom")->date().isNull() && d.Find<TDateEdit>("CbxDateTo")->text().isEmpty());
         QVERIFY(d.Action("ActShowPreview")->isChecked() && d.Find<QCheckBox>("ChkPreview")->isChecked());
         QCOMPARE(d.Find<QSpinBox>("EdtCountSurroundingLines")->value(), 0);
@@ -502,7 +504,7 @@ private slots:
         const QStringList order = {"CbxPath",   "BtnSelectFolder", "BtnSelectFolders", "ChkIncludeSubdirs",
                                    "CbxFileName", "ChkSearchFolders", "CbxExclude",    "ChkSearchDocuments", "CbxTerm", "EdtReplace", "CbxEncoding",
                                    "ChkCaseSensitiv", "ChkRegex",   "ChkDateFrom", "CbxDateFrom", "CbxDatePreset", "ChkSizeFrom",
-                                   "EdtSizeFrom", "ChkDateTo",       "CbxDateTo",        "ChkSizeTo",
+                                   "EdtSizeFrom", "ChkSkipBinary", "ChkDateTo",       "CbxDateTo",        "ChkSizeTo",
                                    "EdtSizeTo",  "LVFiles",         "ChkPreview",       "EdtCountSurroundingLines",
                                    "CbxSearchPreview", "RichEdit"};
         // The control that has the focus, named by itself or by the compound control whose

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -157,79 +158,145 @@ TEST(ArchiveReader, NestedArchivesAreOpened)
     EXPECT_EQ(seen[5].data, "zuletzt");
 }
 
-// Each limit skips what goes over it with one log line naming it and its reason; the walk
-// goes on with what the limit leaves.
+// Each limit skips what goes over it and nothing else: every name is still listed, and one log
+// line per archive on disk says what was cut and why.
 TEST(ArchiveReader, LimitsSkipWithReason)
 {
     TempTree t;
-    t.File("viele.zip", MakeZip({{"1", "a"}, {"2", QByteArray(5000, 'b')}, {"3", "c"}, {"4", "d"}}));
+    const TFixtureMembers four{{"1", "a"}, {"2", QByteArray(5000, 'b')}, {"3", "c"}, {"4", QByteArray(5000, 'd')}};
+    t.File("viele.zip", MakeZip(four));
+    t.File("viele.tar", MakeArchive("ustar", "", four));
     t.File("tief.zip", MakeZip({{"in.zip", MakeZip({{"in2.zip", MakeZip({{"x.txt", "x"}})}})}}));
-    {
+    struct TCase {
+        const char *file;
+        std::function<void(TDocumentLimits &)> narrow;
+        size_t members;
+        const char *line;
+    };
+    const std::vector<TCase> cases{
+        {"viele.zip", [](TDocumentLimits &l) { l.memberBytes = 1000; }, 4,
+         "viele.zip: 2 nicht ganz durchsucht: 2 (größer als 1.000 Bytes); 4 (größer als 1.000 Bytes)"},
+        // A ZIP's directory is held whole, so its members are counted; a tar is streamed.
+        {"viele.zip", [](TDocumentLimits &l) { l.members = 2; }, 2, "viele.zip: 1 nicht ganz durchsucht: Rest (mehr als 2 Einträge)"},
+        {"viele.tar", [](TDocumentLimits &l) { l.members = 2; }, 4, nullptr},
+        {"tief.zip", [](TDocumentLimits &l) { l.depth = 2; }, 2,
+         "tief.zip: 1 nicht ganz durchsucht: in.zip//in2.zip (mehr als 2 Archive ineinander)"},
+        // Past the archive's bytes no member's data is read, but every name still comes.
+        {"viele.tar", [](TDocumentLimits &l) { l.archiveBytes = 3000; }, 4,
+         "viele.tar: 2 nicht ganz durchsucht: 3 (mehr als 3.000 Bytes aus dem Archiv entpackt); 4 ("},
+    };
+    for (const TCase &c : cases) {
         TLogCapture log;
         TDocumentLimits limits;
-        limits.memberBytes = 1000;
-        const auto seen = Walk(t, "viele.zip", limits);
-        ASSERT_EQ(seen.size(), 4u); // the member over its limit is still an entry, its data cut
-        EXPECT_EQ(seen[1].data.size(), 1000);
-        EXPECT_EQ(seen[3].data, "d");
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains("viele.zip//2 übersprungen: größer als 1.000 Bytes")) << log.lines[0].toStdString();
+        c.narrow(limits);
+        const auto seen = Walk(t, c.file, limits);
+        EXPECT_EQ(seen.size(), c.members) << c.file;
+        if (!c.line) {
+            EXPECT_TRUE(log.lines.isEmpty()) << c.file << log.lines.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(log.lines.size(), 1) << c.file << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(log.lines[0].contains(QString::fromUtf8(c.line))) << log.lines[0].toStdString();
     }
-    {
-        TLogCapture log;
-        TDocumentLimits limits;
-        limits.members = 2;
-        EXPECT_EQ(Walk(t, "viele.zip", limits).size(), 2u);
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains("viele.zip übersprungen: mehr als 2 Einträge")) << log.lines[0].toStdString();
-    }
-    {
-        TLogCapture log;
-        TDocumentLimits limits;
-        limits.depth = 2;
-        EXPECT_EQ(Walk(t, "tief.zip", limits).size(), 2u); // in.zip and in.zip//in2.zip, not x.txt
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains("tief.zip//in.zip//in2.zip übersprungen: mehr als 2 Archive ineinander"))
-            << log.lines[0].toStdString();
-    }
-    {
-        TLogCapture log;
-        TDocumentLimits limits;
-        limits.archiveBytes = 3000;
-        Walk(t, "viele.zip", limits);
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains("viele.zip übersprungen: mehr als 3.000 Bytes entpackt")) << log.lines[0].toStdString();
-    }
+    TDocumentLimits limits;
+    limits.memberBytes = 1000;
+    const auto seen = Walk(t, "viele.zip", limits);
+    EXPECT_EQ(seen[1].data.size(), 1000); // the member over its limit is read up to it
+    EXPECT_EQ(seen[2].data, "c");
 }
 
-// A nested ZIP bomb (petabytes unpacked, a few hundred kilobytes on disk) ends at the ratio
-// limit after a few megabytes, with one log line, whatever the member limits.
-TEST(ArchiveReader, NestedZipBombStopsAtTheRatio)
+// A backup of a zero-filled disk image packs to a few kilobytes; that is no danger when it is
+// streamed. Both members are read, the small one beside it too.
+TEST(ArchiveReader, WellPackedMembersAreRead)
+{
+    TempTree t;
+    const qint64 zeros = qint64(24) << 20;
+    t.File("backup.tar.gz", MakeArchive("ustar", "gzip", {{"disk.img", QByteArray(zeros, '\0')}, {"notes.txt", "Zielwort"}}));
+    TLogCapture log;
+    const QByteArray path = QFile::encodeName(t.Path("backup.tar.gz"));
+    std::vector<std::pair<QByteArray, qint64>> seen;
+    WalkArchiveMembers(TDocumentKind::Archive, AT_FDCWD, path.constData(), path, 0, {}, [&](const TMemberEntry &m) {
+        QByteArray data;
+        m.reader->ReadAll(data, zeros + 1);
+        seen.emplace_back(m.name, data.size());
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<std::pair<QByteArray, qint64>>{{"disk.img", zeros}, {"notes.txt", 8}}));
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+}
+
+// A nested ZIP bomb (petabytes unpacked, a few hundred kilobytes on disk) spends the budget of
+// the member that holds it and no more: the file beside it is still read, and one log line
+// names what was cut.
+TEST(ArchiveReader, NestedZipBombSpendsItsMembersBudget)
 {
     TempTree t;
     const QByteArray bomb = MakeZipBomb(6, qint64(1) << 30);
     ASSERT_LT(bomb.size(), 4 << 20);
-    t.File("bombe.zip", bomb);
+    t.File("42needle.tar", MakeArchive("ustar", "", {{"42.zip", bomb}, {"needle.txt", "Zielwort"}}));
     TLogCapture log;
     TDocumentLimits limits;
     limits.depth = 10;
-    qint64 members = 0, bytes = 0;
-    const QByteArray path = QFile::encodeName(t.Path("bombe.zip"));
+    limits.memberBytes = qint64(16) << 20;
+    limits.archiveBytes = qint64(64) << 20;
+    qint64 bytes = 0;
+    QByteArray needle;
+    const QByteArray path = QFile::encodeName(t.Path("42needle.tar"));
     WalkArchiveMembers(TDocumentKind::Archive, AT_FDCWD, path.constData(), path, 0, limits,
                        [&](const TMemberEntry &m) {
-                           ++members;
-                           if (!IsArchiveKind(m.kind)) {
-                               char buf[65536];
-                               for (qint64 n; (n = m.reader->Read(buf, sizeof buf)) > 0;)
-                                   bytes += n;
-                           }
+                           if (m.name == "needle.txt")
+                               m.reader->ReadAll(needle, 100);
+                           else if (!IsArchiveKind(m.kind))
+                               for (char buf[65536]; qint64 n = m.reader->Read(buf, sizeof buf);)
+                                   if (n > 0)
+                                       bytes += n;
+                                   else
+                                       break;
                            return true;
                        });
-    EXPECT_LT(members, 20);
+    EXPECT_EQ(needle, "Zielwort");
     EXPECT_LT(bytes, qint64(64) << 20);
-    const QStringList skipped = log.Matching("übersprungen: entpackt mehr als das 200fache");
-    ASSERT_EQ(skipped.size(), 1) << log.lines.join('\n').toStdString();
-    EXPECT_TRUE(skipped[0].contains("bombe.zip")) << skipped[0].toStdString();
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines[0].contains("42needle.tar: ")) << log.lines[0].toStdString();
+    EXPECT_TRUE(log.lines[0].contains("42.zip (entpackt mehr als 16.777.216 Bytes)")) << log.lines[0].toStdString();
+}
+
+// A 7z must seek (its directory is at its end): inside a ZIP or a tar it is copied to a private
+// temporary file and read from there.
+TEST(ArchiveReader, SevenZipInsideAnotherArchive)
+{
+    TempTree t;
+    const QByteArray seven = MakeArchive("7zip", "", {{"innen.txt", "Zielwort"}});
+    t.File("a.zip", MakeZip({{"x.7z", seven}}));
+    t.File("a.tar.gz", MakeArchive("ustar", "gzip", {{"x.7z", seven}}));
+    for (const char *name : {"a.zip", "a.tar.gz"}) {
+        TLogCapture log;
+        const auto seen = Walk(t, name);
+        ASSERT_EQ(seen.size(), 2u) << name << log.lines.join('\n').toStdString();
+        EXPECT_EQ(seen[1].path, QByteArray(name) + "//x.7z//innen.txt");
+        EXPECT_EQ(seen[1].data, "Zielwort");
+        EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    }
+}
+
+// A compressed file's single member has the size its format records: the gzip trailer on disk;
+// where nothing tells it (a .gz inside a tar, a .bz2) it is unknown, never 0.
+TEST(ArchiveReader, CompressedMemberSizes)
+{
+    TempTree t;
+    QByteArray text;
+    for (int i = 0; text.size() < 563383; ++i)
+        text += QByteArray::number(i) + " Zeile\n";
+    text.truncate(563383);
+    t.File("a.txt.gz", MakeArchive("raw", "gzip", {{"d", text}}));
+    t.File("b.txt.bz2", MakeArchive("raw", "bzip2", {{"d", text}}));
+    t.File("c.tar", MakeArchive("ustar", "", {{"in.txt.gz", MakeArchive("raw", "gzip", {{"d", text}})}}));
+    EXPECT_EQ(Walk(t, "a.txt.gz").at(0).size, 563383);
+    EXPECT_EQ(Walk(t, "b.txt.bz2").at(0).size, -1);
+    const auto nested = Walk(t, "c.tar");
+    ASSERT_EQ(nested.size(), 2u);
+    EXPECT_EQ(nested[1].size, -1);
+    EXPECT_EQ(nested[1].data.size(), 563383);
 }
 
 // A damaged archive gives the members before the damage and one log line.
@@ -253,8 +320,9 @@ TEST(ArchiveReader, TruncatedArchivesGiveOneLogLine)
         }
         ASSERT_EQ(log.lines.size(), 1) << name << log.lines.join('\n').toStdString();
         EXPECT_TRUE(log.lines[0].contains(QString(name) + " übersprungen: ") ||
-                    log.lines[0].contains(QString(name) + "//b.bin übersprungen: "))
+                    log.lines[0].contains(QString(name) + ": "))
             << log.lines[0].toStdString();
+        EXPECT_FALSE(log.lines[0].contains('\n')) << log.lines[0].toStdString();
     }
 }
 

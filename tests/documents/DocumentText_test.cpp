@@ -1,3 +1,4 @@
+#include "documents/CompatText.h"
 #include "documents/DocumentFixtures.h"
 #include "documents/DocumentSearch.h"
 #include "documents/DocumentText.h"
@@ -137,7 +138,154 @@ TEST(DocumentText, WholeDocuments)
         EXPECT_TRUE(ReadDocumentLines(DocumentKindOfName(name), path, {}, lines)) << name;
         EXPECT_EQ(Texts(lines), expected) << name;
         EXPECT_EQ(log.lines.size(), QByteArray(name) == "kaputt.docx" ? 1 : 0) << name;
+        if (!log.lines.isEmpty())
+            EXPECT_TRUE(log.lines[0].contains("kaputt.docx: 1 nicht ganz durchsucht: word/document.xml (fehlerhaftes XML"))
+                << log.lines[0].toStdString();
     }
+}
+
+QByteArray Epub(const QByteArray &spine, const TFixtureMembers &chapters)
+{
+    TFixtureMembers members{{"mimetype", "application/epub+zip"},
+                            {"META-INF/container.xml",
+                             Xml("container", "<rootfiles><rootfile full-path=\"OEBPS/content.opf\"/></rootfiles>")}};
+    QByteArray manifest;
+    for (const auto &[name, xml] : chapters) {
+        manifest += "<item id=\"" + name + "\" href=\"" + name + ".xhtml\"/>";
+        members.push_back({"OEBPS/" + name + ".xhtml", xml});
+    }
+    members.push_back({"OEBPS/content.opf", Xml("package", "<manifest>" + manifest + "</manifest><spine>" + spine + "</spine>")});
+    return MakeZip(members);
+}
+
+// What a few kilobytes may stand for: an entity of 4,000 characters used a million times, a
+// spine that lists one chapter a hundred thousand times, a paragraph longer than a line keeps.
+// The document is bounded by what it produces; what it keeps of a line, by the line limit; a
+// search still sees the text beyond it.
+TEST(DocumentText, TextIsBoundedByWhatItProduces)
+{
+    TempTree t;
+    QByteArray uses;
+    for (int i = 0; i < 1000000; ++i)
+        uses += "&e;";
+    const QByteArray entityDoc = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY e \"" + QByteArray(4000, 'x') +
+                                 "\">]><w:document " + wNs + "><w:body><w:p><w:r><w:t>" + uses +
+                                 "</w:t></w:r></w:p></w:body></w:document>";
+    t.File("bombe.docx", MakeZip({{"word/document.xml", entityDoc}}));
+    // A document that declares an entity for its own use keeps it.
+    t.File("klein.docx", MakeZip({{"word/document.xml", "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY f \"Firma\">]>"
+                                                        "<w:document " + wNs + "><w:body><w:p><w:r><w:t>&f; &f;</w:t></w:r>"
+                                                        "</w:p></w:body></w:document>"}}));
+    QByteArray spine;
+    for (int i = 0; i < 100000; ++i)
+        spine += "<itemref idref=\"k\"/>";
+    t.File("schleife.epub", Epub(spine, {{"k", Xml("html", "<body><p>Kapitel</p></body>")}}));
+    t.File("lang.docx", MakeDocx("<w:p><w:r><w:t>" + QByteArray(5000, 'a') + "Zielwort</w:t></w:r></w:p><w:p><w:r><w:t>"
+                                 "danach</w:t></w:r></w:p>"));
+
+    TDocumentLimits limits;
+    limits.lineChars = 1000;
+    {
+        TLogCapture log;
+        TDocumentLines lines;
+        EXPECT_FALSE(ReadDocumentLines(TDocumentKind::Ooxml, QFile::encodeName(t.Path("bombe.docx")), limits, lines));
+        EXPECT_TRUE(lines.empty());
+        ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(log.lines[0].contains("bombe.docx: 1 nicht ganz durchsucht: Rest (Entitäten ergäben mehr als")) << log.lines[0].toStdString();
+    }
+    const std::vector<std::pair<const char *, QStringList>> cases{
+        {"klein.docx", {"Firma Firma"}},
+        {"schleife.epub", {"Kapitel"}},
+        {"lang.docx", {QString(1000, 'a'), "danach"}},
+    };
+    for (const auto &[name, expected] : cases) {
+        TLogCapture log;
+        TDocumentLines lines;
+        EXPECT_TRUE(ReadDocumentLines(DocumentKindOfName(name), QFile::encodeName(t.Path(name)), limits, lines)) << name;
+        EXPECT_EQ(Texts(lines), expected) << name;
+        EXPECT_TRUE(log.lines.isEmpty()) << name << log.lines.join('\n').toStdString();
+    }
+    const QByteArray lang = QFile::encodeName(t.Path("lang.docx"));
+    EXPECT_TRUE(DocumentHasMatch(TDocumentKind::Ooxml, lang, limits, TTextMatcher("zielwort", false)));
+    EXPECT_FALSE(DocumentHasMatch(TDocumentKind::Ooxml, lang, limits, TTextMatcher("fehlt", false)));
+    // A sheet whose cells repeat one long shared string produces more than its XML holds.
+    QByteArray cells;
+    for (int i = 0; i < 10; ++i)
+        cells += "<c t=\"s\"><v>0</v></c>";
+    t.File("wdh.xlsx", MakeZip({{"xl/sharedStrings.xml", Xml("sst", "<si><t>" + QByteArray(2000, 'w') + "</t></si>")},
+                                {"xl/worksheets/sheet1.xml", Xml("worksheet", "<sheetData><row>" + cells +
+                                                                                  "</row><row><c t=\"s\"><v>0</v></c></row>"
+                                                                                  "</sheetData>")}}));
+    limits.textBytes = 10000;
+    TLogCapture log;
+    TDocumentLines lines;
+    EXPECT_FALSE(ReadDocumentLines(TDocumentKind::Ooxml, QFile::encodeName(t.Path("wdh.xlsx")), limits, lines));
+    EXPECT_TRUE(lines.empty()); // the first row is already over
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].contains("wdh.xlsx: 1 nicht ganz durchsucht: Rest (Text länger als 10.000 Zeichen)"))
+        << log.lines[0].toStdString();
+}
+
+// Each part is read on its own: an EPUB chapter with a stray "<" (an address in angle
+// brackets) is read as HTML would read it; one beyond repair is cut with a log line naming it,
+// and the chapters after it are read. An ODT's headers and footers are in styles.xml.
+TEST(DocumentText, PartsAreReadOnTheirOwn)
+{
+    TempTree t;
+    t.File("buch.epub",
+           Epub("<itemref idref=\"a\"/><itemref idref=\"b\"/><itemref idref=\"c\"/>",
+                {{"a", Xml("html", "<body><p>Fragen an <a@b.org> &amp; mehr & so</p><p>zweiter<br>Absatz</p></body>")},
+                 {"b", Xml("html", "<body><p>gut</p><p>kaputt <b>fett</p></body>")},
+                 {"c", Xml("html", "<body><p>Ende</p></body>")}}));
+    const QByteArray styles =
+        "<?xml version=\"1.0\"?><office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:styles><style:style style:name=\"x\">"
+        "<style:header-footer-properties/></style:style></office:styles><office:master-styles>"
+        "<style:master-page style:name=\"Standard\"><style:header><text:p>Kopfzeile</text:p></style:header>"
+        "<style:footer><text:p>Fu\xC3\x9Fzeile</text:p></style:footer></style:master-page></office:master-styles>"
+        "</office:document-styles>";
+    t.File("brief.odt", MakeZip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                 {"content.xml", "<?xml version=\"1.0\"?><office:document-content "
+                                                 "xmlns:office=\"o\" xmlns:text=\"t\"><office:body><office:text>"
+                                                 "<text:p>Inhalt</text:p></office:text></office:body>"
+                                                 "</office:document-content>"},
+                                 {"styles.xml", styles}}));
+    TLogCapture log;
+    TDocumentLines lines;
+    EXPECT_TRUE(ReadDocumentLines(TDocumentKind::Epub, QFile::encodeName(t.Path("buch.epub")), {}, lines));
+    EXPECT_EQ(Texts(lines), (QStringList{"Fragen an <a@b.org> & mehr & so", "zweiter", "Absatz", "gut", "kaputt fett", "Ende"}));
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines[0].contains("buch.epub: 1 nicht ganz durchsucht: OEBPS/b.xhtml (fehlerhaftes XML"))
+        << log.lines[0].toStdString();
+    lines.clear();
+    EXPECT_TRUE(ReadDocumentLines(TDocumentKind::Odf, QFile::encodeName(t.Path("brief.odt")), {}, lines));
+    EXPECT_EQ(Texts(lines), (QStringList{"Inhalt", "Kopfzeile", QString::fromUtf8("Fußzeile")}));
+}
+
+// Ligatures and other compatibility forms are matched as the letters they stand for; the
+// occurrence is marked on the line's own characters.
+TEST(DocumentText, CompatibilityFormsMatchTheirLetters)
+{
+    const QString line = QString::fromUtf8("LibreO\xEF\xAC\x80ice \xEF\xAC\x81nden \xEF\xBC\xA1\xEF\xBC\xA2");
+    struct TCase {
+        const char *term;
+        QList<std::pair<qsizetype, qsizetype>> ranges;
+    };
+    const std::vector<TCase> cases{
+        {"libreoffice", {{0, 10}}}, {"office", {{5, 5}}}, {"finden", {{11, 5}}}, {"ab", {{17, 2}}}, {"fff", {}},
+    };
+    for (const TCase &c : cases) {
+        const TTextMatcher matcher(QString::fromUtf8(c.term), false);
+        QList<std::pair<qsizetype, qsizetype>> ranges;
+        EXPECT_EQ(CompatCollect(matcher, line, ranges), !c.ranges.isEmpty()) << c.term;
+        EXPECT_EQ(ranges, c.ranges) << c.term;
+        EXPECT_EQ(CompatMatches(matcher, line), !c.ranges.isEmpty()) << c.term;
+    }
+    TempTree t;
+    t.File("lig.docx", MakeDocx("<w:p><w:r><w:t>LibreO\xEF\xAC\x80ice</w:t></w:r></w:p>"));
+    EXPECT_TRUE(DocumentHasMatch(TDocumentKind::Ooxml, QFile::encodeName(t.Path("lig.docx")), {},
+                                 TTextMatcher("LibreOffice", true)));
 }
 
 TEST(TextMatcher, CaseAndWholeWords)

@@ -106,6 +106,15 @@ TEST(PdfText, FailuresGiveOneLogLine)
         EXPECT_TRUE(log.lines[0].contains(c.reason)) << log.lines[0].toStdString();
         EXPECT_TRUE(log.lines[0].contains(QFile::decodeName(c.path))) << log.lines[0].toStdString();
     }
+    // A missing pdftotext is said once, with the package that brings it, not once per PDF.
+    ProgramScope program("/nicht/da/pdftotext");
+    TLogCapture log;
+    TDocumentLines lines;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(ReadPdfLines(pdf, limits, lines));
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines[0].contains("pdftotext nicht gefunden (Paket poppler-utils installieren)"))
+        << log.lines[0].toStdString();
 }
 
 // The search's question: whether a line passes, answered as the collected lines answer it (every

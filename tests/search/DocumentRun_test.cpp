@@ -3,6 +3,7 @@
 // threads gives what the run on one gives, log lines included.
 #include "documents/DocumentFixtures.h"
 
+#include "content/ContentTest.h"
 #include "search/RunSearch.h"
 #include "support/Log.h"
 #include "support/QtPrint.h"
@@ -68,7 +69,7 @@ TEST_F(DocumentRun, MembersAndDocumentsAreHits)
     hits.sort();
     QStringList expected{"a/brief.docx", "a/plain.txt", "a/scan.pdf", "b/ablage.zip//x/notiz.txt 11",
                          "b/ablage.zip//alt.tar.gz//tief.txt 11", "b/ablage.zip//alt.tar.gz//scan.pdf",
-                         "c/bericht.txt.gz//bericht.txt 0"};
+                         "c/bericht.txt.gz//bericht.txt 11"};
     for (int i = 0; i < 30; i += 3)
         expected << QString("d/%1/z%1.zip//m.txt 11").arg(i);
     for (QString &e : expected)
@@ -98,7 +99,7 @@ TEST_F(DocumentRun, NamesOfMembersWithoutAText)
     c.searchFolders = false;
     QStringList hits = Run(c, 1);
     EXPECT_TRUE(hits.contains("b/ablage.zip//x/leer.txt 6"));
-    EXPECT_TRUE(hits.contains("c/bericht.txt.gz//bericht.txt 0"));
+    EXPECT_TRUE(hits.contains("c/bericht.txt.gz//bericht.txt 11"));
     EXPECT_FALSE(hits.contains("b/ablage.zip 0"));
 }
 
@@ -128,6 +129,53 @@ TEST_F(DocumentRun, PatternsMatchDocumentTextAndMembers)
     EXPECT_FALSE(exact.filter("notiz.txt").size()) << "KUNDE MEIER";
     EXPECT_FALSE(exact.filter("plain.txt").size()) << "kunde meier";
     EXPECT_EQ(exact.filter("brief.docx").size(), 1);
+}
+
+// With documents searched, an archive or a compressed file is searched through its members only:
+// the term in its own bytes (a tar holds its members' bytes as they are) makes no hit of it.
+TEST_F(DocumentRun, ArchivesAreSearchedThroughTheirMembersOnly)
+{
+    t.File("e/roh.tar", MakeArchive("ustar", "", {{"innen.txt", "Zielwort"}}));
+    TSearchCriteria c;
+    c.term = "Zielwort";
+    c.searchDocuments = true;
+    EXPECT_EQ(Run(c, 1), (QStringList{"e/roh.tar//innen.txt 8"}));
+}
+
+// A file whose first bytes hold a NUL and are not UTF-16 is no text: passed over under
+// "Automatisch", and in every mode with "Binärdateien überspringen"; members alike.
+TEST_F(DocumentRun, BinaryFilesAreSkipped)
+{
+    t.File("f/daten.bin", QByteArray("Zielwort\0\x01\x02", 11));
+    t.File("f/text.txt", "Zielwort");
+    t.File("f/utf16.txt", QByteArray("Z\0i\0e\0l\0w\0o\0r\0t\0", 16));
+    t.File("f/a.zip", MakeZip({{"m.bin", QByteArray("Zielwort\0", 9)}, {"m.txt", "Zielwort"}}));
+    struct TCase {
+        int encodingIndex;
+        bool skipBinary, regex;
+        QStringList hits;
+    };
+    const QStringList plain{"f/a.zip//m.txt 8", "f/text.txt 8"};
+    const std::vector<TCase> cases{
+        {0, false, false, {"f/a.zip//m.bin 9", "f/a.zip//m.txt 8", "f/daten.bin 11", "f/text.txt 8"}},
+        {0, true, false, plain},
+        {0, true, true, plain},
+        {kAutomaticEncodingIndex, false, false, plain + QStringList{"f/utf16.txt 16"}},
+        {kAutomaticEncodingIndex, false, true, plain + QStringList{"f/utf16.txt 16"}},
+    };
+    for (const TCase &k : cases) {
+        TSearchCriteria c;
+        c.term = "Zielwort";
+        c.searchDocuments = true;
+        c.encodingIndex = k.encodingIndex;
+        c.skipBinary = k.skipBinary;
+        c.regex = k.regex;
+        QStringList hits = Run(c, 1);
+        hits.sort();
+        QStringList expected = k.hits;
+        expected.sort();
+        EXPECT_EQ(hits, expected) << k.encodingIndex << k.skipBinary << k.regex;
+    }
 }
 
 TEST_F(DocumentRun, ManyThreadsGiveWhatOneGives)

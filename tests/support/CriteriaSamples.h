@@ -19,6 +19,7 @@ inline TSearchCriteria Full()
     c.searchFolders = false;
     c.caseSensitive = true;
     c.searchDocuments = true;
+    c.skipBinary = true;
     c.dateFromOn = true;
     c.dateFrom = QDate(2024, 2, 29);
     c.dateToOn = true;
