@@ -210,8 +210,11 @@ void TFrmMain::FormShow()
                     ActStartSearch->trigger();
             },
             Qt::QueuedConnection);
+    // The user starts typing where the criteria begin.
     if (FPathFromParameter)
         PnlMain->FocusFileName();
+    else
+        PnlMain->FocusFirstField();
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event)
@@ -333,10 +336,17 @@ void TFrmMain::LVFilesSelectItem(bool selected)
     // the last selected row, or the last file on disk beside members of archives.
     if (FInSelecting)
         return;
-    if (selected)
+    if (selected) {
         AnalyzeSelectedFiles();
-    else if (FIdle)
+    } else if (FIdle) {
+        // Nothing selected any more (a click into the empty part of the list): the preview
+        // shows no file either.
+        if (!PnlFileList->HasSelection()) {
+            PnlPreview->Clear();
+            StatusBar->SetFolder(QString());
+        }
         UpdateControlStates(true);
+    }
 }
 
 void TFrmMain::EdtCountSurroundingLinesPropertiesChange()

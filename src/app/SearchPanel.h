@@ -39,7 +39,8 @@ public:
 
     // Key presses in EdtSizeFrom and EdtSizeTo; true when the key is swallowed.
     bool EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event);
-    // Enter in CbxPath, CbxFileName, CbxExclude and CbxTerm; true when it started the search.
+    // Enter in CbxPath, CbxFileName, CbxExclude, CbxTerm, CbxEncoding and the switches; true
+    // when it started the search.
     bool CbxPathKeyDown(QKeyEvent *event);
     // The keyboard focus left CbxPath, CbxFileName, CbxExclude or CbxTerm.
     void CbxPathExit(QComboBox *sender);
@@ -61,6 +62,8 @@ public:
     void ActSelectFoldersExecute(const std::function<void(const QUrl &)> &openUrl);
     // The keyboard focus into the name-pattern field (a folder came from the command line).
     void FocusFileName();
+    // The keyboard focus into the first field, the folder (the window has just opened).
+    void FocusFirstField();
     // The keyboard focus into the content field (its pattern does not compile).
     void FocusTerm();
 
