@@ -29,7 +29,10 @@ QLayoutItem *TFlowLayout::takeAt(int index)
 
 Qt::Orientations TFlowLayout::expandingDirections() const { return {}; }
 
-bool TFlowLayout::hasHeightForWidth() const { return true; }
+// The height a width needs is known (heightForWidth), but not announced: a scroll area takes
+// a content with height-for-width at its preferred height. The search panel sets its
+// minimum height from heightForWidth instead.
+bool TFlowLayout::hasHeightForWidth() const { return false; }
 
 int TFlowLayout::heightForWidth(int width) const { return DoLayout(QRect(0, 0, width, 0), false); }
 

@@ -48,6 +48,7 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
     resize(kDesignedClientWidth, kDesignedClientHeight);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     FControlTargets.Resolve(*this);
+    SetTabRing();
     ConnectHandlers();
     SwallowUnboundAltLetters(this);
     FormCreate();
@@ -88,6 +89,8 @@ void TFrmMain::CreateParts()
     scroller->setObjectName(QStringLiteral("ScrMain"));
     scroller->setAccessibleName(QStringLiteral("Hauptbereich"));
     scroller->setFrameShape(QFrame::NoFrame);
+    // The area itself is no stop of Tab: the focus would vanish into the whole window.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setWidget(central);
     setCentralWidget(scroller);
@@ -100,6 +103,30 @@ void TFrmMain::CreateParts()
     FSearchRunner = std::make_unique<TSearchRunner>(
         TSearchRunner::TParts{*this, *PnlMain, *FResults, *PnlFileList, *StatusBar, *ActCancelSearch}, run, FOptions,
         [this] { return CriteriaFromControls(); }, [this] { ClearResults(); }, setIdle);
+}
+
+void TFrmMain::SetTabRing()
+{
+    // One ring through every control Tab stops at, as the window reads: the ribbon, the
+    // search panel, the list, the preview, the status bar; the last leads back to the first.
+    // (The parts' own orders alone left the status bar's link without a way back.)
+    QList<QWidget *> ring;
+    const auto take = [&](QWidget *w) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->window() == this &&
+            !ring.contains(w))
+            ring << w;
+    };
+    for (QWidget *w : Ribbon->findChildren<QWidget *>())
+        take(w);
+    for (QWidget *w : PnlMain->TabStops())
+        take(w);
+    for (QWidget *part : std::initializer_list<QWidget *>{PnlFileList, PnlPreview, StatusBar})
+        for (QWidget *w : part->findChildren<QWidget *>())
+            take(w);
+    for (qsizetype i = 1; i < ring.size(); ++i)
+        setTabOrder(ring[i - 1], ring[i]);
+    if (ring.size() > 1)
+        setTabOrder(ring.last(), ring.first());
 }
 
 void TFrmMain::ConnectHandlers()

@@ -135,6 +135,7 @@ private:
     void FormCreate();
     void FormShow();
     void ConnectHandlers();
+    void SetTabRing();
     bool FormCloseQuery();
     void FormClose();
     void ConnectHelpHandlers();

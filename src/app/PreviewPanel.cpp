@@ -20,6 +20,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -106,9 +107,15 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     // every widget that has none of its own). Should the family be missing, the font
     // matching still picks a fixed-width one.
     QFont previewFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    previewFont.setStyleHint(QFont::TypeWriter);
-    previewFont.setFixedPitch(true);
     previewFont.setPointSize(9);
+    const QFontMetricsF metrics(previewFont);
+    if (metrics.horizontalAdvance(QLatin1Char('i')) != metrics.horizontalAdvance(QLatin1Char('W'))) {
+        // A platform that names no fixed-width font (or one that is not installed): the
+        // font configuration's own.
+        previewFont.setFamilies({QStringLiteral("monospace")});
+        previewFont.setStyleHint(QFont::TypeWriter);
+        previewFont.setFixedPitch(true);
+    }
     RichEdit->setFont(previewFont);
     RichEdit->document()->setDefaultFont(previewFont);
     layout()->addWidget(RichEdit);

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -241,6 +242,19 @@ void TSearchPanel::LayOut()
                                     ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    m_tabStops = order;
+    m_fields = grid;
+    m_flow = flow;
+}
+
+void TSearchPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QMargins m = layout()->contentsMargins();
+    const int needed = m.top() + m.bottom() + m_fields->sizeHint().height() + layout()->spacing() +
+                       m_flow->heightForWidth(width() - m.left() - m.right());
+    if (needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 void TSearchPanel::ConnectHandlers()

@@ -10,10 +10,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 class TDateEdit;
+class TFlowLayout;
 struct TMainActions;
 struct TProgramSettings;
 
@@ -64,6 +66,8 @@ public:
     void FocusFileName();
     // The keyboard focus into the first field, the folder (the window has just opened).
     void FocusFirstField();
+    // The panel's controls in the order Tab goes through them.
+    const QList<QWidget *> &TabStops() const { return m_tabStops; }
     // The keyboard focus into the content field (its pattern does not compile).
     void FocusTerm();
 
@@ -73,6 +77,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The rows of limits and switches wrap: the panel is as high as its width needs.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void BuildControls();
@@ -84,6 +90,9 @@ private:
     QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkSearchDocuments, *ChkDateFrom,
         *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
+    QList<QWidget *> m_tabStops;
+    QGridLayout *m_fields = nullptr;
+    TFlowLayout *m_flow = nullptr;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
 
     const TMainActions &m_actions;

@@ -24,6 +24,11 @@ QString ExpandElement(const QString &element, const QString &home, const QString
         return Joined(home, QStringView(element).sliced(2));
     if (element.startsWith(QLatin1Char('/')))
         return element;
+    // "." is the start folder itself, not a folder named so below it in the list.
+    if (element == QLatin1String(".") || element == QLatin1String("./"))
+        return startFolder;
+    if (element.startsWith(QLatin1String("./")))
+        return Joined(startFolder, QStringView(element).sliced(2));
     return Joined(startFolder, element);
 }
 

@@ -4,9 +4,9 @@
 #include <QString>
 
 // The field's text with each ";"-separated element up to the first empty one made absolute:
-// "~" becomes home, "~/x" home + "/x", an element that does not start with "/" is taken
-// below startFolder; absolute elements and everything from the first empty element on stay
-// as typed. home and startFolder are field texts (PathToText of their bytes).
+// "~" becomes home, "~/x" home + "/x", "." the start folder, an element that does not start
+// with "/" is taken below startFolder ("./x" as "x"); absolute elements and everything from
+// the first empty element on stay as typed. home and startFolder are field texts (PathToText of their bytes).
 QString ExpandFolderField(const QString &pathText, const QString &home, const QString &startFolder);
 
 // The same with the user's home folder and the folder the program was started in (the

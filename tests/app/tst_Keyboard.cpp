@@ -60,6 +60,10 @@ QList<QWidget *> TabRing(QWidget *window, bool backwards, QStringList &invisible
             return stops;
         stops << now;
     }
+    QStringList last;
+    for (QWidget *stop : stops.mid(stops.size() - 6))
+        last << Describe(stop);
+    invisible << QStringLiteral("Tab kommt nicht zurück, zuletzt: ") + last.join(QStringLiteral(", "));
     return {};
 }
 
@@ -118,10 +122,14 @@ QStringList AccessKeyProblems(QWidget *window, const QList<QWidget *> &alwaysThe
             continue;
         // Pressed where the focus is, the key brings the focus to its control.
         QWidget *from = alwaysThere.isEmpty() ? window : alwaysThere.first();
+        QApplication::setActiveWindow(window);
         from->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, key[0].key(),
                         Qt::AltModifier);
-        if (!l.target->hasFocus())
+        // A button that takes no focus by click (a tool button) is pressed instead: it shows
+        // down until its click comes.
+        auto *button = qobject_cast<QAbstractButton *>(l.target);
+        if (!l.target->hasFocus() && !(button && button->isDown()))
             problems << QStringLiteral("%1 erreicht %2 nicht (Fokus: %3)")
                             .arg(key.toString(), Describe(l.target), Describe(QApplication::focusWidget()));
     }

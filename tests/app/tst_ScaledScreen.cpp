@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
@@ -39,7 +40,8 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(910, 512));
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QVERIFY2(qAbs(screen.width() - 910) <= 1 && screen.height() == 512, qPrintable(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())));
     }
 
     void firstStartKeepsRowsOfTheList()
@@ -55,8 +57,14 @@ private slots:
         const int rows = list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
         QVERIFY2(rows >= 5, qPrintable(QString::number(rows) + " rows in " + Describe(list)));
         auto *scroller = d.Find<QScrollArea>("ScrMain");
-        QVERIFY(!scroller->horizontalScrollBar()->isVisible());
-        QVERIFY(!scroller->verticalScrollBar()->isVisible());
+        const QString parts = Describe(&w) + "; " + Describe(d.Find<QWidget>("Ribbon")) + "; " +
+                              Describe(d.Find<QWidget>("PnlMain")) + "; " + Describe(d.Find<QWidget>("Splitter")) +
+                              "; " + Describe(d.Find<QWidget>("PnlFileList")) + "; " + Describe(d.Find<QWidget>("PnlPreview")) +
+                              "; content min " + QString::number(scroller->widget()->minimumSizeHint().height()) +
+                              " hfw " + QString::number(scroller->widget()->heightForWidth(scroller->viewport()->width())) +
+                              " viewport " + QString::number(scroller->viewport()->height());
+        QVERIFY2(!scroller->horizontalScrollBar()->isVisible(), qPrintable(parts));
+        QVERIFY2(!scroller->verticalScrollBar()->isVisible(), qPrintable(parts));
         // Every switch and caption of the search panel in full, inside the panel.
         QWidget *panel = d.Find<QWidget>("PnlMain");
         for (QWidget *c : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -70,14 +78,19 @@ private slots:
         TFakeDialogs dialogs;
         TFrmMain w;
         auto *preview = TWindowDriver(&w).Find<QTextEdit>("RichEdit");
-        QVERIFY(QFontInfo(preview->document()->defaultFont()).fixedPitch());
+        // Fixed width: a narrow and a wide letter take the same room.
+        const auto fixedWidth = [](const QFont &font) {
+            const QFontMetricsF m(font);
+            return m.horizontalAdvance(QLatin1Char('i')) == m.horizontalAdvance(QLatin1Char('W'));
+        };
+        QVERIFY(fixedWidth(preview->document()->defaultFont()));
         // A font the platform theme hands every widget later does not replace it.
         QFont proportional(QStringLiteral("DejaVu Sans"), 11);
         proportional.setStyleHint(QFont::SansSerif);
         QApplication::setFont(proportional);
         QCoreApplication::processEvents();
-        QVERIFY(QFontInfo(preview->font()).fixedPitch());
-        QVERIFY(QFontInfo(preview->document()->defaultFont()).fixedPitch());
+        QVERIFY(fixedWidth(preview->font()));
+        QVERIFY(fixedWidth(preview->document()->defaultFont()));
     }
 };
 

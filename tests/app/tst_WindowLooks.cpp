@@ -98,7 +98,14 @@ private slots:
 
         // The search panel wraps its switches instead of scrolling the window sideways: every
         // switch and caption in full inside the panel.
-        QTRY_VERIFY(!d.Find<QScrollArea>("ScrMain")->horizontalScrollBar()->isVisible());
+        auto *scroller = d.Find<QScrollArea>("ScrMain");
+        QTRY_VERIFY2(!scroller->horizontalScrollBar()->isVisible(),
+                     qPrintable(QStringLiteral("viewport %1, content needs %2: ribbon %3, panel %4, splitter %5")
+                                    .arg(scroller->viewport()->width())
+                                    .arg(scroller->widget()->minimumSizeHint().width())
+                                    .arg(ribbon->minimumSizeHint().width())
+                                    .arg(d.Find<QWidget>("PnlMain")->minimumSizeHint().width())
+                                    .arg(d.Find<QWidget>("Splitter")->minimumSizeHint().width())));
         QWidget *panel = d.Find<QWidget>("PnlMain");
         for (QWidget *c : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (c->isVisible() && (qobject_cast<QAbstractButton *>(c) || qobject_cast<QLabel *>(c)))

@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <QLocale>
@@ -61,8 +62,10 @@ private slots:
     void tabsStandEveryEightColumnsOfTheText()
     {
         QTextEdit view;
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont fixed;
+        fixed.setFamilies({QStringLiteral("monospace")});
         fixed.setStyleHint(QFont::TypeWriter);
+        QCOMPARE(QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('i')), QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('W')));
         view.document()->setDefaultFont(fixed);
         TPreviewWriter w(&view);
         struct Row {

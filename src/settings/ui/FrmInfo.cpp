@@ -284,8 +284,8 @@ QWidget *TFrmInfo::CreateInfoTab(const QString &programFolder, const QString &da
         grid->addWidget(link, row, 2);
         return link;
     };
-    LblProgramPath = pathRow(6, "LblProgramCaption", QStringLiteral("Programm:"), "LblProgramPath", programFolder);
-    LblDataPath = pathRow(7, "LblDataCaption", QStringLiteral("Daten:"), "LblDataPath", dataFolder);
+    LblProgramPath = pathRow(6, "LblProgramCaption", QStringLiteral("&Programm:"), "LblProgramPath", programFolder);
+    LblDataPath = pathRow(7, "LblDataCaption", QStringLiteral("&Daten:"), "LblDataPath", dataFolder);
     LblProgramPath->setMinimumWidth(320);
 
     grid->addWidget(Named(new QLabel(QStringLiteral("Compiler, Qt:"), page), "LblToolChainCaption"), 8, 1);
