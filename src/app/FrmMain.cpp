@@ -109,8 +109,9 @@ void TFrmMain::SetTabRing()
 {
     // One ring through every control Tab stops at, as the window reads: the ribbon, the
     // search panel, the list, the preview, the status bar; the last leads back to the first.
-    // (The parts' own orders alone left the status bar's link without a way back.)
-    QList<QWidget *> ring;
+    // (Qt's focus chain of the window also holds the options dialog's controls, and from the
+    // status bar's link it never came back.)
+    QList<QWidget *> &ring = FTabRing;
     const auto take = [&](QWidget *w) {
         if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->window() == this &&
             !ring.contains(w))
@@ -123,10 +124,24 @@ void TFrmMain::SetTabRing()
     for (QWidget *part : std::initializer_list<QWidget *>{PnlFileList, PnlPreview, StatusBar})
         for (QWidget *w : part->findChildren<QWidget *>())
             take(w);
-    for (qsizetype i = 1; i < ring.size(); ++i)
-        setTabOrder(ring[i - 1], ring[i]);
-    if (ring.size() > 1)
-        setTabOrder(ring.last(), ring.first());
+}
+
+bool TFrmMain::focusNextPrevChild(bool next)
+{
+    // The stop the focus is at (or in, for the inner field of a compound control), then the
+    // next one that can take the focus now, wrapping round.
+    qsizetype at = -1;
+    for (QWidget *w = focusWidget(); w && at < 0 && w != this; w = w->parentWidget())
+        at = FTabRing.indexOf(w);
+    const qsizetype n = FTabRing.size();
+    for (qsizetype k = 1; at >= 0 && k < n; ++k) {
+        QWidget *candidate = FTabRing[((next ? at + k : at - k) % n + n) % n];
+        if (candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void TFrmMain::ConnectHandlers()

@@ -116,6 +116,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -136,6 +137,7 @@ private:
     void FormShow();
     void ConnectHandlers();
     void SetTabRing();
+    QList<QWidget *> FTabRing;
     bool FormCloseQuery();
     void FormClose();
     void ConnectHelpHandlers();

@@ -278,6 +278,10 @@ private slots:
         auto *list = d.Find<QTableView>("LVFiles");
         auto *preview = d.Find<QTextEdit>("RichEdit");
         list->setFocus(Qt::OtherFocusReason);
+        // The focus has just come: the first row is current, yet nothing is selected.
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
         list->selectRow(1);
         const auto selectedRows = [&] {
             QList<int> rows;

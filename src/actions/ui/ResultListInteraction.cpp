@@ -269,13 +269,17 @@ void TResultTableView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && mods.testFlag(Qt::ControlModifier)) {
-        // The view would move the current row with Ctrl and leave the selection as it was;
-        // here Ctrl+Home selects the first hit as Home does.
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text(),
-                        event->isAutoRepeat(), ushort(event->count()));
-        QTableView::keyPressEvent(&plain);
-        event->setAccepted(plain.isAccepted());
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && !mods.testFlag(Qt::ShiftModifier)) {
+        // Home and End, with Ctrl too, select the first or the last hit alone; the view would
+        // move the current row with Ctrl without selecting, and do nothing when the row is
+        // current already (the focus has just come to the list).
+        if (model() && model()->rowCount() > 0) {
+            const int row = event->key() == Qt::Key_Home ? 0 : model()->rowCount() - 1;
+            const QModelIndex target = model()->index(row, currentIndex().isValid() ? currentIndex().column() : 0);
+            selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            scrollTo(target);
+        }
+        event->accept();
         return;
     }
     if (event->key() == Qt::Key_Delete) {
