@@ -18,6 +18,7 @@
 #include <memory>
 
 class QModelIndex;
+struct TEditorPlace;
 class QSplitter;
 class TFrmInfo;
 class TPreviewPanel;
@@ -101,9 +102,19 @@ public:
     void ActCopySearchResultIncludingPathExecute();
     void ActSelectAllFilesExecute();
     void ActDeleteFilesExecute();
+    // Replacing in the hits of the last run, with a preview, and undoing the last replace
+    // (WindowReplace.cpp).
+    void ActReplaceExecute();
+    void ActUndoReplaceExecute();
     void ActSavePreviewExecute();
     void ActPrintPreviewExecute();
     void ActCopyPreviewExecute();
+    // "Im Editor öffnen" (FrmMainEditor.cpp): the preview line under the caret when the
+    // preview has the focus, else the current row at its first found line; a row's or a
+    // preview line's context menu names its own.
+    void ActOpenInEditorExecute();
+    void OpenRowInEditor(int row);
+    void OpenPlaceInEditor(const TEditorPlace &place);
     // Folder selection (the search panel's), the update check, help, manual and the maker's
     // web site (FrmMainHelp.cpp).
     void ActSelectFolderExecute();
@@ -172,6 +183,8 @@ private:
     // filled a field (the focus goes to CbxFileName).
     bool FAutoStart = false;
     bool FPathFromParameter = false;
+    // A replace run can be undone from its backups (this run of the program or an earlier one).
+    bool FUndoReplace = false;
     // The settings file was too large to read at the start, and the user was told so.
     bool FSettingsTooLarge = false;
     // The time of the last weekly update check.

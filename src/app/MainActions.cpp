@@ -84,6 +84,11 @@ void TMainActions::CreateActions(QWidget *window)
          QStringLiteral("Datei mit zugeordneter Anwendung öffnen"), "file-open");
     make(ActOpenFileAlternative, "ActOpenFileAlternative", QStringLiteral("Datei mit alter&nativer Anwendung öffnen"),
          QStringLiteral("Datei mit alternativer Anwendung öffnen"), "file-open-alt");
+    // The found line of the preview line under the caret when the preview has the focus,
+    // else the first found line of the current hit.
+    make(ActOpenInEditor, "ActOpenInEditor", QStringLiteral("Im Editor öffnen"),
+         QStringLiteral("Datei im Editor an der Fundstelle öffnen (Ctrl+E)"), "file-open-alt",
+         QKeySequence(Qt::CTRL | Qt::Key_E));
     make(ActOpenFolder, "ActOpenFolder", QStringLiteral("Verzeichnis im &Dateimanager öffnen"),
          QStringLiteral("Verzeichnis im Dateimanager öffnen"), "folder-open");
     make(ActCopyPath, "ActCopyPath", QStringLiteral("Verzeichnis in die Zwischenablage &kopieren"),
@@ -106,6 +111,11 @@ void TMainActions::CreateActions(QWidget *window)
          QStringLiteral("Alle Dateien selektieren (Strg+A)"), "select-all");
     make(ActDeleteFiles, "ActDeleteFiles", QStringLiteral("&Löschen"),
          QStringLiteral("Markierte Dateien/Verzeichnisse löschen"), "delete");
+    make(ActReplace, "ActReplace", QStringLiteral("&Ersetzen…"),
+         QStringLiteral("Fundstellen in den Trefferdateien ersetzen, mit Vorschau"), "replace",
+         QKeySequence(Qt::CTRL | Qt::Key_H));
+    make(ActUndoReplace, "ActUndoReplace", QStringLiteral("Rückgängig: Letztes Ersetzen"),
+         QStringLiteral("Die Dateien des letzten Ersetzens aus ihren Sicherungen wiederherstellen"), "undo-replace");
     make(ActShowPreview, "ActShowPreview", QStringLiteral("Fundstellen anzeigen"),
          QStringLiteral("Fundstellen in Dateien anzeigen"), "preview");
     ActShowPreview->setCheckable(true);

@@ -16,9 +16,9 @@ struct TMainActions {
             *ActOpenFolder = nullptr, *ActCopyPath = nullptr, *ActSaveSearchResult = nullptr,
             *ActPrintSearchResult = nullptr, *ActCopySearchResult = nullptr,
             *ActCopySearchResultIncludingPath = nullptr, *ActCopyFiles = nullptr, *ActSelectAllFiles = nullptr,
-            *ActDeleteFiles = nullptr,
+            *ActDeleteFiles = nullptr, *ActReplace = nullptr, *ActUndoReplace = nullptr,
             *ActShowPreview = nullptr, *ActSavePreview = nullptr, *ActPrintPreview = nullptr,
-            *ActCopyPreview = nullptr, *ActSearchPreview = nullptr;
+            *ActCopyPreview = nullptr, *ActSearchPreview = nullptr, *ActOpenInEditor = nullptr;
 
     // Creates the actions as children of the window and adds them to it, so their keys work
     // wherever the focus is in the window.

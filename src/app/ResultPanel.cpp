@@ -80,6 +80,8 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
         {a.ActSaveSearchResult, a.ActPrintSearchResult, a.ActCopySearchResult, a.ActCopySearchResultIncludingPath});
     bar->addSeparator();
     bar->addActions({a.ActSelectAllFiles, a.ActDeleteFiles});
+    bar->addSeparator();
+    bar->addActions({a.ActReplace, a.ActUndoReplace});
     NameToolButtons(bar);
 
     // A table view keeps no per-row layout, so rows appended during a run cost the same
@@ -108,6 +110,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     header->setStretchLastSection(false);
     FitColumns();
     LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles, a.ActCopyFiles);
+    LVFiles->SetListMenuActions({a.ActReplace, a.ActUndoReplace});
     LVFiles->viewport()->installEventFilter(this);
     connect(LVFiles, &TResultTableView::RowActivated, this, &TResultPanel::RowDoubleClicked);
     connect(header, &QHeaderView::sectionClicked, this, &TResultPanel::LVFilesColumnClick);
@@ -311,6 +314,7 @@ void TResultPanel::ConnectContextMenu()
         ForRow(row, [this](THitActions &a) { a.OpenFileAlternative(m_options->alternativeEditor); });
     };
     menu.openFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.OpenFolder(); }); };
+    menu.openInEditor = [this](int row) { emit OpenInEditorRequested(row); };
     menu.copyFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.CopyPath(); }); };
     // Copying files takes the selection when the row is part of it, as a file manager does:
     // a right click on one of several marked files copies them all.
@@ -359,6 +363,8 @@ void TResultPanel::ForRow(int row, const std::function<void(THitActions &)> &act
     THitActions actions(window(), *m_results, only, *m_preview);
     action(actions);
 }
+
+int TResultPanel::CurrentRow() const { return m_hitActions ? m_hitActions->CurrentRow() : -1; }
 
 void TResultPanel::ActOpenFileStdExecute() { m_hitActions->OpenFileStd(); }
 

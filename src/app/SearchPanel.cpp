@@ -4,6 +4,7 @@
 #include "app/MainActions.h"
 #include "app/Widgets.h"
 #include "settings/History.h"
+#include "search/DatePresets.h"
 #include "search/FolderField.h"
 #include "search/RunSearch.h"
 #include "search/SearchRun.h"
@@ -23,6 +24,7 @@
 #include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,6 +118,13 @@ void TSearchPanel::BuildControls()
     CbxExclude->setToolTip(QStringLiteral("Dateien und Ordner dieser Namen weder aufführen noch lesen noch betreten "
                                           "(Masken mit \";\" getrennt)"));
     CbxTerm = combo("CbxTerm", QStringLiteral("Inhalt"));
+    // Empty until the user fills it: a search never replaces anything by itself.
+    EdtReplace = new QLineEdit(this);
+    EdtReplace->setObjectName(QStringLiteral("EdtReplace"));
+    EdtReplace->setAccessibleName(QStringLiteral("Ersetzen durch"));
+    EdtReplace->setPlaceholderText(QStringLiteral("Ersetzen durch"));
+    EdtReplace->setToolTip(QStringLiteral("Text, der die Fundstellen ersetzt (mit „Ersetzen…“, nach einer Vorschau)"));
+    EdtReplace->setClearButtonEnabled(true);
     CbxEncoding = new QComboBox(this);
     CbxEncoding->setObjectName(QStringLiteral("CbxEncoding"));
     CbxEncoding->setAccessibleName(QStringLiteral("Codierung"));
@@ -150,6 +159,14 @@ void TSearchPanel::BuildControls()
         e->setMaximumWidth(qMax(150, e->minimumWidth()));
         return e;
     };
+    CbxDatePreset = new QComboBox(this);
+    CbxDatePreset->setObjectName(QStringLiteral("CbxDatePreset"));
+    CbxDatePreset->setAccessibleName(QStringLiteral("Zeitraum"));
+    CbxDatePreset->addItem(QStringLiteral("Frei"));
+    for (int p = dpToday; p < dpCount; ++p)
+        CbxDatePreset->addItem(DatePresetText(TDatePreset(p)));
+    CbxDatePreset->setToolTip(QStringLiteral("Füllt „Datum von“ und „Datum bis“; ein gewählter Zeitraum gilt beim "
+                                             "Suchen für den Tag der Suche, auch in einem Suchprofil"));
     CbxDateFrom = date("CbxDateFrom", QStringLiteral("Datum von"));
     CbxDateTo = date("CbxDateTo", QStringLiteral("Datum bis"));
     auto size = [this](const char *name, const QString &accessible) {
@@ -208,7 +225,11 @@ void TSearchPanel::LayOut()
     grid->addWidget(CbxExclude, 1, 3, 1, 2);
 
     grid->addWidget(label(QStringLiteral("&Inhalt"), CbxTerm), 2, 0);
-    grid->addWidget(CbxTerm, 2, 1);
+    auto *term = new QHBoxLayout;
+    term->setSpacing(6);
+    term->addWidget(CbxTerm, 2);
+    term->addWidget(EdtReplace, 1);
+    grid->addLayout(term, 2, 1);
     grid->addWidget(label(QStringLiteral("&Codierung"), CbxEncoding), 2, 2);
     grid->addWidget(CbxEncoding, 2, 3, 1, 2);
     grid->setColumnStretch(1, 2);
@@ -228,6 +249,11 @@ void TSearchPanel::LayOut()
     };
     limit(ChkDateFrom, CbxDateFrom, false);
     limit(ChkDateTo, CbxDateTo, false);
+    auto *preset = new QHBoxLayout;
+    preset->setSpacing(4);
+    preset->addWidget(label(QStringLiteral("Zeitrau&m"), CbxDatePreset));
+    preset->addWidget(CbxDatePreset);
+    flow->AddLayout(preset);
     limit(ChkSizeFrom, EdtSizeFrom, true);
     limit(ChkSizeTo, EdtSizeTo, true);
     // Behind the limits, which take the same room in every row: so the switches fill the
@@ -236,10 +262,11 @@ void TSearchPanel::LayOut()
         flow->AddWidget(c);
 
     // Tab goes through the panel as it reads: row by row, left to right.
-    const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, CbxFileName,       CbxExclude,
-                                    CbxTerm,     CbxEncoding,     ChkDateFrom,      CbxDateFrom,       ChkDateTo,
-                                    CbxDateTo,   ChkSizeFrom,     EdtSizeFrom,      ChkSizeTo,         EdtSizeTo,
-                                    ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments};
+    const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, CbxFileName,  CbxExclude,
+                                    CbxTerm,     EdtReplace,      CbxEncoding,      ChkDateFrom,  CbxDateFrom,
+                                    ChkDateTo,   CbxDateTo,       CbxDatePreset,    ChkSizeFrom,  EdtSizeFrom,
+                                    ChkSizeTo,   EdtSizeTo,       ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv,
+                                    ChkRegex,    ChkSearchDocuments};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     m_tabStops = order;
@@ -266,18 +293,44 @@ void TSearchPanel::ConnectHandlers()
                 ChkDateFrom->setChecked(true);
             if (sender == CbxDateTo && !CbxDateTo->text().isEmpty())
                 ChkDateTo->setChecked(true);
+            // A date limit changed by hand is no longer the preset's.
+            const bool dateLimit =
+                sender == CbxDateFrom || sender == CbxDateTo || sender == ChkDateFrom || sender == ChkDateTo;
+            if (dateLimit && !m_fillingPreset && CbxDatePreset->currentIndex() != dpNone) {
+                const QScopedValueRollback<bool> filling(m_fillingPreset, true);
+                CbxDatePreset->setCurrentIndex(dpNone);
+            }
             emit CriteriaChanged(sender);
         };
     };
     for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm})
         connect(c, &QComboBox::editTextChanged, this, changed(c));
     connect(CbxEncoding, &QComboBox::currentIndexChanged, this, changed(CbxEncoding));
+    connect(CbxDatePreset, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_fillingPreset)
+            return;
+        if (index != dpNone)
+            FillDatePreset(index);
+        emit CriteriaChanged(CbxDatePreset);
+    });
     for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments,
                          ChkDateFrom, ChkDateTo, ChkSizeFrom, ChkSizeTo})
         connect(c, &QCheckBox::toggled, this, changed(c));
     for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
                          EdtSizeTo})
         connect(e, &QLineEdit::textChanged, this, changed(e));
+    connect(EdtReplace, &QLineEdit::textChanged, this, changed(EdtReplace));
+    connect(EdtReplace, &QLineEdit::textChanged, this, &TSearchPanel::ReplacementChanged);
+}
+
+void TSearchPanel::FillDatePreset(int preset)
+{
+    const QScopedValueRollback<bool> filling(m_fillingPreset, true);
+    const auto [from, to] = DatePresetRange(preset, clock(), QTimeZone::systemTimeZone());
+    CbxDateFrom->setDate(from);
+    CbxDateTo->setDate(to);
+    ChkDateFrom->setChecked(true);
+    ChkDateTo->setChecked(true);
 }
 
 TSearchCriteria TSearchPanel::CriteriaFromControls() const
@@ -301,6 +354,10 @@ TSearchCriteria TSearchPanel::CriteriaFromControls() const
     c.sizeFromText = EdtSizeFrom->text();
     c.sizeToOn = ChkSizeTo->isChecked();
     c.sizeToText = EdtSizeTo->text();
+    c.replacement = EdtReplace->text();
+    // A preset counts from the moment of the search, whatever day the fields were filled on.
+    c.datePreset = CbxDatePreset->currentIndex();
+    ApplyDatePreset(c, clock());
     return c;
 }
 
@@ -310,6 +367,7 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
     CbxFileName->setEditText(c.fileNames);
     CbxExclude->setEditText(c.excludeNames);
     CbxTerm->setEditText(c.term);
+    EdtReplace->setText(c.replacement);
     ChkRegex->setChecked(c.regex);
     CbxEncoding->setCurrentIndex(qBound(0, c.encodingIndex, CbxEncoding->count() - 1));
     ChkIncludeSubdirs->setChecked(c.includeSubdirs);
@@ -325,6 +383,14 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
     ChkDateTo->setChecked(c.dateToOn);
     ChkSizeFrom->setChecked(c.sizeFromOn);
     ChkSizeTo->setChecked(c.sizeToOn);
+    // The preset last, filling the fields for today: a profile saved with "Letzte 7 Tage"
+    // shows the seven days before the day it is opened.
+    {
+        const QScopedValueRollback<bool> filling(m_fillingPreset, true);
+        CbxDatePreset->setCurrentIndex(c.datePreset > dpNone && c.datePreset < dpCount ? c.datePreset : dpNone);
+    }
+    if (CbxDatePreset->currentIndex() != dpNone)
+        FillDatePreset(CbxDatePreset->currentIndex());
 }
 
 QList<TDateEdit *> TSearchPanel::InvalidDateFields() const
@@ -474,3 +540,5 @@ void TSearchPanel::FocusFileName() { CbxFileName->setFocus(); }
 void TSearchPanel::FocusFirstField() { CbxPath->setFocus(Qt::OtherFocusReason); }
 
 void TSearchPanel::FocusTerm() { CbxTerm->setFocus(Qt::OtherFocusReason); }
+
+QString TSearchPanel::ReplacementText() const { return EdtReplace->text(); }

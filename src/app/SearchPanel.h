@@ -4,6 +4,7 @@
 #include "platform/ui/FolderDialogs.h"
 #include "search/SearchCriteria.h"
 
+#include <QDateTime>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -70,8 +71,14 @@ public:
     const QList<QWidget *> &TabStops() const { return m_tabStops; }
     // The keyboard focus into the content field (its pattern does not compile).
     void FocusTerm();
+    // "Ersetzen durch": what a replace puts in place of the found text.
+    QString ReplacementText() const;
+    // The moment the date presets count from; tests pin it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
 signals:
+    // The text of "Ersetzen durch" changed (whether "Ersetzen…" can be chosen).
+    void ReplacementChanged();
     // A criterion changed (the sender is the control); a typed date has ticked its box.
     void CriteriaChanged(QObject *sender);
 
@@ -84,9 +91,14 @@ private:
     void BuildControls();
     void LayOut();
     void ConnectHandlers();
+    // Fills both date fields with the preset's days and ticks their boxes.
+    void FillDatePreset(int preset);
 
     QComboBox *CbxPath, *CbxFileName, *CbxExclude, *CbxTerm, *CbxEncoding;
     QToolButton *BtnSelectFolder, *BtnSelectFolders;
+    QComboBox *CbxDatePreset;
+    // A preset is filling the date fields: their changes do not end it.
+    bool m_fillingPreset = false;
     QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkSearchDocuments, *ChkDateFrom,
         *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
@@ -94,6 +106,7 @@ private:
     QGridLayout *m_fields = nullptr;
     TFlowLayout *m_flow = nullptr;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
+    QLineEdit *EdtReplace;
 
     const TMainActions &m_actions;
     std::function<bool()> m_inProgress;

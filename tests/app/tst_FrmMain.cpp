@@ -261,7 +261,7 @@ private slots:
         QTest::newRow("leading separator") << QStringLiteral(";%1") << 0 << QStringLiteral("Kein Verzeichnis angegeben.");
         QTest::newRow("missing folder") << QStringLiteral("%1missing") << 0
                                         << QStringLiteral("Das Verzeichnis \"%1missing\" existiert nicht.");
-        QTest::newRow("a file") << QStringLiteral("%1a.txt") << 0 << QStringLiteral("\"%1a.txt\" ist kein Verzeichnis.");
+        QTest::newRow("a file, searched alone") << QStringLiteral("%1a.txt") << 1 << QString();
         QTest::newRow("twice, stops at empty element") << QStringLiteral("%1;%1;;%1") << 4 << QString();
     }
 
@@ -547,10 +547,11 @@ private slots:
         QTRY_VERIFY(d.Enabled("CbxSearchPreview"));
 
         const QStringList order = {"CbxPath",         "BtnSelectFolder", "BtnSelectFolders", "CbxFileName",
-                                   "CbxExclude",      "CbxTerm",         "CbxEncoding",      "ChkDateFrom",
-                                   "CbxDateFrom",     "ChkDateTo",       "CbxDateTo",        "ChkSizeFrom",
-                                   "EdtSizeFrom",     "ChkSizeTo",       "EdtSizeTo",        "ChkIncludeSubdirs",
-                                   "ChkSearchFolders", "ChkCaseSensitiv", "ChkRegex",        "ChkSearchDocuments",
+                                   "CbxExclude",      "CbxTerm",         "EdtReplace",       "CbxEncoding",
+                                   "ChkDateFrom",     "CbxDateFrom",     "ChkDateTo",        "CbxDateTo",
+                                   "CbxDatePreset",   "ChkSizeFrom",     "EdtSizeFrom",      "ChkSizeTo",
+                                   "EdtSizeTo",       "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv",
+                                   "ChkRegex",        "ChkSearchDocuments",
                                    "LVFiles",         "ChkPreview",      "EdtCountSurroundingLines",
                                    "CbxSearchPreview", "RichEdit"};
         // The control that has the focus, named by itself or by the compound control whose

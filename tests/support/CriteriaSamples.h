@@ -29,6 +29,8 @@ inline TSearchCriteria Full()
     c.sizeToText = QStringLiteral("9223372036854775807");
     c.showPreview = false;
     c.countSurroundingLines = 10;
+    c.replacement = QStringLiteral("Maß $1");
+    c.datePreset = 6; // "Letztes Jahr"
     return c;
 }
 
@@ -42,5 +44,6 @@ inline void PrintTo(const TSearchCriteria &c, std::ostream *os)
         << c.dateFrom.toString(Qt::ISODate).toStdString() << " to=" << c.dateToOn << '/'
         << c.dateTo.toString(Qt::ISODate).toStdString() << " size=" << c.sizeFromOn << '/'
         << c.sizeFromText.toStdString() << ".." << c.sizeToOn << '/' << c.sizeToText.toStdString()
-        << " preview=" << c.showPreview << " lines=" << c.countSurroundingLines << '}';
+        << " preview=" << c.showPreview << " lines=" << c.countSurroundingLines
+        << " preset=" << c.datePreset << '}';
 }

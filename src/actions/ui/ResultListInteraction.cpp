@@ -151,6 +151,10 @@ void FillHitMenu(QMenu &menu, const TResultList &list, int row, const THitMenuAc
 
     AddEntry(menu, "MnuOpenAlternative", QStringLiteral("Datei mit alternativer Anwendung öffnen"),
              actions.openAlternative, row);
+    QAction *editor = AddEntry(menu, "MnuOpenInEditor", QStringLiteral("Im Editor öffnen"), actions.openInEditor, row);
+    // Shown beside the entry; the window's action takes the key.
+    editor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    editor->setShortcutContext(Qt::WidgetShortcut);
     AddEntry(menu, "MnuOpenFolder", QStringLiteral("Verzeichnis im Dateimanager öffnen"), actions.openFolder, row);
     menu.addSeparator();
     QAction *copy = AddEntry(menu, "MnuCopyFiles", QStringLiteral("Kopieren"), actions.copyFiles, row);
@@ -333,6 +337,10 @@ void TResultTableView::contextMenuEvent(QContextMenuEvent *event)
     menu.setObjectName(QStringLiteral("MnuHit"));
     menu.setAccessibleName(QStringLiteral("Aktionen für den Treffer"));
     FillHitMenu(menu, *results, row, m_menuActions, AppChooser());
+    if (!m_listActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(m_listActions);
+    }
     if (m_menuShower)
         m_menuShower(menu, row, global);
     else

@@ -47,6 +47,7 @@ struct THitMenuActions {
     std::function<void(int row)> open;            // "Öffnen": the associated program
     std::function<void(int row)> openAlternative; // "Datei mit alternativer Anwendung öffnen"
     std::function<void(int row)> openFolder;      // "Verzeichnis im Dateimanager öffnen"
+    std::function<void(int row)> openInEditor;    // "Im Editor öffnen": at the first found line
     std::function<void(int row)> copyFiles;       // "Kopieren": the row's files onto the clipboard
     std::function<void(int row)> copyFolder;      // "Verzeichnis in die Zwischenablage kopieren"
     std::function<void(int row)> copyPath;        // "Pfad in die Zwischenablage kopieren"
@@ -73,6 +74,8 @@ public:
     // nullptr. The view's own Ctrl+C (the current cell's text) never runs.
     void SetKeyActions(QAction *deleteAction, QAction *selectAllAction, QAction *copyAction = nullptr);
     void SetHitMenuActions(THitMenuActions actions) { m_menuActions = std::move(actions); }
+    // The window's commands on the whole list, below the hit's own entries of the menu.
+    void SetListMenuActions(QList<QAction *> actions) { m_listActions = std::move(actions); }
 
     // How a drag is carried out: by default a QDrag with the copy action only. Takes
     // ownership of the data. Tests put a recorder here.
@@ -106,6 +109,7 @@ private:
     QAction *m_selectAllAction = nullptr;
     QAction *m_copyAction = nullptr;
     THitMenuActions m_menuActions;
+    QList<QAction *> m_listActions;
     TDragStarter m_dragStarter;
     TMenuShower m_menuShower;
 };
