@@ -39,16 +39,28 @@ QString ListClipboardText(TRowsView rows, TListTextKind kind)
 
 namespace {
 
+// A cell a spreadsheet would run as a formula (or take apart) when it starts so: a file
+// named "=HYPERLINK(…)" must stay a name.
+bool ReadAsFormula(QByteArrayView field)
+{
+    return !field.isEmpty() && QByteArrayView("=+-@\t\r").contains(field.front());
+}
+
 // One field as RFC 4180 has it: quoted when it holds the separator, a quote or a line break,
-// its quotes doubled.
+// its quotes doubled. A field that would be read as a formula gets an apostrophe in front and
+// is quoted, so the spreadsheet shows it as text.
 void AppendCsvField(QByteArray &out, QByteArrayView field)
 {
-    const bool quoted = field.contains(';') || field.contains('"') || field.contains('\n') || field.contains('\r');
+    const bool formula = ReadAsFormula(field);
+    const bool quoted = formula || field.contains(';') || field.contains('"') || field.contains('\n') ||
+                        field.contains('\r');
     if (!quoted) {
         out.append(field);
         return;
     }
     out.append('"');
+    if (formula)
+        out.append('\'');
     for (const char c : field) {
         if (c == '"')
             out.append('"');

@@ -23,7 +23,9 @@ QString ListClipboardText(TRowsView rows, TListTextKind kind);
 // quote or a line break is quoted with its quotes doubled, and records end with CR LF (RFC
 // 4180). UTF-8 with a byte-order mark, which spreadsheet programs need to read umlauts. Name
 // and folder are the texts the list shows, the size the number of bytes (empty for a
-// folder), the type and the date the list's texts (the locale's date and time).
+// folder), the type and the date the list's texts (the locale's date and time). A text
+// cell that starts with "=", "+", "-", "@", a tab or CR is written quoted behind an
+// apostrophe, so a spreadsheet shows it as text instead of running it as a formula.
 QByteArray ListCsv(TRowsView rows);
 
 // A name the user chose for a CSV file: it ends with ".csv", in any case.

@@ -49,6 +49,7 @@ TFrmMain::TFrmMain(QWidget *parent, const QList<QByteArray> &arguments)
     resize(kDesignedClientWidth, kDesignedClientHeight);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     FControlTargets.Resolve(*this);
+    SetTabRing();
     ConnectHandlers();
     SwallowUnboundAltLetters(this);
     FormCreate();
@@ -89,6 +90,8 @@ void TFrmMain::CreateParts()
     scroller->setObjectName(QStringLiteral("ScrMain"));
     scroller->setAccessibleName(QStringLiteral("Hauptbereich"));
     scroller->setFrameShape(QFrame::NoFrame);
+    // The area itself is no stop of Tab: the focus would vanish into the whole window.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setWidget(central);
     setCentralWidget(scroller);
@@ -101,6 +104,45 @@ void TFrmMain::CreateParts()
     FSearchRunner = std::make_unique<TSearchRunner>(
         TSearchRunner::TParts{*this, *PnlMain, *FResults, *PnlFileList, *StatusBar, *ActCancelSearch}, run, FOptions,
         [this] { return CriteriaFromControls(); }, [this] { ClearResults(); }, setIdle);
+}
+
+void TFrmMain::SetTabRing()
+{
+    // One ring through every control Tab stops at, as the window reads: the ribbon, the
+    // search panel, the list, the preview, the status bar; the last leads back to the first.
+    // (Qt's focus chain of the window also holds the options dialog's controls, and from the
+    // status bar's link it never came back.)
+    QList<QWidget *> &ring = FTabRing;
+    const auto take = [&](QWidget *w) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->window() == this &&
+            !ring.contains(w))
+            ring << w;
+    };
+    for (QWidget *w : Ribbon->findChildren<QWidget *>())
+        take(w);
+    for (QWidget *w : PnlMain->TabStops())
+        take(w);
+    for (QWidget *part : std::initializer_list<QWidget *>{PnlFileList, PnlPreview, StatusBar})
+        for (QWidget *w : part->findChildren<QWidget *>())
+            take(w);
+}
+
+bool TFrmMain::focusNextPrevChild(bool next)
+{
+    // The stop the focus is at (or in, for the inner field of a compound control), then the
+    // next one that can take the focus now, wrapping round.
+    qsizetype at = -1;
+    for (QWidget *w = focusWidget(); w && at < 0 && w != this; w = w->parentWidget())
+        at = FTabRing.indexOf(w);
+    const qsizetype n = FTabRing.size();
+    for (qsizetype k = 1; at >= 0 && k < n; ++k) {
+        QWidget *candidate = FTabRing[((next ? at + k : at - k) % n + n) % n];
+        if (candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void TFrmMain::ConnectHandlers()
@@ -219,8 +261,11 @@ void TFrmMain::FormShow()
                     ActStartSearch->trigger();
             },
             Qt::QueuedConnection);
+    // The user starts typing where the criteria begin.
     if (FPathFromParameter)
         PnlMain->FocusFileName();
+    else
+        PnlMain->FocusFirstField();
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event)
@@ -344,10 +389,17 @@ void TFrmMain::LVFilesSelectItem(bool selected)
     // the last selected row, or the last file on disk beside members of archives.
     if (FInSelecting)
         return;
-    if (selected)
+    if (selected) {
         AnalyzeSelectedFiles();
-    else if (FIdle)
+    } else if (FIdle) {
+        // Nothing selected any more (a click into the empty part of the list): the preview
+        // shows no file either.
+        if (!PnlFileList->HasSelection()) {
+            PnlPreview->Clear();
+            StatusBar->SetFolder(QString());
+        }
         UpdateControlStates(true);
+    }
 }
 
 void TFrmMain::EdtCountSurroundingLinesPropertiesChange()

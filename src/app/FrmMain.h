@@ -127,6 +127,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -146,6 +147,8 @@ private:
     void FormCreate();
     void FormShow();
     void ConnectHandlers();
+    void SetTabRing();
+    QList<QWidget *> FTabRing;
     bool FormCloseQuery();
     void FormClose();
     void ConnectHelpHandlers();

@@ -18,6 +18,16 @@ QString PlainCaption(const QString &caption)
     return plain;
 }
 
+QString GermanKeyText(const QKeySequence &key)
+{
+    // The German names of the modifiers, whether or not Qt's own texts are translated: the
+    // tooltips name "Strg+A" beside "Strg+B".
+    QString text = key.toString(QKeySequence::PortableText);
+    text.replace(QLatin1String("Ctrl+"), QLatin1String("Strg+"));
+    text.replace(QLatin1String("Shift+"), QLatin1String("Umschalt+"));
+    return text;
+}
+
 void TMainActions::CreateActions(QWidget *window)
 {
     auto make = [window](QAction *&act, const char *name, const QString &caption, const QString &hint,
@@ -34,7 +44,7 @@ void TMainActions::CreateActions(QWidget *window)
     // The run's two commands name their keys in their tooltips: nothing else on the screen
     // tells that Escape cancels.
     auto withKey = [](QAction *act) {
-        act->setToolTip(QStringLiteral("%1 (%2)").arg(act->toolTip(), act->shortcut().toString(QKeySequence::NativeText)));
+        act->setToolTip(QStringLiteral("%1 (%2)").arg(act->toolTip(), GermanKeyText(act->shortcut())));
     };
     make(ActStartSearch, "ActStartSearch", QStringLiteral("Suchen"), QStringLiteral("Suche starten"), "search",
          QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -44,6 +54,9 @@ void TMainActions::CreateActions(QWidget *window)
          "cancel", QKeySequence(Qt::Key_Escape));
     withKey(ActStartSearch);
     withKey(ActCancelSearch);
+    // The ribbon's buttons show these captions with their access keys (Alt+H, Alt+A).
+    ActStartSearch->setIconText(QStringLiteral("Suc&hen"));
+    ActCancelSearch->setIconText(QStringLiteral("&Abbrechen"));
     make(ActNewProfile, "ActNewProfile", QStringLiteral("&Neues Suchprofil"),
          QStringLiteral("Neues Suchprofil erstellen"), "profile-new", QKeySequence(Qt::CTRL | Qt::Key_N));
     make(ActOpenProfile, "ActOpenProfile", QStringLiteral("Öffnen"), QStringLiteral("Suchprofil öffnen"),
@@ -78,8 +91,8 @@ void TMainActions::CreateActions(QWidget *window)
          QKeySequence(Qt::CTRL | Qt::Key_E));
     make(ActOpenFolder, "ActOpenFolder", QStringLiteral("Verzeichnis im &Dateimanager öffnen"),
          QStringLiteral("Verzeichnis im Dateimanager öffnen"), "folder-open");
-    make(ActCopyPath, "ActCopyPath", QStringLiteral("Verzeichnis in in die Zwischenablage &kopieren"),
-         QStringLiteral("Verzeichnispfad in in die Zwischenablage kopieren"), "copy-path");
+    make(ActCopyPath, "ActCopyPath", QStringLiteral("Verzeichnis in die Zwischenablage &kopieren"),
+         QStringLiteral("Verzeichnispfad in die Zwischenablage kopieren"), "copy-path");
     make(ActSaveSearchResult, "ActSaveSearchResult", QStringLiteral("Als Datei &speichern"),
          QStringLiteral("Suchergebnisliste als Datei speichern"), "save");
     make(ActPrintSearchResult, "ActPrintSearchResult", QStringLiteral("&Drucken"),
@@ -93,9 +106,9 @@ void TMainActions::CreateActions(QWidget *window)
     // list's context menu (the window's other keys leave Ctrl+C to the field that has the
     // focus).
     make(ActCopyFiles, "ActCopyFiles", QStringLiteral("Kopieren"),
-         QStringLiteral("Markierte Dateien/Verzeichnisse in die Zwischenablage kopieren (Ctrl+C)"), "copy-files");
+         QStringLiteral("Markierte Dateien/Verzeichnisse in die Zwischenablage kopieren (Strg+C)"), "copy-files");
     make(ActSelectAllFiles, "ActSelectAllFiles", QStringLiteral("Alle &Dateien selektieren"),
-         QStringLiteral("Alle Dateien selektieren (Ctrl+A)"), "select-all");
+         QStringLiteral("Alle Dateien selektieren (Strg+A)"), "select-all");
     make(ActDeleteFiles, "ActDeleteFiles", QStringLiteral("&Löschen"),
          QStringLiteral("Markierte Dateien/Verzeichnisse löschen"), "delete");
     make(ActReplace, "ActReplace", QStringLiteral("&Ersetzen…"),

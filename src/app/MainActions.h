@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAction;
+class QKeySequence;
 class QWidget;
 
 struct TMainActions {
@@ -26,3 +27,5 @@ struct TMainActions {
 
 // The caption of an action without its access-key marks, for accessible names.
 QString PlainCaption(const QString &caption);
+// A key as the German tooltips name it ("Strg+B"), whatever language Qt's own texts are in.
+QString GermanKeyText(const QKeySequence &key);

@@ -20,6 +20,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -42,7 +43,7 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     setAccessibleName(QStringLiteral("Fundstellen"));
     bar->setAccessibleName(QStringLiteral("Befehle zu den Fundstellen"));
 
-    ChkPreview = new QCheckBox(a.ActShowPreview->text(), bar);
+    ChkPreview = new QCheckBox(QStringLiteral("&Fundstellen anzeigen"), bar);
     ChkPreview->setObjectName(QStringLiteral("ChkPreview"));
     ChkPreview->setAccessibleName(a.ActShowPreview->text());
     ChkPreview->setToolTip(a.ActShowPreview->toolTip());
@@ -59,11 +60,11 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     EdtCountSurroundingLines->setRange(0, 10);
     EdtCountSurroundingLines->setValue(0);
     bar->addWidget(EdtCountSurroundingLines);
-    LblCountSurroundingLines = new QLabel(QStringLiteral("Zeilen vor/nach Fundort anzeigen"), bar);
+    LblCountSurroundingLines = new QLabel(QStringLiteral("&Zeilen vor/nach Fundort anzeigen"), bar);
     LblCountSurroundingLines->setObjectName(QStringLiteral("LblCountSurroundingLines"));
     LblCountSurroundingLines->setContentsMargins(4, 0, 6, 0);
     LblCountSurroundingLines->setBuddy(EdtCountSurroundingLines);
-    EdtCountSurroundingLines->setAccessibleName(LblCountSurroundingLines->text());
+    EdtCountSurroundingLines->setAccessibleName(PlainCaption(LblCountSurroundingLines->text()));
     bar->addWidget(LblCountSurroundingLines);
     bar->addSeparator();
     bar->addActions({a.ActSavePreview, a.ActPrintPreview, a.ActCopyPreview});
@@ -91,6 +92,9 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     RichEdit->setObjectName(QStringLiteral("RichEdit"));
     RichEdit->setAccessibleName(QStringLiteral("Fundstellen in den markierten Dateien"));
     RichEdit->setReadOnly(true);
+    // A caret the arrow keys move: the focus shows in the view, and text can be selected
+    // with the keyboard.
+    RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Tab leaves the view, as it leaves every other control of the window.
     RichEdit->setTabChangesFocus(true);
     RichEdit->setUndoRedoEnabled(false);
@@ -99,8 +103,21 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     RichEdit->setFrameShape(QFrame::NoFrame);
     RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The system's fixed-width font, as the view's own font too: a text view gives its
+    // document the widget's font whenever that changes (a platform theme sets the fonts of
+    // every widget that has none of its own). Should the family be missing, the font
+    // matching still picks a fixed-width one.
     QFont previewFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     previewFont.setPointSize(9);
+    const QFontMetricsF metrics(previewFont);
+    if (metrics.horizontalAdvance(QLatin1Char('i')) != metrics.horizontalAdvance(QLatin1Char('W'))) {
+        // A platform that names no fixed-width font (or one that is not installed): the
+        // font configuration's own.
+        previewFont.setFamilies({QStringLiteral("monospace")});
+        previewFont.setStyleHint(QFont::TypeWriter);
+        previewFont.setFixedPitch(true);
+    }
+    RichEdit->setFont(previewFont);
     RichEdit->document()->setDefaultFont(previewFont);
     layout()->addWidget(RichEdit);
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(RichEdit, 1);

@@ -112,6 +112,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles, a.ActCopyFiles);
     LVFiles->SetListMenuActions({a.ActReplace, a.ActUndoReplace});
     LVFiles->viewport()->installEventFilter(this);
+    connect(LVFiles, &TResultTableView::RowActivated, this, &TResultPanel::RowDoubleClicked);
     connect(header, &QHeaderView::sectionClicked, this, &TResultPanel::LVFilesColumnClick);
     // A column edge dragged by the user: the columns keep the user's widths from now on.
     connect(header, &QHeaderView::sectionResized, this, [this] {

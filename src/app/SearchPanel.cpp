@@ -1,10 +1,14 @@
 #include "app/SearchPanel.h"
 
+#include "app/FlowLayout.h"
 #include "app/MainActions.h"
 #include "app/Widgets.h"
 #include "settings/History.h"
 #include "search/DatePresets.h"
+#include "search/FolderField.h"
+#include "search/RunSearch.h"
 #include "search/SearchRun.h"
+#include "support/Errors.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ui/DisplayOptions.h"
 #include "settings/ui/FrmSelectDirs.h"
@@ -17,11 +21,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 void AddFieldToHistory(QComboBox *field, int keep)
 {
@@ -102,7 +108,7 @@ void TSearchPanel::BuildControls()
     auto check = [this](const char *name, const QString &caption, bool checked) {
         auto *c = new QCheckBox(caption, this);
         c->setObjectName(QLatin1String(name));
-        c->setAccessibleName(caption);
+        c->setAccessibleName(PlainCaption(caption));
         c->setChecked(checked);
         return c;
     };
@@ -136,17 +142,17 @@ void TSearchPanel::BuildControls()
     BtnSelectFolder = button("BtnSelectFolder", m_actions.ActSelectFolder);
     BtnSelectFolders = button("BtnSelectFolders", m_actions.ActSelectFolders);
 
-    ChkIncludeSubdirs = check("ChkIncludeSubdirs", QStringLiteral("Unterverzeichnisse einschließen"), true);
-    ChkSearchFolders = check("ChkSearchFolders", QStringLiteral("Auch Dateiordner suchen"), true);
-    ChkCaseSensitiv = check("ChkCaseSensitiv", QStringLiteral("Groß-/Kleinschreibung beachten"), false);
-    ChkRegex = check("ChkRegex", QStringLiteral("Regulärer Ausdruck"), false);
+    ChkIncludeSubdirs = check("ChkIncludeSubdirs", QStringLiteral("&Unterverzeichnisse einschließen"), true);
+    ChkSearchFolders = check("ChkSearchFolders", QStringLiteral("Auch Datei&ordner suchen"), true);
+    ChkCaseSensitiv = check("ChkCaseSensitiv", QStringLiteral("&Groß-/Kleinschreibung beachten"), false);
+    ChkRegex = check("ChkRegex", QStringLiteral("&Regulärer Ausdruck"), false);
     ChkSearchDocuments =
-        check("ChkSearchDocuments", QStringLiteral("Auch in Dokumenten und Archiven suchen"), false);
-    ChkSkipBinary = check("ChkSkipBinary", QStringLiteral("Binärdateien überspringen"), false);
-    ChkDateFrom = check("ChkDateFrom", QStringLiteral("Datum von"), false);
-    ChkDateTo = check("ChkDateTo", QStringLiteral("Datum bis"), false);
-    ChkSizeFrom = check("ChkSizeFrom", QStringLiteral("Größe von"), false);
-    ChkSizeTo = check("ChkSizeTo", QStringLiteral("Größe bis"), false);
+        check("ChkSearchDocuments", QStringLiteral("Auch in Do&kumenten und Archiven suchen"), false);
+    ChkSkipBinary = check("ChkSkipBinary", QStringLiteral("Binärdateien übers&pringen"), false);
+    ChkDateFrom = check("ChkDateFrom", QStringLiteral("&Datum von"), false);
+    ChkDateTo = check("ChkDateTo", QStringLiteral("Da&tum bis"), false);
+    ChkSizeFrom = check("ChkSizeFrom", QStringLiteral("Größ&e von"), false);
+    ChkSizeTo = check("ChkSizeTo", QStringLiteral("Größe &bis"), false);
     auto date = [this](const char *name, const QString &accessible) {
         auto *e = new TDateEdit(this);
         e->setObjectName(QLatin1String(name));
@@ -175,81 +181,108 @@ void TSearchPanel::BuildControls()
     };
     EdtSizeFrom = size("EdtSizeFrom", QStringLiteral("Größe von in Bytes"));
     EdtSizeTo = size("EdtSizeTo", QStringLiteral("Größe bis in Bytes"));
-    for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm})
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm, CbxEncoding})
+        c->installEventFilter(this);
+    // Enter on a switch starts the search as it does in the fields.
+    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments,
+                         ChkDateFrom, ChkDateTo, ChkSizeFrom, ChkSizeTo})
         c->installEventFilter(this);
 }
 
 void TSearchPanel::LayOut()
 {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setSpacing(6);
+    SetTouchSpacing(outer, 8);
+    auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     // Touch mode: the fields' own padding makes them tall enough to hit; a little more room
     // between the rows keeps the list below in view on a laptop's screen.
     SetTouchSpacing(grid, kTouchSpacing, 8);
+    outer->addLayout(grid);
     auto label = [this](const QString &caption, QWidget *buddy) {
         auto *l = new QLabel(caption, this);
         l->setBuddy(buddy);
         return l;
     };
 
-    // Left: labels and the text fields; middle: buttons, encoding, size limits; right:
-    // the switches.
+    // Above: labels and the text fields, as wide as the window. Below: the limits and the
+    // switches, side by side as far as the width goes, wrapping into further rows in a
+    // narrow window (never a window-wide scroll bar).
     grid->addWidget(label(QStringLiteral("&Verzeichnis"), CbxPath), 0, 0);
-    // The folder field stretches as far as the name field: paths are the longest texts here.
-    grid->addWidget(CbxPath, 0, 1, 1, 4);
+    grid->addWidget(CbxPath, 0, 1, 1, 3);
     auto *folderButtons = new QHBoxLayout;
     folderButtons->setSpacing(2);
     folderButtons->addWidget(BtnSelectFolder);
     folderButtons->addWidget(BtnSelectFolders);
-    grid->addLayout(folderButtons, 0, 5);
-    grid->addWidget(ChkIncludeSubdirs, 0, 6);
+    grid->addLayout(folderButtons, 0, 4);
 
+    // The names to take and the names to leave out side by side, as the text and its encoding.
     grid->addWidget(label(QStringLiteral("&Name"), CbxFileName), 1, 0);
-    grid->addWidget(CbxFileName, 1, 1, 1, 5);
-    grid->addWidget(ChkSearchFolders, 1, 6);
+    grid->addWidget(CbxFileName, 1, 1);
+    grid->addWidget(label(QStringLiteral("Aus&schließen"), CbxExclude), 1, 2);
+    grid->addWidget(CbxExclude, 1, 3, 1, 2);
 
-    grid->addWidget(label(QStringLiteral("Aus&schließen"), CbxExclude), 2, 0);
-    grid->addWidget(CbxExclude, 2, 1, 1, 5);
-    grid->addWidget(ChkSearchDocuments, 2, 6);
+    grid->addWidget(label(QStringLiteral("&Inhalt"), CbxTerm), 2, 0);
+    auto *term = new QHBoxLayout;
+    term->setSpacing(6);
+    term->addWidget(CbxTerm, 2);
+    term->addWidget(EdtReplace, 1);
+    grid->addLayout(term, 2, 1);
+    grid->addWidget(label(QStringLiteral("&Codierung"), CbxEncoding), 2, 2);
+    grid->addWidget(CbxEncoding, 2, 3, 1, 2);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 1);
 
-    grid->addWidget(label(QStringLiteral("&Inhalt"), CbxTerm), 3, 0);
-    grid->addWidget(CbxTerm, 3, 1);
-    grid->addWidget(EdtReplace, 3, 2);
-    grid->addWidget(label(QStringLiteral("Codierung"), CbxEncoding), 3, 3);
-    grid->addWidget(CbxEncoding, 3, 4, 1, 2);
-    auto *textSwitches = new QHBoxLayout;
-    textSwitches->addWidget(ChkCaseSensitiv);
-    textSwitches->addWidget(ChkRegex);
-    grid->addLayout(textSwitches, 3, 6);
-
-    grid->addWidget(ChkDateFrom, 4, 0);
-    grid->addWidget(CbxDateFrom, 4, 1);
+    auto *flow = new TFlowLayout(nullptr, 12, 4);
+    SetTouchSpacing(flow, kTouchSpacing);
+    outer->addLayout(flow);
+    auto limit = [&](QCheckBox *box, QWidget *field, bool bytes) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(box);
+        row->addWidget(field);
+        if (bytes)
+            row->addWidget(new QLabel(QStringLiteral("Bytes"), this));
+        flow->AddLayout(row);
+    };
+    limit(ChkDateFrom, CbxDateFrom, false);
+    limit(ChkDateTo, CbxDateTo, false);
     auto *preset = new QHBoxLayout;
-    preset->addWidget(label(QStringLiteral("Zeit&raum"), CbxDatePreset));
+    preset->setSpacing(4);
+    preset->addWidget(label(QStringLiteral("Zeitrau&m"), CbxDatePreset));
     preset->addWidget(CbxDatePreset);
-    preset->addStretch();
-    grid->addLayout(preset, 4, 2);
-    grid->addWidget(ChkSizeFrom, 4, 3);
-    grid->addWidget(EdtSizeFrom, 4, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 4, 5);
-    grid->addWidget(ChkSkipBinary, 4, 6);
-    grid->addWidget(ChkDateTo, 5, 0);
-    grid->addWidget(CbxDateTo, 5, 1);
-    grid->addWidget(ChkSizeTo, 5, 3);
-    grid->addWidget(EdtSizeTo, 5, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 5, 5);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
+    flow->AddLayout(preset);
+    limit(ChkSizeFrom, EdtSizeFrom, true);
+    limit(ChkSizeTo, EdtSizeTo, true);
+    // Behind the limits, which take the same room in every row: so the switches fill the
+    // rows' ends, and a window of middle width needs no more rows than before.
+    for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments, ChkSkipBinary})
+        flow->AddWidget(c);
 
     // Tab goes through the panel as it reads: row by row, left to right.
-    const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, ChkIncludeSubdirs, CbxFileName,
-                                    ChkSearchFolders, CbxExclude, ChkSearchDocuments, CbxTerm, EdtReplace, CbxEncoding,
-                                    ChkCaseSensitiv, ChkRegex,  ChkDateFrom,      CbxDateFrom,      CbxDatePreset,    ChkSizeFrom,
-                                    EdtSizeFrom, ChkSkipBinary, ChkDateTo,       CbxDateTo,        ChkSizeTo,        EdtSizeTo};
+    const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, CbxFileName,  CbxExclude,
+                                    CbxTerm,     EdtReplace,      CbxEncoding,      ChkDateFrom,  CbxDateFrom,
+                                    ChkDateTo,   CbxDateTo,       CbxDatePreset,    ChkSizeFrom,  EdtSizeFrom,
+                                    ChkSizeTo,   EdtSizeTo,       ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv,
+                                    ChkRegex,    ChkSearchDocuments, ChkSkipBinary};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    m_tabStops = order;
+    m_fields = grid;
+    m_flow = flow;
+}
+
+void TSearchPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QMargins m = layout()->contentsMargins();
+    const int needed = m.top() + m.bottom() + m_fields->sizeHint().height() + layout()->spacing() +
+                       m_flow->heightForWidth(width() - m.left() - m.right());
+    if (needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 void TSearchPanel::ConnectHandlers()
@@ -379,7 +412,8 @@ bool TSearchPanel::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == EdtSizeFrom || watched == EdtSizeTo)
             return EdtSizeFromKeyPress(static_cast<QLineEdit *>(watched), key);
-        if (watched == CbxPath || watched == CbxFileName || watched == CbxExclude || watched == CbxTerm)
+        if (watched == CbxPath || watched == CbxFileName || watched == CbxExclude || watched == CbxTerm ||
+            watched == CbxEncoding || qobject_cast<QCheckBox *>(watched))
             return CbxPathKeyDown(key);
     } else if (event->type() == QEvent::FocusOut) {
         // Opening the field's own drop-down list or switching to another program does not
@@ -417,7 +451,7 @@ bool TSearchPanel::CbxPathKeyDown(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
-    for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm})
+    for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm, CbxEncoding})
         if (c->view()->isVisible())
             return false; // the key belongs to the open list
     if (!m_actions.ActStartSearch->isEnabled())
@@ -432,8 +466,16 @@ void TSearchPanel::CbxPathExit(QComboBox *sender)
     if (m_inProgress())
         return;
     // A mistyped folder would come back from the list as often as the right one.
-    if (sender == CbxPath && !StartFolderProblem(CbxPath->currentText()).isNull())
+    if (sender == CbxPath && !StartFolderProblem(ExpandFolderField(CbxPath->currentText())).isNull())
         return;
+    // Nor would a pattern that does not compile.
+    if (sender == CbxTerm && ChkRegex->isChecked()) {
+        try {
+            CompiledPattern(CriteriaFromControls());
+        } catch (const EZolvError &) {
+            return;
+        }
+    }
     AddFieldToHistory(sender, sender == CbxPath ? 1 : 0);
 }
 
@@ -497,6 +539,8 @@ void TSearchPanel::ActSelectFoldersExecute(const std::function<void(const QUrl &
 }
 
 void TSearchPanel::FocusFileName() { CbxFileName->setFocus(); }
+
+void TSearchPanel::FocusFirstField() { CbxPath->setFocus(Qt::OtherFocusReason); }
 
 void TSearchPanel::FocusTerm() { CbxTerm->setFocus(Qt::OtherFocusReason); }
 

@@ -11,10 +11,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 class TDateEdit;
+class TFlowLayout;
 struct TMainActions;
 struct TProgramSettings;
 
@@ -40,7 +42,8 @@ public:
 
     // Key presses in EdtSizeFrom and EdtSizeTo; true when the key is swallowed.
     bool EdtSizeFromKeyPress(QLineEdit *sender, QKeyEvent *event);
-    // Enter in CbxPath, CbxFileName, CbxExclude and CbxTerm; true when it started the search.
+    // Enter in CbxPath, CbxFileName, CbxExclude, CbxTerm, CbxEncoding and the switches; true
+    // when it started the search.
     bool CbxPathKeyDown(QKeyEvent *event);
     // The keyboard focus left CbxPath, CbxFileName, CbxExclude or CbxTerm.
     void CbxPathExit(QComboBox *sender);
@@ -62,6 +65,10 @@ public:
     void ActSelectFoldersExecute(const std::function<void(const QUrl &)> &openUrl);
     // The keyboard focus into the name-pattern field (a folder came from the command line).
     void FocusFileName();
+    // The keyboard focus into the first field, the folder (the window has just opened).
+    void FocusFirstField();
+    // The panel's controls in the order Tab goes through them.
+    const QList<QWidget *> &TabStops() const { return m_tabStops; }
     // The keyboard focus into the content field (its pattern does not compile).
     void FocusTerm();
     // "Ersetzen durch": what a replace puts in place of the found text.
@@ -77,6 +84,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The rows of limits and switches wrap: the panel is as high as its width needs.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void BuildControls();
@@ -93,6 +102,9 @@ private:
     QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkSearchDocuments, *ChkSkipBinary, *ChkDateFrom,
         *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
+    QList<QWidget *> m_tabStops;
+    QGridLayout *m_fields = nullptr;
+    TFlowLayout *m_flow = nullptr;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
     QLineEdit *EdtReplace;
 

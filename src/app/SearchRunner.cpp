@@ -9,6 +9,7 @@
 #include "content/ContentTest.h"
 #include "content/RegexMatcher.h"
 #include "platform/ui/Dialogs.h"
+#include "search/FolderField.h"
 #include "search/ResultList.h"
 #include "search/RunSearch.h"
 #include "search/SearchRun.h"
@@ -26,6 +27,8 @@ TSearchRunner::TSearchRunner(const TParts &parts, TRunState &run, const TAppOpti
     : m_parts(parts), m_run(run), m_options(options), m_readCriteria(std::move(readCriteria)),
       m_clear(std::move(clear)), m_setIdle(std::move(setIdle))
 {
+    // Relative folders count from where the program was started: noted now, at the start.
+    ExpandFolderField(QString());
 }
 
 void TSearchRunner::Walk(const TSearchCriteria &criteria, bool live)
@@ -70,7 +73,9 @@ void TSearchRunner::Start()
                                          : QStringLiteral("\"%1\" ist kein gültiges Datum.").arg(text));
         return;
     }
-    const TSearchCriteria criteria = m_readCriteria();
+    TSearchCriteria criteria = m_readCriteria();
+    // "~" and relative folders as a shell takes them; the field keeps what was typed.
+    criteria.path = ExpandFolderField(criteria.path);
     // A pattern that does not compile starts nothing: the list of the last run stays, and
     // the focus goes to the text for mending.
     std::shared_ptr<const TRegex> regex;

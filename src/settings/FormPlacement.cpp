@@ -67,7 +67,9 @@ int FirstStartListShare(int shared, TPaneNeeds needs)
     if (list >= first && shared - list >= second)
         return kDefaultListShare;
     if (first + second > shared) {
-        list = first + second > 0 ? qint64(shared) * first / (first + second) : list;
+        // Too little height for both: the results are what the window is for, so the list
+        // keeps its rows and the preview takes what is left (at least a tenth).
+        list = first;
     } else {
         // The preview gets its lines as far as the list keeps three fifths; the list its rows.
         if (shared - list < second)

@@ -60,8 +60,8 @@ struct TPaneNeeds {
 // The list's share of Shared pixels when nothing is stored: two thirds, as long as the
 // preview then still gets what it needs; else the preview gets that, as far as the list
 // keeps three fifths. The list never gets less than it needs itself. Where the height holds
-// less than both need, each gets a part in proportion to its need. In thousandths, within
-// the bounds of ReadListShare.
+// less than both need, the list gets what it needs and the preview the rest. In
+// thousandths, within the bounds of ReadListShare.
 int FirstStartListShare(int shared, TPaneNeeds needs);
 void WriteListShare(TtnlIniFile &ini, const QString &section, int share);
 

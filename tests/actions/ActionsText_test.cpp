@@ -211,6 +211,29 @@ TEST(ListText, CsvReadsBackToTheListsCellsInItsOrder)
     EXPECT_EQ(ReadCsvWithPython(ListCsv({})).size(), 1);
 }
 
+TEST(ListText, CsvCellsThatASpreadsheetWouldRunStayText)
+{
+    // Name, whether a spreadsheet would take the cell as a formula.
+    const std::pair<const char *, bool> names[] = {
+        {"=1+2.txt", true},        {"+SUM(1).txt", true},          {"-2+3.txt", true},   {"@at.txt", true},
+        {"\tTab.txt", true},       {"\rCR.txt", true},             {"=HYPERLINK(\"http://x\";\"y\")", true},
+        {"a=1.txt", false},        {"1+2.txt", false},             {"'quote.txt", false}, {"plain.txt", false},
+    };
+    std::vector<ResultEntry> rows;
+    for (const auto &[name, formula] : names)
+        rows.push_back(HitRow("/d/", name));
+    rows.push_back(HitRow("=/x/", "f.txt")); // a folder is a cell like any other
+    const QList<QStringList> read = ReadCsvWithPython(ListCsv(rows));
+    ASSERT_EQ(read.size(), qsizetype(std::size(names)) + 2);
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const QString name = QString::fromUtf8(names[i].first);
+        EXPECT_EQ(read[qsizetype(i) + 1][0], names[i].second ? QLatin1Char('\'') + name : name) << names[i].first;
+    }
+    EXPECT_EQ(read.last()[1], QStringLiteral("'=/x/"));
+    // The other outputs keep the names as they are.
+    EXPECT_TRUE(ListText(rows, ltNames).startsWith("=1+2.txt\n+SUM(1).txt\n-2+3.txt\n@at.txt\n\tTab.txt\n"));
+}
+
 TEST(ListText, CsvFileNamesEndWithDotCsvInAnyCase)
 {
     for (const char *yes : {"/home/u/liste.csv", "/home/u/LISTE.CSV", "/x/.csv"})

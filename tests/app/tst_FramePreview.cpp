@@ -194,7 +194,7 @@ private slots:
             QCOMPARE(field->currentText().size(), 7); // typed into the text, not over it
             field->setEditText("Fehler");
         }
-        QCOMPARE(d->Find<QLabel>("LblCountSurroundingLines")->text(), QStringLiteral("Zeilen vor/nach Fundort anzeigen"));
+        QCOMPARE(d->Find<QLabel>("LblCountSurroundingLines")->text(), QStringLiteral("&Zeilen vor/nach Fundort anzeigen"));
     }
 
     void aVeryLongLineIsShownShortenedWithAMark()
@@ -210,11 +210,13 @@ private slots:
         const QTextBlock shown = view->document()->findBlockByNumber(1);
         const QString text = shown.text();
         QVERIFY2(text.size() < 4100, qPrintable(QString::number(text.size())));
-        QVERIFY(text.startsWith("     2: aaa"));
-        QVERIFY2(text.endsWith(QStringLiteral(" … [Zeile gekürzt: 20.000 Zeichen]")), qPrintable(text.right(60)));
-        // The occurrence in the shown part is marked; the mark itself is grey.
-        const int at = shown.position() + 8 + 100;
-        QCOMPARE(FormatAt(view, at).foreground().color(), ThemeInks(view->palette()).occurrence);
+        // Both occurrences with the text around them, joined by "…", and both marked; the
+        // mark of the shortening itself is grey.
+        const QString around(60, QLatin1Char('a')), cut(QChar(0x2026));
+        QCOMPARE(text, "     2: " + cut + around + "fehler" + around + cut + around + "fehler" + around +
+                           QStringLiteral(" … [Zeile gekürzt: 20.000 Zeichen]"));
+        for (const qsizetype at : {text.indexOf("fehler"), text.lastIndexOf("fehler")})
+            QCOMPARE(FormatAt(view, shown.position() + int(at)).foreground().color(), ThemeInks(view->palette()).occurrence);
         QCOMPARE(FormatAt(view, shown.position() + text.size() - 3).foreground().color(), ThemeInks(view->palette()).note);
         QCOMPARE(view->document()->findBlockByNumber(2).text(), QStringLiteral("     3: danach fehler"));
         // Every occurrence counts, the one behind the cut as well.

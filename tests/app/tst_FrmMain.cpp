@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
@@ -99,7 +101,7 @@ private slots:
         QCOMPARE(d.Combo("CbxEncoding")->count(), 6); // the five pages and "Automatisch"
         QVERIFY(d.Find<QCheckBox>("ChkIncludeSubdirs")->isChecked() && d.Find<QCheckBox>("ChkSearchFolders")->isChecked());
         QVERIFY(!d.Find<QCheckBox>("ChkCaseSensitiv")->isChecked() && !d.Find<QCheckBox>("ChkDateFrom")->isChecked() && !d.Find<QCheckBox>("ChkSizeTo")->isChecked());
-        QCOMPARE(d.Find<QCheckBox>("ChkSearchDocuments")->text(), QStringLiteral("Auch in Dokumenten und Archiven suchen"));
+        QCOMPARE(d.Find<QCheckBox>("ChkSearchDocuments")->text(), QStringLiteral("Auch in Do&kumenten und Archiven suchen"));
         QVERIFY(!d.Find<QCheckBox>("ChkSearchDocuments")->isChecked());
         QCOMPARE(d.Find<QCheckBox>("ChkSkipBinary")->text(), QStringLiteral("Binärdateien überspringen"));
         QVERIFY(!d.Find<QCheckBox>("ChkSkipBinary")->isChecked());
@@ -298,6 +300,51 @@ private slots:
         for (int i = 1; i < d.Combo("CbxPath")->count(); ++i)
             history << d.Combo("CbxPath")->itemText(i);
         QCOMPARE(history, why.isEmpty() ? QStringList{typed} : QStringList{});
+    }
+
+    // "~" is the home folder and a relative folder counts from where the program was
+    // started, as in a shell; the hits are listed with their whole paths.
+    void homeAndRelativeFolders_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("home") << QStringLiteral("~") << QStringList{"%1", "%1sub/"};
+        QTest::newRow("below home") << QStringLiteral("~/sub") << QStringList{"%1sub/"};
+        // %2: the tree's path relative to the working folder, put after it.
+        QTest::newRow("relative") << QStringLiteral("<relative>sub") << QStringList{"%2sub/"};
+        QTest::newRow("home and relative") << QStringLiteral("~/sub;<relative>") << QStringList{"%2", "%1sub/", "%2sub/"};
+    }
+
+    void homeAndRelativeFolders()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, folders);
+        TFakeDialogs dialogs;
+        TempTree tree;
+        tree.File(QStringLiteral("a.txt"));
+        tree.File(QStringLiteral("sub/b.txt"));
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", tree.NativeRoot());
+        const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+        TFrmMain w;
+        TWindowDriver d(&w);
+        QVERIFY(d.Show());
+        const QString relative = QDir::current().relativeFilePath(tree.Root()) + QLatin1Char('/');
+        QVERIFY(!relative.startsWith(QLatin1Char('/')));
+        typed.replace(QStringLiteral("<relative>"), relative);
+        d.SetText("CbxPath", typed);
+        d.SetText("CbxFileName", QStringLiteral("*.txt"));
+        d.Trigger("ActStartSearch");
+        QStringList listed;
+        for (const ResultEntry &e : ResultsOf(&w)->Entries())
+            listed << e.folder;
+        for (QString &f : folders)
+            f = f.contains(QLatin1String("%2")) ? f.arg(QDir::currentPath() + QLatin1Char('/') + relative)
+                                                : f.arg(tree.Root());
+        QCOMPARE(listed, folders);
+        QCOMPARE(d.Find<TStatusPanel>("StatusPanel1")->text(), QString());
+        QCOMPARE(d.Combo("CbxPath")->currentText(), typed); // the field keeps what was typed
+        QVERIFY(dialogs.shown.isEmpty());
     }
 
     void tickedDateWithoutADate_data()
@@ -501,11 +548,13 @@ private slots:
         d.Find<QTableView>("LVFiles")->selectRow(0);
         QTRY_VERIFY(d.Enabled("CbxSearchPreview"));
 
-        const QStringList order = {"CbxPath",   "BtnSelectFolder", "BtnSelectFolders", "ChkIncludeSubdirs",
-                                   "CbxFileName", "ChkSearchFolders", "CbxExclude",    "ChkSearchDocuments", "CbxTerm", "EdtReplace", "CbxEncoding",
-                                   "ChkCaseSensitiv", "ChkRegex",   "ChkDateFrom", "CbxDateFrom", "CbxDatePreset", "ChkSizeFrom",
-                                   "EdtSizeFrom", "ChkSkipBinary", "ChkDateTo",       "CbxDateTo",        "ChkSizeTo",
-                                   "EdtSizeTo",  "LVFiles",         "ChkPreview",       "EdtCountSurroundingLines",
+        const QStringList order = {"CbxPath",         "BtnSelectFolder", "BtnSelectFolders", "CbxFileName",
+                                   "CbxExclude",      "CbxTerm",         "EdtReplace",       "CbxEncoding",
+                                   "ChkDateFrom",     "CbxDateFrom",     "ChkDateTo",        "CbxDateTo",
+                                   "CbxDatePreset",   "ChkSizeFrom",     "EdtSizeFrom",      "ChkSizeTo",
+                                   "EdtSizeTo",       "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv",
+                                   "ChkRegex",        "ChkSearchDocuments", "ChkSkipBinary",
+                                   "LVFiles",         "ChkPreview",      "EdtCountSurroundingLines",
                                    "CbxSearchPreview", "RichEdit"};
         // The control that has the focus, named by itself or by the compound control whose
         // inner field it is.
@@ -552,7 +601,7 @@ private slots:
         QCOMPARE(term->text(), QStringLiteral("abc"));
         QVERIFY(term->hasFocus());
         // Alt with letters that are no access key types nothing; plain letters still type.
-        QTest::keyClicks(term, QStringLiteral("cguqwxyz"), Qt::AltModifier);
+        QTest::keyClicks(term, QStringLiteral("jlmpqwxy"), Qt::AltModifier);
         QCOMPARE(term->text(), QStringLiteral("abc"));
         QTest::keyClicks(term, QStringLiteral("de"));
         QCOMPARE(term->text(), QStringLiteral("abcde"));

@@ -39,7 +39,7 @@ private slots:
         TFakeDialogs dialogs;
         TFrmMain w;
         TWindowDriver d(&w);
-        QCOMPARE(d.Button("ChkRegex")->text(), QStringLiteral("Regulärer Ausdruck"));
+        QCOMPARE(d.Button("ChkRegex")->text(), QStringLiteral("&Regulärer Ausdruck"));
         QVERIFY(!d.Checked("ChkRegex"));
         QVERIFY(d.Combo("CbxExclude")->isEditable());
         QCOMPARE(d.Combo("CbxExclude")->accessibleName(), QStringLiteral("Ausschließen"));
@@ -100,6 +100,33 @@ private slots:
                  QStringLiteral("Der reguläre Ausdruck '(x' ist ungültig: fehlende schließende Klammer ) (Position 3)"));
         QCOMPARE(Names(w), QStringList{"a.txt"}); // the list of the last run stays
         QVERIFY(d.Enabled("ActStartSearch"));
+    }
+
+    // Leaving the content field keeps its text in the history, unless it is a pattern that
+    // does not compile; as plain text the same characters are kept.
+    void invalidPatternStaysOutOfTheHistory()
+    {
+        TFakeDialogs dialogs;
+        TFrmMain w;
+        TWindowDriver d(&w);
+        QVERIFY(d.Show());
+        QApplication::setActiveWindow(&w);
+        QComboBox *term = d.Combo("CbxTerm");
+        const auto leaveWith = [&](const QString &text) {
+            term->setFocus(Qt::TabFocusReason);
+            term->setEditText(text);
+            QTest::keyClick(term, Qt::Key_Tab);
+        };
+        d.SetChecked("ChkRegex", true);
+        leaveWith(QStringLiteral("(x"));
+        QCOMPARE(term->count(), 0);
+        leaveWith(QStringLiteral("(x)+"));
+        QCOMPARE(term->count(), 1);
+        d.SetChecked("ChkRegex", false);
+        leaveWith(QStringLiteral("(x"));
+        QCOMPARE(term->count(), 2);
+        QCOMPARE(term->itemText(0), QStringLiteral("(x"));
+        QVERIFY(dialogs.shown.isEmpty());
     }
 
     void exclusionFieldKeepsItsHistory()

@@ -10,6 +10,7 @@
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -60,6 +62,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("initial") << QSize(746, 543);
         QTest::newRow("minimum") << QSize(700, 200);
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("minimum width") << QSize(700, 600);
     }
 
     void nothingCut()
@@ -91,6 +95,22 @@ private slots:
             }
         }
         QVERIFY(ribbon->findChildren<QToolButton *>().size() >= 12);
+
+        // The search panel wraps its switches instead of scrolling the window sideways: every
+        // switch and caption in full inside the panel.
+        auto *scroller = d.Find<QScrollArea>("ScrMain");
+        QTRY_VERIFY2(!scroller->horizontalScrollBar()->isVisible(),
+                     qPrintable(QStringLiteral("viewport %1, content needs %2: ribbon %3, panel %4, splitter %5")
+                                    .arg(scroller->viewport()->width())
+                                    .arg(scroller->widget()->minimumSizeHint().width())
+                                    .arg(ribbon->minimumSizeHint().width())
+                                    .arg(d.Find<QWidget>("PnlMain")->minimumSizeHint().width())
+                                    .arg(d.Find<QWidget>("Splitter")->minimumSizeHint().width())));
+        QWidget *panel = d.Find<QWidget>("PnlMain");
+        for (QWidget *c : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible() && (qobject_cast<QAbstractButton *>(c) || qobject_cast<QLabel *>(c)))
+                QVERIFY2(c->width() >= c->sizeHint().width() && panel->rect().contains(c->geometry()),
+                         qPrintable(Describe(c)));
 
         // A date field shows a whole date: with the caret at the end, the first digit is still
         // where the text starts.

@@ -3,7 +3,12 @@
 #include "support/ThemePalettes.h"
 #include "support/ui/ThemeColors.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QTextLayout>
 #include <QLocale>
 #include <QScrollBar>
 #include <QTest>
@@ -50,6 +55,44 @@ private slots:
         line.occurrences = std::move(marks);
         line.length = text.size();
         return line;
+    }
+
+    // A tab moves the text to the next stop of eight columns counted from the line's text,
+    // whatever stands before it: a short or a long line number, a PDF's page.
+    void tabsStandEveryEightColumnsOfTheText()
+    {
+        QTextEdit view;
+        QFont fixed;
+        fixed.setFamilies({QStringLiteral("monospace")});
+        fixed.setStyleHint(QFont::TypeWriter);
+        QCOMPARE(QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('i')), QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('W')));
+        view.document()->setDefaultFont(fixed);
+        TPreviewWriter w(&view);
+        struct Row {
+            qint64 number;
+            int page;
+            QString text;
+            int columnOfX; // where "X" stands, in columns of the text
+        } const rows[] = {
+            {12, 0, "1.9\tX", 8},          {12, 0, "abcdefgh\tX", 16}, {12, 0, "a\t\tX", 16},
+            {1234567, 0, "1.9\tX", 8},     {3, 2, "ab\tX", 8},        {3, 0, "\tX", 8},
+        };
+        for (const Row &r : rows)
+            w.AppendLine(r.number, Line(r.text), r.page);
+        w.Finish();
+        QTextDocument *doc = view.document();
+        const qreal column = QFontMetricsF(doc->defaultFont()).horizontalAdvance(QLatin1Char(' '));
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            const QTextBlock block = doc->findBlockByNumber(i);
+            doc->documentLayout()->blockBoundingRect(block);
+            const int textStart = int(block.text().size() - rows[i].text.size());
+            const QTextLine line = block.layout()->lineAt(0);
+            const qreal shift = line.cursorToX(int(block.text().lastIndexOf(QLatin1Char('X')))) - line.cursorToX(textStart);
+            QVERIFY2(qAbs(shift - rows[i].columnOfX * column) < 1.0,
+                     qPrintable(QStringLiteral("%1: %2 instead of %3").arg(block.text()).arg(shift).arg(rows[i].columnOfX * column)));
+        }
+        // The tab stays a tab in the text that is copied and saved.
+        QVERIFY(view.toPlainText().contains(QStringLiteral("1.9\tX")));
     }
 
     void filesFollowEachOtherWithFormatsAndCounts()
@@ -131,7 +174,12 @@ private slots:
         w.Finish();
         QCOMPARE(w.Occurrences(), 2);
         const QStringList lines = view.toPlainText().split('\n');
-        QCOMPARE(lines[1], "     1: " + QString(4000, 'a') + QString::fromUtf8(" … [Zeile gekürzt: 5.007 Zeichen]"));
+        // The hit behind the cut is shown too: the pieces around the occurrences, joined by "…".
+        QCOMPARE(lines[1], "     1: " + QString(71, 'a') + QChar(0x2026) + QString(60, 'a') + "Treffer" +
+                               QString::fromUtf8(" … [Zeile gekürzt: 5.007 Zeichen]"));
+        const int treffer = view.document()->findBlockByNumber(1).position() + int(lines[1].indexOf("Treffer"));
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(IsRedBold(FormatAt(view, treffer + i)));
         QCOMPARE(lines[2], QString::fromUtf8("     2: b … [Zeile gekürzt: 2.000.000 Zeichen]"));
     }
 

@@ -310,8 +310,8 @@ TEST(FirstStartListShare, TwoThirdsUnlessThePreviewWouldLackLines)
         {"two thirds leave the preview short: it gets its need", 450, {150, 160}, 644},
         {"the list keeps three fifths", 400, {150, 200}, 600},
         {"the list's own rows come first", 400, {300, 80}, 750},
-        {"less than both need: in proportion", 400, {300, 200}, 600},
-        {"equal needs, too little height: halves", 300, {200, 200}, 500},
+        {"less than both need: the list keeps its rows", 400, {300, 200}, 750},
+        {"equal needs, too little height: the list first", 300, {200, 200}, 666},
         {"a tall list need over a small height: within the bounds", 100, {1000, 10}, 900},
         {"no height yet: the default", 0, {200, 150}, kDefaultListShare},
     };

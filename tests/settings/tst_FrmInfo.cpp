@@ -78,9 +78,9 @@ private slots:
         QCOMPARE(dlg.PageControl->tabText(1), QStringLiteral("&Allgemein"));
         QCOMPARE(dlg.PageControl->tabText(2), QStringLiteral("&Einstellungen"));
         QCOMPARE(dlg.RadTouchMode->title(), QStringLiteral("Darstellungsmodus"));
-        QCOMPARE(dlg.RadTouchMode->Item(1)->text(), QStringLiteral("Touch (Große Abstände zwischen Elementen)"));
-        QCOMPARE(dlg.RadRibbonMode->Item(1)->text(), QStringLiteral("Tablet (Nur Symbole)"));
-        QCOMPARE(dlg.ChkDriveTypes->Item(dkLocal)->text(), QStringLiteral("Lokale Laufwerke"));
+        QCOMPARE(dlg.RadTouchMode->Item(1)->text(), QStringLiteral("&Touch (Große Abstände zwischen Elementen)"));
+        QCOMPARE(dlg.RadRibbonMode->Item(1)->text(), QStringLiteral("Ta&blet (Nur Symbole)"));
+        QCOMPARE(dlg.ChkDriveTypes->Item(dkLocal)->text(), QStringLiteral("&Lokale Laufwerke"));
         QCOMPARE(dlg.ChkDriveTypes->Tags(), QSet<int>({3}));
         QCOMPARE(dlg.ChkDriveTypes->Item(dkCdRom)->property("tag").toInt(), 5);
         QCOMPARE(dlg.LblVersion->text(), QStringLiteral("Version 5.0"));

@@ -18,6 +18,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 
 namespace {
@@ -221,8 +224,68 @@ void TResultTableView::startDrag(Qt::DropActions)
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
+void TResultTableView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void TResultTableView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TResultTableView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+QModelIndex TResultTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if ((cursorAction == MoveHome || cursorAction == MoveEnd) && model() && model()->rowCount() > 0) {
+        const int row = cursorAction == MoveHome ? 0 : model()->rowCount() - 1;
+        return model()->index(row, currentIndex().isValid() ? currentIndex().column() : 0);
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 void TResultTableView::keyPressEvent(QKeyEvent *event)
 {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        QModelIndex hit = currentIndex();
+        if (!hit.isValid() || !selectionModel()->isRowSelected(hit.row(), QModelIndex())) {
+            const std::vector<int> rows = SelectedRows(selectionModel());
+            hit = rows.empty() ? QModelIndex() : model()->index(rows.front(), 0);
+        }
+        if (hit.isValid())
+            emit RowActivated(hit);
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && !mods.testFlag(Qt::ShiftModifier)) {
+        // Home and End, with Ctrl too, select the first or the last hit alone; the view would
+        // move the current row with Ctrl without selecting, and do nothing when the row is
+        // current already (the focus has just come to the list).
+        if (model() && model()->rowCount() > 0) {
+            const int row = event->key() == Qt::Key_Home ? 0 : model()->rowCount() - 1;
+            const QModelIndex target = model()->index(row, currentIndex().isValid() ? currentIndex().column() : 0);
+            selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            scrollTo(target);
+        }
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
         if (m_deleteAction && m_deleteAction->isEnabled())
             m_deleteAction->trigger();

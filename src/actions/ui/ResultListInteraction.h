@@ -85,8 +85,20 @@ public:
     using TMenuShower = std::function<void(QMenu &menu, int row, const QPoint &globalPos)>;
     void SetMenuShower(TMenuShower shower) { m_menuShower = std::move(shower); }
 
+signals:
+    // Enter on a selected hit (the current row, else the first selected one): opens it as a
+    // double click does.
+    void RowActivated(const QModelIndex &index);
+
 protected:
+    // Home and End (with or without Ctrl) go to the first and the last hit, not to the first
+    // and last column of the row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    // An empty list has no row to show the focus on: the view shows a focus frame instead.
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

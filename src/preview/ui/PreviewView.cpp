@@ -1,5 +1,6 @@
 #include "preview/ui/PreviewView.h"
 #include "preview/FoundLines.h"
+#include "preview/ShownPieces.h"
 #include "support/Globals.h"
 #include "support/PathText.h"
 #include "support/ui/ThemeColors.h"
@@ -25,6 +26,39 @@ QTextCharFormat MakeFormat(const QColor &color, bool bold, int ink = 0)
     if (ink != 0)
         f.setProperty(kPreviewInkProperty, ink);
     return f;
+}
+
+// Tab characters stand at stops every kTabColumns columns from the start of a line's text,
+// as terminals and editors show them, so tables of tab-separated values line up.
+constexpr int kTabColumns = 8;
+
+qreal ColumnWidth(const QTextDocument *doc) { return QFontMetricsF(doc->defaultFont()).horizontalAdvance(QLatin1Char(' ')); }
+
+// The number prefix ("%6d: ") is eight columns wide: the document's stops every eight
+// columns from the left are the stops of the text too.
+void SetTabStops(QTextDocument *doc)
+{
+    QTextOption option = doc->defaultTextOption();
+    option.setTabStopDistance(kTabColumns * ColumnWidth(doc));
+    doc->setDefaultTextOption(option);
+}
+
+// A prefix of another width (a line number from 1,000,000 on, a PDF's page) moves the text
+// off the document's stops: the line gets stops of its own, counted from its text.
+QTextBlockFormat TabStopsAfter(const QTextDocument *doc, qsizetype prefixColumns, const QString &text)
+{
+    QTextBlockFormat format;
+    const qreal column = ColumnWidth(doc);
+    // The last column a tab of this text can reach: every character one column, every tab
+    // at most kTabColumns.
+    const qsizetype tabs = text.count(QLatin1Char('\t'));
+    const qsizetype stops = (text.size() + tabs * (kTabColumns - 1)) / kTabColumns + 1;
+    QList<QTextOption::Tab> positions;
+    positions.reserve(stops);
+    for (qsizetype k = 1; k <= stops; ++k)
+        positions.append(QTextOption::Tab(qreal(prefixColumns + k * kTabColumns) * column, QTextOption::LeftTab));
+    format.setTabPositions(positions);
+    return format;
 }
 
 // A preview line's place, kept in its block (a header's line is 0).
@@ -73,6 +107,7 @@ TPreviewWriter::TPreviewWriter(QTextEdit *view, std::function<bool()> processMes
     if (m_doc->parent() != m_view)
         m_doc->setParent(m_view);
     m_doc->setUndoRedoEnabled(false);
+    SetTabStops(m_doc);
     m_blank->setUndoRedoEnabled(false);
     const QColor text = m_view->palette().color(QPalette::Text);
     const TThemeInks inks = ThemeInks(m_view->palette());
@@ -99,6 +134,7 @@ QTextDocument *TPreviewWriter::NewDocument() const
     doc->setDefaultFont(m_doc->defaultFont());
     doc->setDefaultTextOption(m_doc->defaultTextOption());
     doc->setDocumentMargin(m_doc->documentMargin());
+    SetTabStops(doc);
     return doc;
 }
 
@@ -191,29 +227,31 @@ void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line, int page)
     if (m_superseded)
         return;
     NewLine();
+    const QString pagePrefix = page > 0 ? QString::fromLatin1(FoundLinePagePrefix(page)) : QString();
+    const QString prefix = QString::fromLatin1(FoundLinePrefix(number));
+    const qsizetype prefixColumns = pagePrefix.size() + prefix.size();
+    // Every occurrence counts; a line too long to lay out shows the pieces around them.
+    m_occurrences += qint64(line.occurrences.size());
+    const TShownLine shown = PreviewPieces(line, kMaxShownLineLength);
+    const QString &text = shown.text;
+    if (prefixColumns % kTabColumns != 0 && text.contains(QLatin1Char('\t')))
+        m_cursor.setBlockFormat(TabStopsAfter(m_doc, prefixColumns, text));
     if (page > 0)
-        m_cursor.insertText(QString::fromLatin1(FoundLinePagePrefix(page)), m_number);
+        m_cursor.insertText(pagePrefix, m_number);
     // The first seven characters are bold blue: "%6d:" up to six digits, the digits alone
     // from seven on.
-    const QString prefix = QString::fromLatin1(FoundLinePrefix(number));
     m_cursor.insertText(prefix.first(7), m_number);
     m_cursor.insertText(prefix.sliced(7), m_plain);
-    const QString &text = line.text;
-    const qsizetype shown = std::min(text.size(), kMaxShownLineLength);
     qsizetype at = 0;
-    for (const TTextRange &r : line.occurrences) {
-        ++m_occurrences;
-        if (r.begin >= shown)
-            continue;
+    for (const TTextRange &r : shown.occurrences) {
         if (r.begin > at)
             m_cursor.insertText(text.mid(at, r.begin - at), m_plain);
-        const qsizetype end = std::min(r.end, shown);
-        m_cursor.insertText(text.mid(r.begin, end - r.begin), m_found);
-        at = end;
+        m_cursor.insertText(text.mid(r.begin, r.end - r.begin), m_found);
+        at = r.end;
     }
-    if (at < shown)
-        m_cursor.insertText(text.mid(at, shown - at), m_plain);
-    if (shown < text.size() || line.shortened)
+    if (at < text.size())
+        m_cursor.insertText(text.mid(at), m_plain);
+    if (shown.shortened)
         m_cursor.insertText(QStringLiteral(" … [Zeile gekürzt: %1 Zeichen]").arg(GroupDigits(line.length)),
                             m_shortened);
 }

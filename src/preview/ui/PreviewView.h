@@ -59,10 +59,11 @@ public:
     // The header line of a file: the shown path followed by ":".
     void AppendHeader(const QString &path);
     // One line: the number prefix, then the text with its occurrences marked. A line longer
-    // than kMaxShownLineLength characters (or one the scan shortened) is shown up to there,
+    // than kMaxShownLineLength characters (or one the scan shortened) is shown in part, as
+    // PreviewPieces cuts it (its start, or the pieces around its occurrences joined by "…"),
     // followed by the grey mark " … [Zeile gekürzt: N Zeichen]" with the line's length: the
     // text view lays out a line as one piece, and one line of megabytes would freeze it.
-    // Occurrences in the shown part are marked as usual, and every occurrence counts.
+    // Every occurrence counts.
     // page: a PDF's page, shown before the number; 0 for other files.
     void AppendLine(qint64 number, const TShownLine &line, int page = 0);
 

@@ -67,8 +67,11 @@ TDriveKindGroup::TDriveKindGroup(const QString &caption, QWidget *parent)
     : QGroupBox(caption, parent)
 {
     auto *grid = new QGridLayout(this);
+    // The captions with their access keys, which the other tabs do not use.
+    static const char *const keyed[] = {"&Lokale Laufwerke", "&Wechsellaufwerke", "&Netzwerklaufwerke", "CD-&ROM"};
     for (int k = 0; k < 4; ++k) {
-        auto *box = new QCheckBox(DriveKindCaption(k), this);
+        Q_ASSERT(QString::fromUtf8(keyed[k]).remove(QLatin1Char('&')) == DriveKindCaption(k));
+        auto *box = new QCheckBox(QString::fromUtf8(keyed[k]), this);
         box->setObjectName(QStringLiteral("ChkDriveType%1").arg(k));
         box->setProperty("tag", DriveKindType(k));
         grid->addWidget(box, k / 2, k % 2);
@@ -281,8 +284,8 @@ QWidget *TFrmInfo::CreateInfoTab(const QString &programFolder, const QString &da
         grid->addWidget(link, row, 2);
         return link;
     };
-    LblProgramPath = pathRow(6, "LblProgramCaption", QStringLiteral("Programm:"), "LblProgramPath", programFolder);
-    LblDataPath = pathRow(7, "LblDataCaption", QStringLiteral("Daten:"), "LblDataPath", dataFolder);
+    LblProgramPath = pathRow(6, "LblProgramCaption", QStringLiteral("&Programm:"), "LblProgramPath", programFolder);
+    LblDataPath = pathRow(7, "LblDataCaption", QStringLiteral("&Daten:"), "LblDataPath", dataFolder);
     LblProgramPath->setMinimumWidth(320);
 
     grid->addWidget(Named(new QLabel(QStringLiteral("Compiler, Qt:"), page), "LblToolChainCaption"), 8, 1);
@@ -298,21 +301,21 @@ QWidget *TFrmInfo::CreateGeneralTab()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("TabGeneral"));
     auto *layout = new QVBoxLayout(page);
-    ChkAutoCheckUpdates = Check(page, "ChkAutoCheckUpdates", QStringLiteral("Wöchentlich auf Updates prüfen"));
+    ChkAutoCheckUpdates = Check(page, "ChkAutoCheckUpdates", QStringLiteral("Wöchentlich auf &Updates prüfen"));
     layout->addWidget(ChkAutoCheckUpdates);
     RadTouchMode = new TRadioGroup(QStringLiteral("Darstellungsmodus"),
-                                   {QStringLiteral("Desktop (Normale Abstände zwischen Elementen)"),
-                                    QStringLiteral("Touch (Große Abstände zwischen Elementen)")},
+                                   {QStringLiteral("&Desktop (Normale Abstände zwischen Elementen)"),
+                                    QStringLiteral("&Touch (Große Abstände zwischen Elementen)")},
                                    page);
     RadTouchMode->setObjectName(QStringLiteral("RadTouchMode"));
     layout->addWidget(RadTouchMode);
     RadRibbonMode = new TRadioGroup(QStringLiteral("Darstellung Ribbon-Toolbar"),
-                                    {QStringLiteral("Standard (Text und Symbole verschiedener Größe)"),
-                                     QStringLiteral("Tablet (Nur Symbole)")},
+                                    {QStringLiteral("&Standard (Text und Symbole verschiedener Größe)"),
+                                     QStringLiteral("Ta&blet (Nur Symbole)")},
                                     page);
     RadRibbonMode->setObjectName(QStringLiteral("RadRibbonMode"));
     layout->addWidget(RadRibbonMode);
-    ChkExplorerMenu = Check(page, "ChkExplorerMenu", QStringLiteral("Im Kontextmenü des Dateimanagers anzeigen"));
+    ChkExplorerMenu = Check(page, "ChkExplorerMenu", QStringLiteral("Im &Kontextmenü des Dateimanagers anzeigen"));
     ChkExplorerMenu->setToolTip(
         QStringLiteral("Eintrag „Tarnel Zolvane...“ im Kontextmenü von Verzeichnissen in Dolphin, Dateien und Nemo"));
     layout->addWidget(ChkExplorerMenu);
@@ -328,17 +331,17 @@ QWidget *TFrmInfo::CreateSettingsTab()
 
     // One caption in two lines: a screen reader hears the whole of it as the box's text.
     ChkAskForSaveProfileOnClose = Check(page, "ChkAskForSaveProfileOnClose",
-                                        QStringLiteral("Sicherheitsabfrage bei nicht gespeichertem Suchprofil am\nProgrammende"));
+                                        QStringLiteral("&Sicherheitsabfrage bei nicht gespeichertem Suchprofil am\nProgrammende"));
     layout->addWidget(ChkAskForSaveProfileOnClose);
 
-    ChkLiveUpdate = Check(page, "ChkLiveUpdate", QStringLiteral("Suchergebnisse in Echtzeit anzeigen"));
+    ChkLiveUpdate = Check(page, "ChkLiveUpdate", QStringLiteral("Suchergebnisse in E&chtzeit anzeigen"));
     layout->addWidget(ChkLiveUpdate);
 
     ChkDriveTypes = new TDriveKindGroup(QStringLiteral("Laufwerkstypen für obersten Eintrag der Auswahlliste"), page);
     ChkDriveTypes->setObjectName(QStringLiteral("ChkDriveTypes"));
     layout->addWidget(ChkDriveTypes);
 
-    auto *editorLabel = Named(new QLabel(QStringLiteral("Alternative Anwendung zur Dateianzeige"), page),
+    auto *editorLabel = Named(new QLabel(QStringLiteral("Al&ternative Anwendung zur Dateianzeige"), page),
                               "LblAlternativeEditor");
     layout->addWidget(editorLabel);
     auto *editorRow = new QHBoxLayout;
@@ -367,9 +370,9 @@ QWidget *TFrmInfo::CreateSettingsTab()
 
     layout->addWidget(Named(new QLabel(QStringLiteral("Beim Doppelklicken einer Datei in der Suchergebnisliste"), page),
                             "LblDoubleClick"));
-    RadOpenFileStd = Named(new QRadioButton(QStringLiteral("Datei mit zugeordneter Anwendung öffnen"), page),
+    RadOpenFileStd = Named(new QRadioButton(QStringLiteral("Datei mit &zugeordneter Anwendung öffnen"), page),
                            "RadOpenFileStd");
-    RadOpenFileAlternative = Named(new QRadioButton(QStringLiteral("Datei mit alternativer Anwendung öffnen"), page),
+    RadOpenFileAlternative = Named(new QRadioButton(QStringLiteral("Datei mit alternati&ver Anwendung öffnen"), page),
                                    "RadOpenFileAlternative");
     m_openFileGroup = new QButtonGroup(page);
     m_openFileGroup->addButton(RadOpenFileStd);

@@ -27,7 +27,7 @@ TFrmSelectDirs::TFrmSelectDirs(QWidget *owner) : QDialog(owner)
     CbxDir->setAccessibleName(QStringLiteral("Verzeichnis"));
     lblDir->setBuddy(CbxDir);
 
-    auto *lblDirs = new QLabel(QStringLiteral("Ausgewählte Verzeichnisse"), this);
+    auto *lblDirs = new QLabel(QStringLiteral("&Ausgewählte Verzeichnisse"), this);
     LbxDirs = new QListWidget(this);
     LbxDirs->setObjectName(QStringLiteral("LbxDirs"));
     LbxDirs->setAccessibleName(QStringLiteral("Ausgewählte Verzeichnisse"));
