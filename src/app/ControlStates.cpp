@@ -73,6 +73,8 @@ constexpr std::array<TRule, ctCount> kRules = {{
     {"ActOptions", cnIdle},
     {"ActEraseHistory", cnIdle},
     {"MnuRecentProfiles", cnIdle},
+    // The preview's lines belong to selected rows, so a selection covers both ways.
+    {"ActOpenInEditor", cnIdleSel},
 }};
 
 bool Holds(TCondition c, const TControlState &s)

@@ -21,6 +21,7 @@ enum TControlTarget {
     ctCaseSensitiv, ctRegex, ctSearchDocuments, ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo,
     ctSizeFromCheck, ctSizeFrom, ctSizeToCheck, ctSizeTo,
     ctNewProfile, ctOpenProfile, ctSaveProfile, ctSaveProfileAs, ctOptions, ctEraseHistory, ctRecentProfiles,
+    ctOpenInEditor,
     ctCount
 };
 

@@ -128,6 +128,7 @@ void TFrmMain::ConnectHandlers()
         {ActSavePreview, &TFrmMain::ActSavePreviewExecute},
         {ActPrintPreview, &TFrmMain::ActPrintPreviewExecute},
         {ActCopyPreview, &TFrmMain::ActCopyPreviewExecute},
+        {ActOpenInEditor, &TFrmMain::ActOpenInEditorExecute},
         {ActSelectFolder, &TFrmMain::ActSelectFolderExecute},
         {ActSelectFolders, &TFrmMain::ActSelectFoldersExecute},
         {ActCheckUpdate, &TFrmMain::ActCheckUpdateExecute},
@@ -145,6 +146,8 @@ void TFrmMain::ConnectHandlers()
     connect(PnlMain, &TSearchPanel::ReplacementChanged, this, [this] { UpdateControlStates(FIdle); });
     connect(PnlFileList, &TResultPanel::RowSelected, this, [this](int, bool selected) { LVFilesSelectItem(selected); });
     connect(PnlFileList, &TResultPanel::RowDoubleClicked, this, &TFrmMain::LVFilesDblClick);
+    connect(PnlFileList, &TResultPanel::OpenInEditorRequested, this, &TFrmMain::OpenRowInEditor);
+    connect(PnlPreview, &TPreviewPanel::OpenInEditorRequested, this, &TFrmMain::OpenPlaceInEditor);
     connect(PnlPreview, &TPreviewPanel::CountSurroundingLinesChanged, this,
             &TFrmMain::EdtCountSurroundingLinesPropertiesChange);
     ConnectHelpHandlers();

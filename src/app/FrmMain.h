@@ -18,6 +18,7 @@
 #include <memory>
 
 class QModelIndex;
+struct TEditorPlace;
 class QSplitter;
 class TFrmInfo;
 class TPreviewPanel;
@@ -108,6 +109,12 @@ public:
     void ActSavePreviewExecute();
     void ActPrintPreviewExecute();
     void ActCopyPreviewExecute();
+    // "Im Editor öffnen" (FrmMainEditor.cpp): the preview line under the caret when the
+    // preview has the focus, else the current row at its first found line; a row's or a
+    // preview line's context menu names its own.
+    void ActOpenInEditorExecute();
+    void OpenRowInEditor(int row);
+    void OpenPlaceInEditor(const TEditorPlace &place);
     // Folder selection (the search panel's), the update check, help, manual and the maker's
     // web site (FrmMainHelp.cpp).
     void ActSelectFolderExecute();

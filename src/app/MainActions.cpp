@@ -71,6 +71,11 @@ void TMainActions::CreateActions(QWidget *window)
          QStringLiteral("Datei mit zugeordneter Anwendung öffnen"), "file-open");
     make(ActOpenFileAlternative, "ActOpenFileAlternative", QStringLiteral("Datei mit alter&nativer Anwendung öffnen"),
          QStringLiteral("Datei mit alternativer Anwendung öffnen"), "file-open-alt");
+    // The found line of the preview line under the caret when the preview has the focus,
+    // else the first found line of the current hit.
+    make(ActOpenInEditor, "ActOpenInEditor", QStringLiteral("Im Editor öffnen"),
+         QStringLiteral("Datei im Editor an der Fundstelle öffnen (Ctrl+E)"), "file-open-alt",
+         QKeySequence(Qt::CTRL | Qt::Key_E));
     make(ActOpenFolder, "ActOpenFolder", QStringLiteral("Verzeichnis im &Dateimanager öffnen"),
          QStringLiteral("Verzeichnis im Dateimanager öffnen"), "folder-open");
     make(ActCopyPath, "ActCopyPath", QStringLiteral("Verzeichnis in in die Zwischenablage &kopieren"),

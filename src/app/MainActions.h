@@ -17,7 +17,7 @@ struct TMainActions {
             *ActCopySearchResultIncludingPath = nullptr, *ActCopyFiles = nullptr, *ActSelectAllFiles = nullptr,
             *ActDeleteFiles = nullptr, *ActReplace = nullptr, *ActUndoReplace = nullptr,
             *ActShowPreview = nullptr, *ActSavePreview = nullptr, *ActPrintPreview = nullptr,
-            *ActCopyPreview = nullptr, *ActSearchPreview = nullptr;
+            *ActCopyPreview = nullptr, *ActSearchPreview = nullptr, *ActOpenInEditor = nullptr;
 
     // Creates the actions as children of the window and adds them to it, so their keys work
     // wherever the focus is in the window.

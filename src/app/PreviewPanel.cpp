@@ -24,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QtMath>
@@ -103,6 +104,8 @@ TPreviewPanel::TPreviewPanel(const TMainActions &a, std::function<bool()> inProg
     RichEdit->document()->setDefaultFont(previewFont);
     layout()->addWidget(RichEdit);
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(RichEdit, 1);
+    RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RichEdit, &QWidget::customContextMenuRequested, this, &TPreviewPanel::ShowViewMenu);
 
     connect(EdtCountSurroundingLines, &QSpinBox::valueChanged, this, &TPreviewPanel::CountSurroundingLinesChanged);
     connect(a.ActSearchPreview, &QAction::triggered, this, &TPreviewPanel::ActSearchPreviewExecute);
@@ -115,6 +118,35 @@ int TPreviewPanel::HeightForLines(int lines) const
     return margins.top() + margins.bottom() + m_bar->sizeHint().height() + layout()->spacing() +
            lines * text.lineSpacing() + 2 * qCeil(RichEdit->document()->documentMargin()) + 2 * RichEdit->frameWidth() +
            RichEdit->horizontalScrollBar()->sizeHint().height();
+}
+
+std::optional<TEditorPlace> TPreviewPanel::PlaceForEditor() const
+{
+    if (window()->focusWidget() != RichEdit)
+        return std::nullopt;
+    return PreviewPlaceAt(RichEdit->textCursor());
+}
+
+void TPreviewPanel::ShowViewMenu(const QPoint &pos)
+{
+    // The view's own entries (copy, select all) and, first, the editor at the line under the
+    // mouse; off where no file's line is, and while work holds the window.
+    std::unique_ptr<QMenu> menu(RichEdit->createStandardContextMenu(pos));
+    const std::optional<TEditorPlace> place = PreviewPlaceAt(RichEdit->cursorForPosition(pos));
+    auto *editor = new QAction(QStringLiteral("Im Editor öffnen"), menu.get());
+    editor->setObjectName(QStringLiteral("MnuPreviewOpenInEditor"));
+    editor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    editor->setShortcutContext(Qt::WidgetShortcut);
+    editor->setEnabled(place.has_value() && !(m_run && !m_run->FIdle));
+    if (place)
+        connect(editor, &QAction::triggered, this, [this, p = *place] { emit OpenInEditorRequested(p); });
+    QAction *first = menu->actions().value(0);
+    menu->insertAction(first, editor);
+    menu->insertSeparator(first);
+    if (menuShower)
+        menuShower(*menu);
+    else
+        menu->exec(RichEdit->viewport()->mapToGlobal(pos));
 }
 
 bool TPreviewPanel::HasPreview() const { return !RichEdit->document()->isEmpty(); }

@@ -2,15 +2,19 @@
 // The preview panel PnlPreview: the switch of the preview, the number of context lines,
 // the save/print/copy buttons, the search field of the preview and the view RichEdit, and
 // the analysis that fills the view with the found lines of the selected hits.
+#include "actions/EditorLaunch.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QItemSelectionModel;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QSpinBox;
 class QTextEdit;
 class QToolBar;
@@ -51,17 +55,27 @@ public:
     void CbxSearchPreviewExit();
     void EraseHistory();
     bool HasPreview() const;
+    // The place of the preview line under the caret, when the view has the window's focus:
+    // what Ctrl+E opens from the preview.
+    std::optional<TEditorPlace> PlaceForEditor() const;
+    // How the view's filled context menu is shown: modally at the mouse unless set (tests
+    // trigger its entries here).
+    std::function<void(QMenu &menu)> menuShower;
     // The panel's height when its view shows Lines whole lines below the tool row.
     int HeightForLines(int lines) const;
 
 signals:
     // The number of context lines was changed by the user.
     void CountSurroundingLinesChanged();
+    // "Im Editor öffnen" in the view's context menu, for the line under the mouse.
+    void OpenInEditorRequested(const TEditorPlace &place);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ShowViewMenu(const QPoint &pos);
+
     QToolBar *m_bar;
     QCheckBox *ChkPreview;
     QSpinBox *EdtCountSurroundingLines;

@@ -313,6 +313,7 @@ void TResultPanel::ConnectContextMenu()
         ForRow(row, [this](THitActions &a) { a.OpenFileAlternative(m_options->alternativeEditor); });
     };
     menu.openFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.OpenFolder(); }); };
+    menu.openInEditor = [this](int row) { emit OpenInEditorRequested(row); };
     menu.copyFolder = [this](int row) { ForRow(row, [](THitActions &a) { a.CopyPath(); }); };
     // Copying files takes the selection when the row is part of it, as a file manager does:
     // a right click on one of several marked files copies them all.
@@ -361,6 +362,8 @@ void TResultPanel::ForRow(int row, const std::function<void(THitActions &)> &act
     THitActions actions(window(), *m_results, only, *m_preview);
     action(actions);
 }
+
+int TResultPanel::CurrentRow() const { return m_hitActions ? m_hitActions->CurrentRow() : -1; }
 
 void TResultPanel::ActOpenFileStdExecute() { m_hitActions->OpenFileStd(); }
 

@@ -56,6 +56,8 @@ public:
     // The panel's height when its list shows Rows whole rows: tool row, column header, rows.
     int HeightForRows(int rows) const;
     bool HasSelection() const;
+    // The first selected row in the list's present order; -1 without one.
+    int CurrentRow() const;
     // Whether a selected row is a file or folder on disk (not a member of an archive).
     bool HasFileSelection() const;
     QItemSelectionModel *Selection() const;
@@ -96,6 +98,8 @@ signals:
     void RowSelected(int row, bool selected);
     // A double click of the left button on a row; none below the last row.
     void RowDoubleClicked(const QModelIndex &index);
+    // "Im Editor öffnen" in the context menu of that row.
+    void OpenInEditorRequested(int row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

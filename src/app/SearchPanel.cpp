@@ -3,6 +3,7 @@
 #include "app/MainActions.h"
 #include "app/Widgets.h"
 #include "settings/History.h"
+#include "search/DatePresets.h"
 #include "search/SearchRun.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ui/DisplayOptions.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -151,6 +153,14 @@ void TSearchPanel::BuildControls()
         e->setMaximumWidth(qMax(150, e->minimumWidth()));
         return e;
     };
+    CbxDatePreset = new QComboBox(this);
+    CbxDatePreset->setObjectName(QStringLiteral("CbxDatePreset"));
+    CbxDatePreset->setAccessibleName(QStringLiteral("Zeitraum"));
+    CbxDatePreset->addItem(QStringLiteral("Frei"));
+    for (int p = dpToday; p < dpCount; ++p)
+        CbxDatePreset->addItem(DatePresetText(TDatePreset(p)));
+    CbxDatePreset->setToolTip(QStringLiteral("Füllt „Datum von“ und „Datum bis“; ein gewählter Zeitraum gilt beim "
+                                             "Suchen für den Tag der Suche, auch in einem Suchprofil"));
     CbxDateFrom = date("CbxDateFrom", QStringLiteral("Datum von"));
     CbxDateTo = date("CbxDateTo", QStringLiteral("Datum bis"));
     auto size = [this](const char *name, const QString &accessible) {
@@ -215,6 +225,11 @@ void TSearchPanel::LayOut()
 
     grid->addWidget(ChkDateFrom, 4, 0);
     grid->addWidget(CbxDateFrom, 4, 1);
+    auto *preset = new QHBoxLayout;
+    preset->addWidget(label(QStringLiteral("Zeit&raum"), CbxDatePreset));
+    preset->addWidget(CbxDatePreset);
+    preset->addStretch();
+    grid->addLayout(preset, 4, 2);
     grid->addWidget(ChkSizeFrom, 4, 3);
     grid->addWidget(EdtSizeFrom, 4, 4);
     grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 4, 5);
@@ -229,7 +244,7 @@ void TSearchPanel::LayOut()
     // Tab goes through the panel as it reads: row by row, left to right.
     const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, ChkIncludeSubdirs, CbxFileName,
                                     ChkSearchFolders, CbxExclude, ChkSearchDocuments, CbxTerm, EdtReplace, CbxEncoding,
-                                    ChkCaseSensitiv, ChkRegex,  ChkDateFrom,      CbxDateFrom,      ChkSizeFrom,
+                                    ChkCaseSensitiv, ChkRegex,  ChkDateFrom,      CbxDateFrom,      CbxDatePreset,    ChkSizeFrom,
                                     EdtSizeFrom, ChkDateTo,       CbxDateTo,        ChkSizeTo,        EdtSizeTo};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -244,12 +259,26 @@ void TSearchPanel::ConnectHandlers()
                 ChkDateFrom->setChecked(true);
             if (sender == CbxDateTo && !CbxDateTo->text().isEmpty())
                 ChkDateTo->setChecked(true);
+            // A date limit changed by hand is no longer the preset's.
+            const bool dateLimit =
+                sender == CbxDateFrom || sender == CbxDateTo || sender == ChkDateFrom || sender == ChkDateTo;
+            if (dateLimit && !m_fillingPreset && CbxDatePreset->currentIndex() != dpNone) {
+                const QScopedValueRollback<bool> filling(m_fillingPreset, true);
+                CbxDatePreset->setCurrentIndex(dpNone);
+            }
             emit CriteriaChanged(sender);
         };
     };
     for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm})
         connect(c, &QComboBox::editTextChanged, this, changed(c));
     connect(CbxEncoding, &QComboBox::currentIndexChanged, this, changed(CbxEncoding));
+    connect(CbxDatePreset, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_fillingPreset)
+            return;
+        if (index != dpNone)
+            FillDatePreset(index);
+        emit CriteriaChanged(CbxDatePreset);
+    });
     for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments,
                          ChkDateFrom, ChkDateTo, ChkSizeFrom, ChkSizeTo})
         connect(c, &QCheckBox::toggled, this, changed(c));
@@ -258,6 +287,16 @@ void TSearchPanel::ConnectHandlers()
         connect(e, &QLineEdit::textChanged, this, changed(e));
     connect(EdtReplace, &QLineEdit::textChanged, this, changed(EdtReplace));
     connect(EdtReplace, &QLineEdit::textChanged, this, &TSearchPanel::ReplacementChanged);
+}
+
+void TSearchPanel::FillDatePreset(int preset)
+{
+    const QScopedValueRollback<bool> filling(m_fillingPreset, true);
+    const auto [from, to] = DatePresetRange(preset, clock(), QTimeZone::systemTimeZone());
+    CbxDateFrom->setDate(from);
+    CbxDateTo->setDate(to);
+    ChkDateFrom->setChecked(true);
+    ChkDateTo->setChecked(true);
 }
 
 TSearchCriteria TSearchPanel::CriteriaFromControls() const
@@ -282,6 +321,9 @@ TSearchCriteria TSearchPanel::CriteriaFromControls() const
     c.sizeToOn = ChkSizeTo->isChecked();
     c.sizeToText = EdtSizeTo->text();
     c.replacement = EdtReplace->text();
+    // A preset counts from the moment of the search, whatever day the fields were filled on.
+    c.datePreset = CbxDatePreset->currentIndex();
+    ApplyDatePreset(c, clock());
     return c;
 }
 
@@ -307,6 +349,14 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
     ChkDateTo->setChecked(c.dateToOn);
     ChkSizeFrom->setChecked(c.sizeFromOn);
     ChkSizeTo->setChecked(c.sizeToOn);
+    // The preset last, filling the fields for today: a profile saved with "Letzte 7 Tage"
+    // shows the seven days before the day it is opened.
+    {
+        const QScopedValueRollback<bool> filling(m_fillingPreset, true);
+        CbxDatePreset->setCurrentIndex(c.datePreset > dpNone && c.datePreset < dpCount ? c.datePreset : dpNone);
+    }
+    if (CbxDatePreset->currentIndex() != dpNone)
+        FillDatePreset(CbxDatePreset->currentIndex());
 }
 
 QList<TDateEdit *> TSearchPanel::InvalidDateFields() const

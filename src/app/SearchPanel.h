@@ -4,6 +4,7 @@
 #include "platform/ui/FolderDialogs.h"
 #include "search/SearchCriteria.h"
 
+#include <QDateTime>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -65,6 +66,8 @@ public:
     void FocusTerm();
     // "Ersetzen durch": what a replace puts in place of the found text.
     QString ReplacementText() const;
+    // The moment the date presets count from; tests pin it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
 signals:
     // The text of "Ersetzen durch" changed (whether "Ersetzen…" can be chosen).
@@ -79,9 +82,14 @@ private:
     void BuildControls();
     void LayOut();
     void ConnectHandlers();
+    // Fills both date fields with the preset's days and ticks their boxes.
+    void FillDatePreset(int preset);
 
     QComboBox *CbxPath, *CbxFileName, *CbxExclude, *CbxTerm, *CbxEncoding;
     QToolButton *BtnSelectFolder, *BtnSelectFolders;
+    QComboBox *CbxDatePreset;
+    // A preset is filling the date fields: their changes do not end it.
+    bool m_fillingPreset = false;
     QCheckBox *ChkIncludeSubdirs, *ChkSearchFolders, *ChkCaseSensitiv, *ChkRegex, *ChkSearchDocuments, *ChkDateFrom,
         *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;

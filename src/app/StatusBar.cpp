@@ -64,6 +64,10 @@ void TStatusBar::SetCount(const QString &text)
 
 void TStatusBar::SetFolder(const QString &folder) { m_panel1->setText(folder); }
 
+void TStatusBar::ShowNote(const QString &note) { m_panel1->setText(note); }
+
+QString TStatusBar::Note() const { return m_panel1->text(); }
+
 void TStatusBar::ShowAnalysing() { m_panel1->setText(QStringLiteral("Datei wird analysiert...")); }
 
 void TStatusBar::SetOccurrences(qint64 total)

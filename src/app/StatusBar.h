@@ -22,6 +22,9 @@ public:
     // Panel 1 during and after the analysis of the selected hits.
     void ShowAnalysing();
     void SetOccurrences(qint64 total);
+    // Panel 1: a note on what an action did, until the next analysis or run.
+    void ShowNote(const QString &note);
+    QString Note() const;
     // The progress bar: shown at the start of a run, at Position of Total folders while it
     // runs, hidden at its end (a run ended by an error leaves it as it was).
     void ShowProgress();

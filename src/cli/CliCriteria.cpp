@@ -40,6 +40,12 @@ void ApplyCriteriaFields(TSearchCriteria &t, const TSearchCriteria &s, TCriteria
         t.dateFromOn = s.dateFromOn, t.dateFrom = s.dateFrom;
     if (fields & cfDateTo)
         t.dateToOn = s.dateToOn, t.dateTo = s.dateTo;
+    // A date given on the command line ends a profile's preset: the preset would fill the
+    // field again at the run.
+    if (fields & (cfDateFrom | cfDateTo))
+        t.datePreset = s.datePreset;
+    if (fields & cfChanged)
+        t.changedAfterMs = s.changedAfterMs, t.changedBeforeMs = s.changedBeforeMs;
     if (fields & cfSizeFrom)
         t.sizeFromOn = s.sizeFromOn, t.sizeFromText = s.sizeFromText;
     if (fields & cfSizeTo)

@@ -26,6 +26,7 @@ enum TCriteriaField : unsigned {
     cfExclude = 0x1000,
     cfRegex = 0x2000,
     cfSearchDocuments = 0x4000,
+    cfChanged = 0x8000, // --changed-within and --changed-before
 };
 Q_DECLARE_FLAGS(TCriteriaFields, TCriteriaField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCriteriaFields)

@@ -152,6 +152,7 @@ void WriteJsonSummary(TCliOutput &out, const TJsonSummary &s)
     QByteArray line = "{\"type\":\"summary\",\"hits\":" + QByteArray::number(s.hits) +
                       ",\"lines\":" + QByteArray::number(s.lines) + ",\"occurrences\":" +
                       QByteArray::number(s.occurrences) + ",\"seconds\":" + QByteArray::number(s.seconds, 'f', 3) +
-                      ",\"cancelled\":" + (s.cancelled ? "true" : "false") + "}\n";
+                      ",\"cancelled\":" + (s.cancelled ? "true" : "false") +
+                      ",\"errors\":" + QByteArray::number(s.errors) + "}\n";
     out.Write(line);
 }

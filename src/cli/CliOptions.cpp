@@ -1,6 +1,8 @@
 #include "cli/CliOptions.h"
 
+#include "search/DatePresets.h"
 #include "support/Numbers.h"
+#include "support/Version.h"
 
 #include <QDate>
 
@@ -70,6 +72,14 @@ bool SetDate(const QString &v, bool &on, QDate &field, QString &error)
     return true;
 }
 
+// --changed-within and --changed-before: a span back from the start of the run, or a point
+// in time (search/DatePresets.h).
+bool SetChanged(const QString &v, std::optional<qint64> &limit, QString &error)
+{
+    limit = ParseChangedLimit(v, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), error);
+    return limit.has_value();
+}
+
 // One option: its names, whether it takes a value, and what it sets. A flag's setter gets
 // an empty value.
 struct TOptionRule {
@@ -93,6 +103,7 @@ const TOptionRule optionRules[] = {
     {nullptr, "--count", false, [](TCliOptions &o, const QString &, QString &) { o.count = true; return true; }},
     {nullptr, "--json", false, [](TCliOptions &o, const QString &, QString &) { o.json = true; return true; }},
     {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
+    {nullptr, "--version", false, [](TCliOptions &o, const QString &, QString &) { o.version = true; return true; }},
     {"-c", "--case-sensitive", false,
      [](TCliOptions &o, const QString &, QString &) { o.criteria.caseSensitive = true; return true; }, cfCaseSensitive},
     {"-z", "--dokumente", false,
@@ -121,6 +132,12 @@ const TOptionRule optionRules[] = {
     {nullptr, "--date-to", true,
      [](TCliOptions &o, const QString &v, QString &error) { return SetDate(v, o.criteria.dateToOn, o.criteria.dateTo, error); },
      cfDateTo},
+    {nullptr, "--changed-within", true,
+     [](TCliOptions &o, const QString &v, QString &error) { return SetChanged(v, o.criteria.changedAfterMs, error); },
+     cfChanged},
+    {nullptr, "--changed-before", true,
+     [](TCliOptions &o, const QString &v, QString &error) { return SetChanged(v, o.criteria.changedBeforeMs, error); },
+     cfChanged},
     {"-X", "--ausschliessen", true,
      [](TCliOptions &o, const QString &v, QString &) { o.criteria.excludeNames = v; return true; }, cfExclude},
     {"-t", "--text", true, [](TCliOptions &o, const QString &v, QString &) { o.criteria.term = v; return true; }, cfTerm},
@@ -266,7 +283,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
             return false;
         o.given |= rule->fields;
     }
-    if (o.help)
+    if (o.help || o.version)
         return true;
     if (o.json && (o.list || o.nulTerminated)) {
         error = QStringLiteral("Die Option --json lässt sich nicht mit -l oder -0 verbinden.");
@@ -274,6 +291,11 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
     }
     if (!CheckReplaceOptions(o, error))
         return false;
+    if (!o.saveProfile.isEmpty() && o.given.testFlag(cfChanged)) {
+        error = QStringLiteral("--changed-within und --changed-before lassen sich nicht in einem Profil speichern "
+                               "(im Fenster: Zeitraum).");
+        return false;
+    }
     // A profile brings its folders along, and a profile to be written may leave them empty;
     // undo needs none.
     const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty() || o.undo;
@@ -293,7 +315,12 @@ std::optional<TSearchCriteria> CliRunCriteria(const TCliOptions &o, QString &err
 {
     if (o.profile.isEmpty() && o.saveProfile.isEmpty())
         return o.criteria;
-    return CliCriteria(o.profile, o.criteria, o.given, error);
+    std::optional<TSearchCriteria> criteria = CliCriteria(o.profile, o.criteria, o.given, error);
+    // A profile's preset ("Letzte 7 Tage") searches the days before this run; a profile to be
+    // written keeps the preset itself.
+    if (criteria && o.saveProfile.isEmpty())
+        ApplyDatePreset(*criteria, QDateTime::currentDateTime());
+    return criteria;
 }
 
 QString CliHelpText()
@@ -302,18 +329,30 @@ QString CliHelpText()
         "Aufruf: zolvfind-cli [OPTIONEN] ORDNER\n"
         "        zolvfind-cli -p PROFIL [OPTIONEN] [ORDNER]\n"
         "Sucht Dateien und Verzeichnisse wie Tarnel Zolvane, ohne Fenster.\n"
-        "ORDNER ist der Text des Verzeichnisfelds (mehrere Startverzeichnisse mit \";\" getrennt).\n"
+        "ORDNER ist der Text des Verzeichnisfelds (mehrere Startverzeichnisse mit \";\" getrennt);\n"
+        "eine Datei darin wird als einziger Eintrag ihres Ordners durchsucht.\n"
         "\n"
         "Suchkriterien:\n"
         "  -n, --name MASKEN        Namensmasken, mit \";\" getrennt (z. B. \"*.txt;*.doc\")\n"
         "  -X, --ausschliessen MASKEN  Dateien und Verzeichnisse dieser Namen (Masken mit \";\"\n"
-        "                           getrennt) weder aufführen noch lesen noch betreten\n"
+        "                           getrennt) weder aufführen noch lesen noch betreten;\n"
+        "                           \"name/\" nur Verzeichnisse, \"**/name\" in jeder Tiefe (wie\n"
+        "                           \"name\"), \"sub/name\" der Pfad unter dem Startverzeichnis,\n"
+        "                           \"/pfad/name\" der ganze Pfad; \"*\" und \"?\" nie über \"/\"\n"
+        "                           hinweg, \"**\" für beliebig viele Ordner\n"
         "      --no-subdirs         Unterverzeichnisse nicht einschließen\n"
         "      --no-folders         Verzeichnisse nie als Treffer aufführen\n"
         "      --size-from BYTES    Größe von (Bytes)\n"
         "      --size-to BYTES      Größe bis (Bytes)\n"
         "      --date-from JJJJ-MM-TT  Datum von\n"
         "      --date-to JJJJ-MM-TT    Datum bis ('' ist das leere, angekreuzte Feld)\n"
+        "      --changed-within ZEIT  geändert in dieser Zeit vor dem Start (7d, 12h, 30min,\n"
+        "                           2weeks, 1h30min; Einheiten s, min, h, d, w, auch\n"
+        "                           ausgeschrieben: seconds, minutes, hours, days, weeks,\n"
+        "                           Tage, Wochen ...; keine Monate) oder seit dem Zeitpunkt\n"
+        "                           JJJJ-MM-TT [hh:mm[:ss]] (Ortszeit)\n"
+        "      --changed-before ZEIT  geändert vor dem Zeitpunkt oder vor dieser Zeit vor dem\n"
+        "                           Start (Angabe wie bei --changed-within)\n"
         "  -t, --text TEXT          Text im Dateiinhalt\n"
         "      --regex              TEXT ist ein regulärer Ausdruck (PCRE2), je Zeile gesucht\n"
         "  -e, --encoding CODIERUNG ansi, oem, mac, utf16le, utf16be oder auto (jede Datei nach\n"
@@ -340,6 +379,7 @@ QString CliHelpText()
         "      --count              Statustext am Ende auf der Standardfehlerausgabe\n"
         "      --json               jede Angabe als JSON-Objekt, eines je Zeile (siehe unten)\n"
         "  -h, --help               diese Hilfe\n"
+        "      --version            Programmname und Version\n"
         "\n"
         "Ersetzen (nur mit -t):\n"
         "      --replace TEXT       jede Fundstelle in den Trefferdateien durch TEXT ersetzen;\n"
@@ -374,7 +414,9 @@ QString CliHelpText()
         "                           Vorkommen als Bytebereiche im UTF-8 von \"text\"; von einer\n"
         "                           sehr langen Zeile nur der Anfang, mit \"shortened\":true\n"
         "  {\"type\":\"summary\",\"hits\":N,\"lines\":N,\"occurrences\":N,\"seconds\":S,\n"
-        "   \"cancelled\":false}     am Ende; nach Strg+C \"cancelled\":true\n"
+        "   \"cancelled\":false,\"errors\":N}\n"
+        "                           am Ende; nach Strg+C \"cancelled\":true; \"errors\" die\n"
+        "                           Fehler, die auf der Standardfehlerausgabe stehen\n"
         "  Texte sind UTF-8. Ein Pfad, Name oder Ordner, der kein gültiges UTF-8 ist, steht\n"
         "  lesbar (jedes fremde Byte als U+FFFD) und daneben mit seinen genauen Bytes in\n"
         "  Base64: \"path_base64\", \"name_base64\", \"folder_base64\".\n"
@@ -383,10 +425,24 @@ QString CliHelpText()
         "                           oder \"written\":false, mit \"skipped\":GRUND, wenn die\n"
         "                           Datei nicht geändert wurde oder werden kann\n"
         "\n"
+        "Fehler unterwegs stehen auf der Standardfehlerausgabe, und die Suche geht weiter:\n"
+        "\"Ordner nicht gefunden: ...\", \"Keine Berechtigung: ...\" (auch für Unterordner),\n"
+        "eine Datei, die sich nicht lesen lässt, eine Zeile, die für den regulären Ausdruck\n"
+        "zu aufwendig ist (mit Pfad und Zeilennummer).\n"
+        "Auf einem Terminal stehen Steuerzeichen in Namen wie bei ls maskiert ('a'$'\\033''b');\n"
+        "umgeleitete Ausgabe, -0 und --json behalten die genauen Bytes.\n"
+        "\n"
         "Rückgabewert: 0 Treffer gefunden (oder Profil gespeichert), 1 nichts gefunden,\n"
-        "2 Fehler (auch: Profildatei nicht gefunden, ungültiger regulärer Ausdruck).\n"
+        "2 Fehler (auch: Profildatei nicht gefunden, ungültiger regulärer Ausdruck, ein Fehler\n"
+        "unterwegs, selbst wenn etwas gefunden wurde).\n"
         "Mit --replace: 0 ersetzt (ohne --write: es gäbe etwas zu ersetzen), 1 keine\n"
         "Fundstelle, 2 eine Datei ließ sich nicht ändern (Codierung, seit der Suche geändert,\n"
         "schreibgeschützt, Schreibfehler) oder die Sicherung misslang. Mit --undo: 0 alles\n"
         "wiederhergestellt, 1 nichts rückgängig zu machen, 2 eine Datei nicht wiederhergestellt.\n");
+}
+
+QString CliVersionText()
+{
+    return QStringLiteral("zolvfind-cli (%1) %2\n").arg(ReadVersionValue(QStringLiteral("ProductName")),
+                                                      ReadVersionValue(QStringLiteral("ProductVersion")));
 }

@@ -1,6 +1,108 @@
 #include "cli/CliPrinters.h"
 
 #include "preview/FoundLines.h"
+#include "support/Utf8.h"
+
+namespace {
+// The length of the character at s (n bytes left) when it may go to a terminal as it is; 0 for
+// a control character or a byte that begins no valid UTF-8 sequence.
+qsizetype PlainCharLength(const unsigned char *s, qsizetype n)
+{
+    if (s[0] < 0x80)
+        return s[0] < 0x20 || s[0] == 0x7f ? 0 : 1;
+    const qsizetype len = Utf8SequenceLength(s, n);
+    // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
+    if (len == 2 && s[0] == 0xC2 && s[1] < 0xA0)
+        return 0;
+    return len;
+}
+
+const char *CEscape(unsigned char c)
+{
+    switch (c) {
+    case '\a': return "\\a";
+    case '\b': return "\\b";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\v': return "\\v";
+    case '\f': return "\\f";
+    case '\r': return "\\r";
+    default: return nullptr;
+    }
+}
+} // namespace
+
+bool NeedsTerminalQuoting(QByteArrayView name)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(name.data());
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype len = PlainCharLength(s + i, name.size() - i);
+        if (len == 0)
+            return true;
+        i += len;
+    }
+    return false;
+}
+
+void AppendTerminalQuoted(QByteArray &out, QByteArrayView name)
+{
+    enum { None, Quoted, Escaped } state = None;
+    const auto *s = reinterpret_cast<const unsigned char *>(name.data());
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype len = PlainCharLength(s + i, name.size() - i);
+        if (len > 0) {
+            if (state == Escaped)
+                out.append('\'');
+            if (s[i] == '\'') {
+                out.append(state == Quoted ? "'\\''" : "\\'");
+                state = state == Quoted ? Quoted : None;
+            } else {
+                if (state != Quoted)
+                    out.append('\'');
+                out.append(name.sliced(i, len));
+                state = Quoted;
+            }
+            i += len;
+            continue;
+        }
+        if (state != Escaped)
+            out.append(state == Quoted ? "'$'" : "$'");
+        state = Escaped;
+        // A C1 control is its two bytes, each escaped, as ls writes it.
+        const qsizetype n = s[i] == 0xC2 && i + 1 < name.size() && s[i + 1] >= 0x80 && s[i + 1] < 0xA0 ? 2 : 1;
+        for (qsizetype k = 0; k < n; ++k) {
+            const unsigned char c = s[i + k];
+            if (const char *e = CEscape(c)) {
+                out.append(e);
+            } else {
+                const char octal[] = {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)), char('0' + (c & 7))};
+                out.append(octal, 4);
+            }
+        }
+        i += n;
+    }
+    if (state != None)
+        out.append('\'');
+}
+
+void TCliOutput::WriteName(QByteArrayView name)
+{
+    if (!m_quoteNames || !NeedsTerminalQuoting(name)) {
+        Write(name.data(), name.size());
+        return;
+    }
+    m_quoted.clear();
+    AppendTerminalQuoted(m_quoted, name);
+    Write(m_quoted);
+}
+
+void TCliOutput::AppendName(QByteArray &line, QByteArrayView name) const
+{
+    if (m_quoteNames && NeedsTerminalQuoting(name))
+        AppendTerminalQuoted(line, name);
+    else
+        line.append(name);
+}
 
 void AppendUtf8(QByteArray &out, QStringView text)
 {
@@ -62,9 +164,9 @@ void TCliSink::WriteRow(const ResultEntry &e)
         if (c)
             m_line.append('\t');
         if (c == TResultList::colName)
-            m_line.append(e.nativeName);
+            m_out.AppendName(m_line, e.nativeName);
         else if (c == TResultList::colFolder)
-            m_line.append(e.nativeFolder);
+            m_out.AppendName(m_line, e.nativeFolder);
         else
             AppendUtf8(m_line, TResultList::ColumnTextRef(e, c));
     }
@@ -74,14 +176,19 @@ void TCliSink::WriteRow(const ResultEntry &e)
 
 void TCliSink::WritePath(const QByteArray &folder, QByteArrayView name)
 {
-    m_out.Write(folder);
-    m_out.Write(name.data(), name.size());
+    if (m_out.QuotesNames() && (NeedsTerminalQuoting(folder) || NeedsTerminalQuoting(name))) {
+        QByteArray path = folder;
+        m_out.WriteName(path.append(name));
+    } else {
+        m_out.Write(folder);
+        m_out.Write(name.data(), name.size());
+    }
     m_out.Put(m_options.nulTerminated ? '\0' : '\n');
 }
 
 bool TPreviewPrinter::FileStarted(const QByteArray &path)
 {
-    m_out.Write(path);
+    m_out.WriteName(path);
     m_out.Write(":\n", 2);
     return true;
 }

@@ -10,10 +10,20 @@
 #include <QString>
 #include <cstdio>
 
-// Output through one stdio stream, as exact bytes: hits are written as they are found.
+// Whether a name holds something a terminal would act on rather than show: a control
+// character (C0, DEL, C1) or a byte that is not UTF-8.
+bool NeedsTerminalQuoting(QByteArrayView name);
+// The name as ls shows it on a terminal by default (its quoting style "shell-escape"): runs
+// of plain characters in single quotes, the others as $'\033' escapes, so the text can be
+// pasted into a shell and names that very file. Only for names NeedsTerminalQuoting accepts.
+void AppendTerminalQuoted(QByteArray &out, QByteArrayView name);
+
+// Output through one stdio stream, as exact bytes: hits are written as they are found. With
+// quoteNames (standard output is a terminal) a name that holds control characters is written
+// as ls writes it there; otherwise names keep their exact bytes.
 class TCliOutput {
 public:
-    explicit TCliOutput(std::FILE *file) : m_file(file) {}
+    explicit TCliOutput(std::FILE *file, bool quoteNames = false) : m_file(file), m_quoteNames(quoteNames) {}
     ~TCliOutput() { Flush(); }
     TCliOutput(const TCliOutput &) = delete;
     TCliOutput &operator=(const TCliOutput &) = delete;
@@ -22,9 +32,16 @@ public:
     void Write(const QByteArray &bytes) { Write(bytes.constData(), bytes.size()); }
     void Put(char c) { std::fputc(c, m_file); }
     void Flush() { std::fflush(m_file); }
+    bool QuotesNames() const { return m_quoteNames; }
+    // A path or name: its bytes, or quoted on a terminal when it needs it.
+    void WriteName(QByteArrayView name);
+    // The same as a part of a line being built.
+    void AppendName(QByteArray &line, QByteArrayView name) const;
 
 private:
     std::FILE *m_file;
+    bool m_quoteNames;
+    QByteArray m_quoted;
 };
 
 // Appends text as UTF-8 to a reused buffer; the column texts are mostly ASCII, which is

@@ -15,6 +15,7 @@
 #include "settings/SettingsPath.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
+#include "support/Log.h"
 #include "support/PathText.h"
 
 #include <QStringList>
@@ -24,6 +25,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +55,16 @@ TEncodingContext WindowEncodings()
     return TEncodingContext::FromAnsiCodePageSetting(LoadAppOptions(ini, TAppOptions()).ansiCodePage);
 }
 
+// The exit code of a run: an error reported on the way (a folder that cannot be read, a file
+// that cannot be opened, a line a pattern gave up on) counts over what was found, as grep and
+// rg have it.
+int ExitCode(qint64 hits)
+{
+    if (ErrorLinesWritten() > 0)
+        return kCliExitError;
+    return hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
+}
+
 // The paths of the listed hits, in list order, for their found lines.
 QList<QByteArray> ListedPaths(const TResultList &list)
 {
@@ -66,7 +79,8 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
 {
     // Hits are written as they are found, through one large buffer.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-    TCliOutput out(stdout);
+    // On a terminal a name must not move the cursor or retitle the window; -0 asks for bytes.
+    TCliOutput out(stdout, !options.nulTerminated && ::isatty(STDOUT_FILENO));
     TCliSink sink(options, out);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
     const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads, nullptr, options.readDepth);
@@ -83,7 +97,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
-    return summary.hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
+    return ExitCode(summary.hits);
 }
 
 // Set by Ctrl+C (or a TERM signal) during a --json run: the run stops where it is, and the
@@ -124,10 +138,11 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
         summary.occurrences = printer.occurrences;
     }
     summary.cancelled = run.stopped || g_cancelled.load();
+    summary.errors = ErrorLinesWritten();
     WriteJsonSummary(out, summary);
     if (options.count)
         PrintStatus(out, FinalStatusText(run.hits, run.seconds));
-    return run.hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
+    return ExitCode(run.hits);
 }
 
 } // namespace
@@ -149,8 +164,8 @@ int main(int argc, char **argv)
         PrintError(error);
         return kCliExitError;
     }
-    if (options.help) {
-        std::fputs(CliHelpText().toUtf8().constData(), stdout);
+    if (options.help || options.version) {
+        std::fputs((options.help ? CliHelpText() : CliVersionText()).toUtf8().constData(), stdout);
         return kCliExitSuccess;
     }
     if (options.undo)
@@ -165,6 +180,13 @@ int main(int argc, char **argv)
         if (!options.saveProfile.isEmpty()) {
             SaveProfile(options.saveProfile, *criteria);
             return kCliExitSuccess;
+        }
+        // A folder text that names no folder would search nothing and say nothing.
+        std::vector<QByteArray> starts;
+        BuildStartDirectories(criteria->path, starts);
+        if (starts.empty()) {
+            PrintError(QStringLiteral("Kein Verzeichnis angegeben."));
+            return kCliExitError;
         }
         if (options.replace) {
             std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);

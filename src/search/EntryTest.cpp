@@ -37,7 +37,7 @@ qint64 SizeLimitTo(const QString &text)
 }
 
 TEntryTest::TEntryTest(const TEntryCriteria &c)
-    : m_masks(c.fileNames), m_exclude(TMaskList::Exclusions(c.excludeNames))
+    : m_masks(c.fileNames), m_exclude(c.excludeNames)
 {
     m_sizeFromOn = c.sizeFromOn;
     if (m_sizeFromOn)
@@ -54,6 +54,8 @@ TEntryTest::TEntryTest(const TEntryCriteria &c)
     m_dateToEmpty = c.dateToOn && !c.dateTo.isValid();
     if (m_dateToOn && !m_dateToEmpty)
         m_dateToMs = LocalMidnightMs(c.dateTo.addDays(1));
+    m_changedAfterMs = c.changedAfterMs;
+    m_changedBeforeMs = c.changedBeforeMs;
 }
 
 template <class TSize, class TTime>
@@ -70,6 +72,10 @@ bool TEntryTest::Passes(QByteArrayView name, TSize &&size, TTime &&mtimeMs)
     if (m_dateFromOn && mtimeMs() < m_dateFromMs)
         return false;
     if (m_dateToOn && (m_dateToEmpty || mtimeMs() > m_dateToMs))
+        return false;
+    if (m_changedAfterMs && mtimeMs() < *m_changedAfterMs)
+        return false;
+    if (m_changedBeforeMs && mtimeMs() >= *m_changedBeforeMs)
         return false;
     return true;
 }

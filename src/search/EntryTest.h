@@ -2,12 +2,14 @@
 // The test every listed entry is put to: name masks, size limits, date limits and, when a
 // content text was given, the content test.
 #include "documents/DocumentLimits.h"
+#include "search/Exclusions.h"
 #include "search/Masks.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TDirListing;
 struct TMemberEntry;
@@ -24,6 +26,9 @@ struct TEntryCriteria {
     QDate dateFrom;
     bool dateToOn = false; // ChkDateTo / CbxDateTo
     QDate dateTo;
+    // Changed at or after / before these instants (ms since the epoch), when given.
+    std::optional<qint64> changedAfterMs;
+    std::optional<qint64> changedBeforeMs;
 };
 
 // Limits read from the size fields: an empty or unreadable text is 0 for the lower limit and
@@ -48,9 +53,16 @@ public:
     // with "/". Throws EZolvError for an invalid mask.
     bool EntryMatches(TDirListing &entry, const QByteArray &folder);
 
-    // Whether a name is left out by the exclusion masks: a file so named is neither listed
-    // nor read, a folder neither listed nor entered. Throws EZolvError for an invalid mask.
-    bool Excluded(QByteArrayView name) { return !m_exclude.IsEmpty() && m_exclude.Matches(name); }
+    // Whether a name is left out by the exclusion masks that look at names alone (Exclusions.h):
+    // a file so named is neither listed nor read, a folder neither listed nor entered. Throws
+    // EZolvError for an invalid mask.
+    bool Excluded(QByteArrayView name, bool isFolder = false) { return m_exclude.ExcludesName(name, isFolder); }
+    // Whether the entry `name` of `folder` is left out by a mask with a slash inside; `base` is
+    // the length of the start folder the walk came from. False at once without such masks.
+    bool ExcludedPath(QByteArrayView folder, qsizetype base, QByteArrayView name, bool isFolder)
+    {
+        return m_exclude.HasPathMasks() && m_exclude.ExcludesPath(folder, base, name, isFolder);
+    }
 
     // The search in documents and archives, set by the owner when the run opens them: the
     // limits of that search, and the content step of a member (its text when it is a
@@ -74,7 +86,7 @@ private:
     bool Passes(QByteArrayView name, TSize &&size, TTime &&mtimeMs);
 
     TMaskList m_masks;
-    TMaskList m_exclude;
+    TExclusions m_exclude;
     bool m_sizeFromOn = false;
     qint64 m_sizeFrom = 0;
     bool m_sizeToOn = false;
@@ -84,4 +96,5 @@ private:
     bool m_dateToOn = false;
     bool m_dateToEmpty = false; // a ticked empty field lets nothing pass
     qint64 m_dateToMs = 0;
+    std::optional<qint64> m_changedAfterMs, m_changedBeforeMs;
 };

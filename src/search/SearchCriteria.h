@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 struct TSearchCriteria {
     // Start folders separated by ";" (CbxPath). Bytes that are not UTF-8 are kept as the
@@ -26,6 +27,14 @@ struct TSearchCriteria {
     QDate dateFrom;
     bool dateToOn = false; // ChkDateTo / CbxDateTo
     QDate dateTo;
+    // CbxDatePreset: a TDatePreset (search/DatePresets.h) that fills both date limits for the
+    // day the search runs; 0 is none, and the date fields stand as they are.
+    int datePreset = 0;
+    // Points in time of --changed-within and --changed-before (milliseconds since the epoch):
+    // an entry passes when changed at or after the one and before the other. The command
+    // line's alone; no control and no profile holds them.
+    std::optional<qint64> changedAfterMs;
+    std::optional<qint64> changedBeforeMs;
     bool sizeFromOn = false; // ChkSizeFrom / EdtSizeFrom (digits only)
     QString sizeFromText;
     bool sizeToOn = false; // ChkSizeTo / EdtSizeTo
@@ -50,6 +59,8 @@ struct TSearchCriteria {
         c.dateFrom = dateFrom;
         c.dateToOn = dateToOn;
         c.dateTo = dateTo;
+        c.changedAfterMs = changedAfterMs;
+        c.changedBeforeMs = changedBeforeMs;
         return c;
     }
 

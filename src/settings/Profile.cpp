@@ -1,5 +1,7 @@
 #include "settings/Profile.h"
 
+#include "search/DatePresets.h"
+
 #include "settings/IniFile.h"
 #include "support/Errors.h"
 #include "support/Numbers.h"
@@ -71,7 +73,7 @@ const QStringList &ProfileKeys()
         "CbxPath",     "CbxFileName", "CbxExclude",  "CbxTerm",       "ChkRegex",  "CbxEncoding",
         "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom",
         "CbxDateTo",   "ChkSizeFrom", "ChkSizeTo",   "EdtSizeFrom",   "EdtSizeTo", "ActShowPreview",
-        "EdtCountSurroundingLines", "ChkSearchDocuments", "EdtReplace"};
+        "EdtCountSurroundingLines", "ChkSearchDocuments", "EdtReplace", "CbxDatePreset"};
     return keys;
 }
 
@@ -131,6 +133,7 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
     ReadBool(ini, "ActShowPreview", c.showPreview);
     ReadRanged(ini, "EdtCountSurroundingLines", kMostSurroundingLines, c.countSurroundingLines);
     ReadText(ini, "EdtReplace", c.replacement);
+    ReadRanged(ini, "CbxDatePreset", dpCount - 1, c.datePreset);
 }
 
 void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
@@ -157,6 +160,7 @@ void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
     // Last, so a profile keeps the order of the keys older versions wrote; they ignore it.
     ini.WriteBool(kSection, "ChkSearchDocuments", c.searchDocuments);
     ini.WriteString(kSection, "EdtReplace", c.replacement);
+    ini.WriteInteger(kSection, "CbxDatePreset", c.datePreset);
 }
 
 bool ProfileFileReadable(const QString &path)

@@ -204,6 +204,7 @@ TAppOptions LoadAppOptions(const TtnlIniFile &ini, const TAppOptions &current)
     o.driveKinds = ParseDriveKinds(ini.ReadString(kFrmInfo, QStringLiteral("ChkDriveTypes"), QStringLiteral(";0")));
     o.alternativeEditor =
         ini.ReadString(kFrmInfo, QStringLiteral("EdtAlternativeEditor"), current.alternativeEditor);
+    o.editorCommand = ini.ReadString(kFrmInfo, QStringLiteral("EdtEditorCommand"), current.editorCommand);
 
     // One radio group stored as two keys.
     if (ini.ReadBool(kFrmInfo, QStringLiteral("RadOpenFileStd"), current.openFileStd)) {
@@ -234,4 +235,5 @@ void SaveAppOptions(TtnlIniFile &ini, const TAppOptions &o)
     ini.WriteBool(kFrmInfo, QStringLiteral("RadOpenFileStd"), o.openFileStd);
     ini.WriteBool(kFrmInfo, QStringLiteral("RadOpenFileAlternative"), o.openFileAlternative);
     ini.WriteString(kFrmInfo, QStringLiteral("EdtAlternativeEditor"), o.alternativeEditor);
+    ini.WriteString(kFrmInfo, QStringLiteral("EdtEditorCommand"), o.editorCommand);
 }

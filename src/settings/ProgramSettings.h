@@ -96,6 +96,9 @@ struct TAppOptions {
     bool openFileStd = true;             // double click: associated program
     bool openFileAlternative = false;    // double click: alternative program
     int ansiCodePage = 0;                // 0: the code page of the user's locale
+    // "Editor-Befehl" for "Im Editor öffnen": %f path, %l line, %c column; empty: the
+    // desktop's default application with the line arguments of the known editors.
+    QString editorCommand;
     bool operator==(const TAppOptions &) const = default;
 };
 

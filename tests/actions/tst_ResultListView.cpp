@@ -211,7 +211,7 @@ void TstResultListView::contextMenuIsForTheRowUnderTheMouse()
     QCOMPARE(shownRow, 10);
     QCOMPARE(shownAt, global);
     QCOMPARE(texts, (QStringList{"Öffnen", "Öffnen mit", "Datei mit alternativer Anwendung öffnen",
-                                 "Verzeichnis im Dateimanager öffnen", "Kopieren",
+                                 "Im Editor öffnen", "Verzeichnis im Dateimanager öffnen", "Kopieren",
                                  "Verzeichnis in die Zwischenablage kopieren",
                                  "Pfad in die Zwischenablage kopieren", "In den Papierkorb verschieben"}));
     QCOMPARE(copied, QList<int>{10});

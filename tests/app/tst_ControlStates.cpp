@@ -18,6 +18,7 @@ const QStringList kIdle = {"ActEraseHistory", "ActNewProfile",  "ActOpenProfile"
 const QStringList kRows = {"ActCopySearchResult", "ActCopySearchResultIncludingPath", "ActPrintSearchResult",
                            "ActSaveSearchResult", "ActSelectAllFiles"};
 const QStringList kSel = {"ActCopyFiles", "ActCopyPath", "ActDeleteFiles", "ActOpenFileAlternative", "ActOpenFileStd",
+                          "ActOpenInEditor",
                           "ActOpenFolder", "EdtCountSurroundingLines", "LblCountSurroundingLines"};
 const QStringList kPreview = {"ActCopyPreview", "ActPrintPreview", "ActSavePreview", "ActSearchPreview",
                               "CbxSearchPreview"};

@@ -58,6 +58,8 @@ TEST_F(CliCriteriaFixture, HeadlessOptionsGoOverTheProfile)
          [](TSearchCriteria &c) { c.path = QStringLiteral("/anders"), c.sizeToOn = false, c.sizeToText.clear(); }},
         {"exclusion and the pattern switch", cfExclude | cfRegex,
          [](TSearchCriteria &c) { c.excludeNames.clear(), c.regex = false; }},
+        {"a date of the command line ends the profile's preset", cfDateFrom,
+         [](TSearchCriteria &c) { c.dateFromOn = false, c.dateFrom = QDate(), c.datePreset = 0; }},
         {"the preview with its lines", cfPreview,
          [](TSearchCriteria &c) { c.showPreview = true, c.countSurroundingLines = 3; }},
     };

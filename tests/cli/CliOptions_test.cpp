@@ -2,6 +2,7 @@
 // message that refuses them.
 #include "cli/CliOptions.h"
 
+#include <QDateTime>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,26 @@ TEST(CliOptions, Table)
         {"negative size", {"--size-to", "-5", "/a"}, nullptr, "nur Ziffern"},
         {"size with a sign", {"--size-from", "+5", "/a"}, nullptr, "nur Ziffern"},
         {"bad date", {"--date-from", "30.03.2021", "/a"}, nullptr, "Ungültiges Datum"},
+        // The span reaches back from the moment of parsing; a minute's leeway covers a slow machine.
+        {"changed within a span", {"--changed-within", "7d", "/a"}, [](O o) {
+             const qint64 back = QDateTime::currentMSecsSinceEpoch() - *o.criteria.changedAfterMs;
+             return back >= 7 * 86400000LL && back < 7 * 86400000LL + 60000 && !o.criteria.changedBeforeMs &&
+                    !o.criteria.dateFromOn && o.given == (cfChanged | cfPath);
+         }},
+        {"changed before a date", {"--changed-before=2026-01-01", "/a"}, [](O o) {
+             return o.criteria.changedBeforeMs ==
+                        QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch() &&
+                    !o.criteria.changedAfterMs;
+         }},
+        {"changed before a span", {"--changed-before", "2weeks", "/a"}, [](O o) {
+             return QDateTime::currentMSecsSinceEpoch() - *o.criteria.changedBeforeMs >= 14 * 86400000LL;
+         }},
+        {"changed within without a unit", {"--changed-within", "7", "/a"}, nullptr,
+         "Ungültige Zeitangabe \"7\" (erwartet: Dauer wie 7d"},
+        {"changed within in months", {"--changed-within", "1M", "/a"}, nullptr, "Ungültige Zeitangabe"},
+        {"changed before no date", {"--changed-before", "2026-13-01", "/a"}, nullptr, "Ungültige Zeitangabe"},
+        {"changed limits are no profile's", {"--save-profile", "p.zvp", "--changed-within", "1d"}, nullptr,
+         "nicht in einem Profil speichern"},
         {"read depth apart from the threads", {"--io-depth", "32", "-j", "3", "/a"},
          [](O o) { return o.readDepth == 32 && o.threads == 3 && o.given == TCriteriaFields(cfPath); }},
         {"read depth by the storage", {"/a"}, [](O o) { return o.readDepth < 0; }},

@@ -193,3 +193,28 @@ TEST(EntryMatches, NameMasksFromTheField)
         EXPECT_EQ(Hits(t, crit), c.hits) << c.field;
     }
 }
+
+TEST(EntryMatches, ChangedLimitsTakeAtOrAfterAndStrictlyBefore)
+{
+    TempTree t;
+    const QDateTime limit = At(2026, 1, 1);
+    const struct { const char *name; qint64 offsetMs; } files[] = {{"early", -1}, {"exact", 0}, {"late", 1}};
+    for (const auto &f : files) {
+        t.File(QString::fromLatin1(f.name));
+        t.SetMTime(QString::fromLatin1(f.name), limit.addMSecs(f.offsetMs));
+    }
+    TEntryCriteria within;
+    within.changedAfterMs = limit.toMSecsSinceEpoch();
+    EXPECT_EQ(Hits(t, within), (QStringList{"exact", "late"}));
+    TEntryCriteria before;
+    before.changedBeforeMs = limit.toMSecsSinceEpoch();
+    EXPECT_EQ(Hits(t, before), QStringList{"early"});
+    // Both with the same limit leave nothing; they combine with the day limits as well.
+    TEntryCriteria both = within;
+    both.changedBeforeMs = limit.toMSecsSinceEpoch();
+    EXPECT_TRUE(Hits(t, both).isEmpty());
+    TEntryCriteria withDay = within;
+    withDay.dateToOn = true;
+    withDay.dateTo = QDate(2025, 12, 31);
+    EXPECT_EQ(Hits(t, withDay), QStringList{"exact"});
+}

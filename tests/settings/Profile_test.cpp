@@ -53,7 +53,8 @@ TEST_F(ProfileFixture, EveryKeyRoundTripsInItsOrder)
                                       "ActShowPreview=0\r\n"
                                       "EdtCountSurroundingLines=10\r\n"
                                       "ChkSearchDocuments=1\r\n"
-                                      "EdtReplace=Ma\xc3\x9f $1\r\n"));
+                                      "EdtReplace=Ma\xc3\x9f $1\r\n"
+                                      "CbxDatePreset=6\r\n"));
     // The cleared set, written over the full one, comes back cleared: every key is replaced.
     SaveProfile(path, TSearchCriteria());
     EXPECT_EQ(LoadProfile(path), TSearchCriteria());
@@ -88,7 +89,7 @@ TEST_F(ProfileFixture, SavingKeepsTheRestOfTheFile)
     EXPECT_TRUE(file.startsWith("; von Hand\r\n[Notizen]\r\nwer=Jörg\r\n[profile]\r\nEigenes=1\r\nCbxTerm=neu\r\n"
                                 "CbxPath=\r\n"))
         << file.constData();
-    EXPECT_TRUE(file.endsWith("EdtCountSurroundingLines=0\r\nChkSearchDocuments=0\r\nEdtReplace=\r\n[Ende]\r\nx=y\r\n"))
+    EXPECT_TRUE(file.endsWith("EdtCountSurroundingLines=0\r\nChkSearchDocuments=0\r\nEdtReplace=\r\nCbxDatePreset=0\r\n[Ende]\r\nx=y\r\n"))
         << file.constData();
     EXPECT_EQ(LoadProfile(path), c);
 }
@@ -148,6 +149,8 @@ TEST_F(ProfileFixture, BadValuesGiveTheClearedValueAndLeaveTheFileAlone)
         {"encoding negative", "CbxEncoding=-2\r\n", {}},
         {"encoding huge", "CbxEncoding=99999999999999999999\r\n", {}},
         {"encoding in hex is a number", "CbxEncoding=0x3\r\n", [](TSearchCriteria &c) { c.encodingIndex = 3; }},
+        {"date preset beyond the last item", "CbxDatePreset=7\r\n", {}},
+        {"date preset of the list", "CbxDatePreset=3\r\n", [](TSearchCriteria &c) { c.datePreset = 3; }},
         {"surrounding lines above 10", "EdtCountSurroundingLines=11\r\n", {}},
         {"surrounding lines negative", "EdtCountSurroundingLines=-1\r\n", {}},
         {"surrounding lines text", "EdtCountSurroundingLines=viele\r\n", {}},

@@ -171,7 +171,8 @@ TEST_F(SettingsFixture, AppOptionsRoundTripAndDefaults)
     EXPECT_EQ(f.readAll(), QByteArray("[Options]\r\nChkAutoCheckUpdates=0\r\nRadTouchMode=1\r\nRadRibbonMode=1\r\n"
                                       "AnsiCodePage=1252\r\n\r\n[FrmInfo]\r\nChkExplorerMenu=0\r\nChkLiveUpdate=0\r\n"
                                       "ChkAskForSaveProfileOnClose=0\r\nChkDriveTypes=;1,3\r\nRadOpenFileStd=0\r\n"
-                                      "RadOpenFileAlternative=1\r\nEdtAlternativeEditor=/usr/bin/my editor\r\n"));
+                                      "RadOpenFileAlternative=1\r\nEdtAlternativeEditor=/usr/bin/my editor\r\n"
+                                      "EdtEditorCommand=\"/opt/mein editor\" +%l:%c %f\r\n"));
     EXPECT_EQ(LoadAppOptions(TtnlIniFile(path), TAppOptions()), o);
 
     // A key the file lacks keeps the current value; the drive kinds fall back to ";0".

@@ -17,5 +17,6 @@ inline TAppOptions OptionsUnlikeTheDesign()
     o.openFileStd = false;
     o.openFileAlternative = true;
     o.ansiCodePage = 1252;
+    o.editorCommand = QStringLiteral("\"/opt/mein editor\" +%l:%c %f");
     return o;
 }

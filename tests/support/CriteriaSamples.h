@@ -30,6 +30,7 @@ inline TSearchCriteria Full()
     c.showPreview = false;
     c.countSurroundingLines = 10;
     c.replacement = QStringLiteral("Maß $1");
+    c.datePreset = 6; // "Letztes Jahr"
     return c;
 }
 
@@ -43,5 +44,6 @@ inline void PrintTo(const TSearchCriteria &c, std::ostream *os)
         << c.dateFrom.toString(Qt::ISODate).toStdString() << " to=" << c.dateToOn << '/'
         << c.dateTo.toString(Qt::ISODate).toStdString() << " size=" << c.sizeFromOn << '/'
         << c.sizeFromText.toStdString() << ".." << c.sizeToOn << '/' << c.sizeToText.toStdString()
-        << " preview=" << c.showPreview << " lines=" << c.countSurroundingLines << '}';
+        << " preview=" << c.showPreview << " lines=" << c.countSurroundingLines
+        << " preset=" << c.datePreset << '}';
 }

@@ -148,6 +148,10 @@ void FillHitMenu(QMenu &menu, const TResultList &list, int row, const THitMenuAc
 
     AddEntry(menu, "MnuOpenAlternative", QStringLiteral("Datei mit alternativer Anwendung öffnen"),
              actions.openAlternative, row);
+    QAction *editor = AddEntry(menu, "MnuOpenInEditor", QStringLiteral("Im Editor öffnen"), actions.openInEditor, row);
+    // Shown beside the entry; the window's action takes the key.
+    editor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    editor->setShortcutContext(Qt::WidgetShortcut);
     AddEntry(menu, "MnuOpenFolder", QStringLiteral("Verzeichnis im Dateimanager öffnen"), actions.openFolder, row);
     menu.addSeparator();
     QAction *copy = AddEntry(menu, "MnuCopyFiles", QStringLiteral("Kopieren"), actions.copyFiles, row);

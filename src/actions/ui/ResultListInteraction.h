@@ -47,6 +47,7 @@ struct THitMenuActions {
     std::function<void(int row)> open;            // "Öffnen": the associated program
     std::function<void(int row)> openAlternative; // "Datei mit alternativer Anwendung öffnen"
     std::function<void(int row)> openFolder;      // "Verzeichnis im Dateimanager öffnen"
+    std::function<void(int row)> openInEditor;    // "Im Editor öffnen": at the first found line
     std::function<void(int row)> copyFiles;       // "Kopieren": the row's files onto the clipboard
     std::function<void(int row)> copyFolder;      // "Verzeichnis in die Zwischenablage kopieren"
     std::function<void(int row)> copyPath;        // "Pfad in die Zwischenablage kopieren"

@@ -13,8 +13,9 @@
 namespace {
 TInstalled<TAppChooser, TSystemAppChooser> g_appChooser;
 
-// The file's MIME type from its name and its first bytes, as a file manager decides it.
-QByteArray ContentTypeOf(const QByteArray &path)
+} // namespace
+
+QByteArray FileContentType(const QByteArray &path)
 {
     GFile *file = g_file_new_for_path(path.constData());
     GFileInfo *info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
@@ -35,6 +36,7 @@ QByteArray ContentTypeOf(const QByteArray &path)
     return type;
 }
 
+namespace {
 QString IconNameOf(GAppInfo *app)
 {
     GIcon *icon = g_app_info_get_icon(app); // owned by the app info
@@ -71,7 +73,7 @@ bool LaunchWithFile(GAppInfo *app, const QByteArray &path)
 
 bool LaunchDefaultApp(const QByteArray &path)
 {
-    const QByteArray type = ContentTypeOf(path);
+    const QByteArray type = FileContentType(path);
     if (type.isEmpty())
         return false;
     GAppInfo *app = g_app_info_get_default_for_type(type.constData(), FALSE);
@@ -89,7 +91,7 @@ void SetAppChooser(TAppChooser *chooser) { g_appChooser.Install(chooser); }
 QList<TAppEntry> TSystemAppChooser::AppsForFile(const QByteArray &path)
 {
     QList<TAppEntry> apps;
-    const QByteArray type = ContentTypeOf(path);
+    const QByteArray type = FileContentType(path);
     if (type.isEmpty())
         return apps;
     GList *list = g_app_info_get_all_for_type(type.constData());

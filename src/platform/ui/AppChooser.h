@@ -25,6 +25,10 @@ TAppChooser &AppChooser();
 // Installs a replacement (not owned); nullptr restores the system chooser.
 void SetAppChooser(TAppChooser *chooser);
 
+// The file's MIME type from its name and its first bytes, as a file manager decides it;
+// empty when GIO cannot tell.
+QByteArray FileContentType(const QByteArray &path);
+
 // Starts the desktop's default application for the file's type (as a file manager decides
 // the type: from the name and the first bytes) with the file made from the path's exact bytes.
 // False when no application is registered for the type or the start failed.

@@ -27,6 +27,18 @@ QTextCharFormat MakeFormat(const QColor &color, bool bold, int ink = 0)
     return f;
 }
 
+// A preview line's place, kept in its block (a header's line is 0).
+struct TPlaceData : QTextBlockUserData {
+    TPlaceData(const QByteArray &path, qint64 line, qint64 column, bool found)
+        : place{path, line, column}, found(found)
+    {
+    }
+    TEditorPlace place;
+    bool found;
+};
+
+const TPlaceData *PlaceData(const QTextBlock &block) { return dynamic_cast<const TPlaceData *>(block.userData()); }
+
 // Lines written between two looks at the clock.
 constexpr int kLinesPerCheck = 256;
 // How long the window may wait for its messages while lines are written.
@@ -211,6 +223,8 @@ bool TPreviewWriter::FileStarted(const QByteArray &path)
     if (m_superseded)
         return false;
     AppendHeader(PathToText(path));
+    m_path = path;
+    m_cursor.block().setUserData(new TPlaceData(m_path, 0, 0, false));
     return true;
 }
 
@@ -218,7 +232,10 @@ bool TPreviewWriter::FoundLine(const TFoundLine &line)
 {
     if (m_superseded)
         return false;
-    AppendLine(line.number, ShownFoundLine(line, m_encodings), line.page);
+    const TShownLine shown = ShownFoundLine(line, m_encodings);
+    AppendLine(line.number, shown, line.page);
+    const qint64 column = shown.occurrences.empty() ? 1 : shown.occurrences.front().begin + 1;
+    m_cursor.block().setUserData(new TPlaceData(m_path, line.number, column, !line.context));
     if (++m_pending % kLinesPerCheck != 0 || !m_processMessages || m_sinceMessages.elapsed() < kMessagesEveryMs)
         return true;
     return ProcessMessages();
@@ -246,6 +263,24 @@ void TPreviewWriter::Finish()
     QTextCursor c(m_doc);
     c.movePosition(QTextCursor::Start);
     m_view->setTextCursor(c);
+}
+
+std::optional<TEditorPlace> PreviewPlaceAt(const QTextCursor &cursor)
+{
+    const QTextBlock block = cursor.block();
+    const TPlaceData *data = PlaceData(block);
+    if (!data)
+        return std::nullopt;
+    if (data->place.line > 0)
+        return data->place;
+    for (QTextBlock next = block.next(); next.isValid(); next = next.next()) {
+        const TPlaceData *line = PlaceData(next);
+        if (!line || line->place.line == 0)
+            break;
+        if (line->found)
+            return line->place;
+    }
+    return TEditorPlace{data->place.path, 1, 1};
 }
 
 bool SearchPreviewStep(QTextEdit *view, const QString &text, QString &lastSearch)

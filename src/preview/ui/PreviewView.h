@@ -1,5 +1,6 @@
 #pragma once
 // Writing the found lines into the preview view and searching inside it.
+#include "actions/EditorLaunch.h"
 #include "preview/RunPreview.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTextDocument;
 class QTextEdit;
@@ -95,8 +97,15 @@ private:
     // A later writer took over the view; this one no longer touches it.
     bool m_superseded = false;
     qint64 m_occurrences = 0;
+    // The file whose lines come in; each line's block keeps its place for the editor.
+    QByteArray m_path;
     QTextCharFormat m_plain, m_header, m_number, m_found, m_shortened;
 };
+
+// The place a line of the preview stands for, for "Im Editor öffnen": its file, its number
+// and the first character of its first occurrence (1 for a line of context). A header line
+// stands for its file's first found line. Nothing for a place no file's line holds.
+std::optional<TEditorPlace> PreviewPlaceAt(const QTextCursor &cursor);
 
 // One step of the text search in the preview: a new text starts from the top; otherwise the
 // search starts one character after the start of the current selection (or at the caret),

@@ -354,6 +354,17 @@ QWidget *TFrmInfo::CreateSettingsTab()
     editorRow->addWidget(BtnAlternativeEditor);
     layout->addLayout(editorRow);
 
+    auto *commandLabel = Named(new QLabel(QStringLiteral("Editor-Befehl für „Im Editor öffnen“"), page),
+                               "LblEditorCommand");
+    layout->addWidget(commandLabel);
+    EdtEditorCommand = Named(new QLineEdit(page), "EdtEditorCommand", QStringLiteral("Editor-Befehl"));
+    EdtEditorCommand->setPlaceholderText(QStringLiteral("leer: Standardanwendung des Dateityps"));
+    EdtEditorCommand->setToolTip(QStringLiteral("Programm und Argumente, z. B. „meineditor --zeile %l --spalte %c %f“: "
+                                                "%f Pfad, %l Zeile, %c Spalte, %% ein Prozentzeichen; "
+                                                "Wörter mit Leerzeichen in \"...\""));
+    commandLabel->setBuddy(EdtEditorCommand);
+    layout->addWidget(EdtEditorCommand);
+
     layout->addWidget(Named(new QLabel(QStringLiteral("Beim Doppelklicken einer Datei in der Suchergebnisliste"), page),
                             "LblDoubleClick"));
     RadOpenFileStd = Named(new QRadioButton(QStringLiteral("Datei mit zugeordneter Anwendung öffnen"), page),
@@ -380,6 +391,7 @@ TAppOptions TFrmInfo::Options() const
     o.liveUpdate = ChkLiveUpdate->isChecked();
     o.driveKinds = ChkDriveTypes->Kinds();
     o.alternativeEditor = EdtAlternativeEditor->text();
+    o.editorCommand = EdtEditorCommand->text();
     o.openFileStd = RadOpenFileStd->isChecked();
     o.openFileAlternative = RadOpenFileAlternative->isChecked();
     return o;
@@ -396,6 +408,7 @@ void TFrmInfo::SetOptions(const TAppOptions &o)
     ChkLiveUpdate->setChecked(o.liveUpdate);
     ChkDriveTypes->SetKinds(o.driveKinds);
     EdtAlternativeEditor->setText(o.alternativeEditor);
+    EdtEditorCommand->setText(o.editorCommand);
     // Both off is a state of its own (the associated program acts); the exclusive group
     // would not let the last chosen button go.
     m_openFileGroup->setExclusive(false);

@@ -116,6 +116,7 @@ public:
     QCheckBox *ChkLiveUpdate;
     TDriveKindGroup *ChkDriveTypes;
     QLineEdit *EdtAlternativeEditor;
+    QLineEdit *EdtEditorCommand;
     QToolButton *BtnAlternativeEditor;
     QRadioButton *RadOpenFileStd;
     QRadioButton *RadOpenFileAlternative;

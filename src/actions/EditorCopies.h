@@ -1,0 +1,17 @@
+#pragma once
+// The files an editor is given for a place that is no plain file on disk: a member of an
+// archive as its extracted copy, a document (PDF, Office, ODF, EPUB, on disk or in an archive)
+// as its text, one line per line of the text the search and the preview numbered, so the found
+// line is the same line in the copy. Copies live in the private folder (MemberAccess.h), are
+// read-only, and go with the program.
+#include <QByteArray>
+
+// Whether the found lines of the path are lines of a document's text, not of its bytes: a
+// document by its name, searched with "Auch in Dokumenten und Archiven suchen".
+bool IsDocumentText(const QByteArray &path, bool searchedDocuments);
+
+// The read-only copy of a member; empty (logged) when it cannot be extracted.
+QByteArray ReadOnlyMemberCopy(const QByteArray &memberPath);
+// The document's text as a read-only UTF-8 file named after the document with ".txt"
+// added; empty (logged) when the text cannot be read.
+QByteArray DocumentTextCopy(const QByteArray &path);
