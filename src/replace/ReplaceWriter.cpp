@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -111,10 +112,12 @@ bool CopyXattrs(int from, int to)
 }
 
 // Puts data in the place of the file at target (a regular file, not a link) so that it is
-// entirely old or entirely new. mtime, when given, is set on the new content.
+// entirely old or entirely new. mtime, when given, is set on the new content. With deferred,
+// a file that is renamed into place is only written beside it, unflushed, and deferred names
+// that temporary file: the caller flushes many at once and renames them then.
 bool WriteInPlaceOf(const QByteArray &target, const struct stat &st, QByteArrayView data, QByteArrayView old,
                     const struct timespec *mtime, const TReplaceWriteOptions &options, QString &error,
-                    bool *torn = nullptr)
+                    bool *torn = nullptr, QByteArray *deferred = nullptr)
 {
     const auto write = options.writeData ? options.writeData : WriteFully;
     const auto fail = [&](int code) {
@@ -164,7 +167,7 @@ bool WriteInPlaceOf(const QByteArray &target, const struct stat &st, QByteArrayV
         if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
             ok = false;
         ok = ok && ::fchmod(fd, st.st_mode & 07777) == 0 && CopyXattrs(src, fd) && write(fd, data) &&
-             ::fsync(fd) == 0;
+             (deferred || ::fsync(fd) == 0);
         code = errno;
         ::close(src);
     }
@@ -173,6 +176,10 @@ bool WriteInPlaceOf(const QByteArray &target, const struct stat &st, QByteArrayV
     if (::close(fd) != 0 && ok) {
         ok = false;
         code = errno;
+    }
+    if (ok && deferred) {
+        *deferred = temp;
+        return true;
     }
     if (ok && ::rename(temp.constData(), target.constData()) != 0) {
         ok = false;
@@ -184,6 +191,18 @@ bool WriteInPlaceOf(const QByteArray &target, const struct stat &st, QByteArrayV
     }
     SyncFolder(FolderOf(target));
     return true;
+}
+
+void SyncFileSystems(const std::map<dev_t, QByteArray> &folders)
+{
+    for (const auto &[dev, folder] : folders) {
+        (void)dev;
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
 }
 
 bool MakePrivateFolders(const QByteArray &path)
@@ -342,6 +361,13 @@ TReplaceRun WriteReplace(const std::vector<TFilePlan> &plans, const TReplaceWrit
         }
         return run;
     }
+    struct TPending {
+        size_t plan;
+        QByteArray temp, target, line;
+    };
+    std::vector<TPending> pending;
+    std::map<dev_t, QByteArray> fileSystems; // a folder on each file system written to
+    QByteArray stateLines;
     for (size_t k = 0; k < backedUp.size(); ++k) {
         const TBackedUp &b = backedUp[k];
         TFileOutcome &outcome = run.files[b.plan];
@@ -365,17 +391,42 @@ TReplaceRun WriteReplace(const std::vector<TFilePlan> &plans, const TReplaceWrit
         const QByteArray next = ApplyEdits(content, plan.edits);
         QString error;
         bool torn = false;
+        QByteArray temp;
         if (!WriteInPlaceOf(b.target, st, next, content, options.keepMTime ? &st.st_mtim : nullptr, options, error,
-                            &torn)) {
+                            &torn, &temp)) {
             outcome.reason = error;
             // A file left torn in place is restored by undo whatever its content.
             if (torn)
                 AppendState(run.backupFolder, "F " + QByteArray::number(b.index) + '\n');
             continue;
         }
-        outcome.written = true;
-        if (!AppendState(run.backupFolder, "W " + QByteArray::number(b.index) + ' ' + ContentHash(next).toHex() + '\n'))
-            outcome.reason = QStringLiteral("geschrieben, aber nicht für „Rückgängig“ vermerkt");
+        const QByteArray line = "W " + QByteArray::number(b.index) + ' ' + ContentHash(next).toHex() + '\n';
+        fileSystems.emplace(st.st_dev, FolderOf(b.target));
+        if (temp.isEmpty()) {
+            outcome.written = true; // written in place, already flushed
+            stateLines += line;
+        } else {
+            pending.push_back({b.plan, temp, b.target, line});
+        }
+    }
+    // The new contents reach the disk with one flush per file system, then take the places of
+    // the old ones; a rename is all or nothing, so each file is old or new whatever happens.
+    SyncFileSystems(fileSystems);
+    for (const TPending &p : pending) {
+        if (::rename(p.temp.constData(), p.target.constData()) != 0) {
+            run.files[p.plan].reason = SystemErrorText(errno);
+            ::unlink(p.temp.constData());
+            continue;
+        }
+        run.files[p.plan].written = true;
+        stateLines += p.line;
+    }
+    SyncFileSystems(fileSystems);
+    if (!stateLines.isEmpty() && !AppendState(run.backupFolder, stateLines)) {
+        for (TFileOutcome &f : run.files) {
+            if (f.written)
+                f.reason = QStringLiteral("geschrieben, aber nicht für „Rückgängig“ vermerkt");
+        }
     }
     for (size_t i = 0; i < plans.size(); ++i) {
         if (plans[i].WantsWrite() && !run.files[i].written)

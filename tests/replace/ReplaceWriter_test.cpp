@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -251,6 +253,36 @@ TEST_F(ReplaceWriter, AFailedWriteLeavesEveryFileWhole)
         for (const char *n : {"1", "2", "3", "h1", "h2", "h3"})
             ::unlink(Path(QString::fromLatin1(n) + (n[0] == 'h' ? QString() : u".txt"_qs)).constData());
     }
+}
+
+// The same on a real file system that fills up: a small one in memory, where the system lets
+// the test mount one.
+TEST_F(ReplaceWriter, AFullFileSystemLeavesEveryFileWhole)
+{
+    const QByteArray disk = QFile::encodeName(t.Folder(u"disk"_qs));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small file system to fill: " << std::strerror(errno);
+    struct TUnmount {
+        QByteArray path;
+        ~TUnmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{disk};
+    t.File(u"disk/a.txt"_qs, "alt\n");
+    t.File(u"disk/b.txt"_qs, QByteArray(20000, 'x') + "alt\n");
+    t.File(u"disk/c.txt"_qs, "alt alt\n");
+    // Room for the small ones, not for a second copy of the large one.
+    t.File(u"disk/filler"_qs, QByteArray(24 * 1024, 'f'));
+    const TReplaceRun run = WriteReplace(Plans({u"disk/a.txt"_qs, u"disk/b.txt"_qs, u"disk/c.txt"_qs}), Options());
+    EXPECT_TRUE(run.files[0].written);
+    EXPECT_FALSE(run.files[1].written);
+    EXPECT_TRUE(run.files[1].failed);
+    EXPECT_TRUE(run.files[2].written);
+    EXPECT_EQ(Slurp(t.Path(u"disk/a.txt"_qs)), "neu\n");
+    EXPECT_EQ(Slurp(t.Path(u"disk/b.txt"_qs)), QByteArray(20000, 'x') + "alt\n");
+    EXPECT_EQ(Slurp(t.Path(u"disk/c.txt"_qs)), "neu neu\n");
+    // No temporary file is left to fill the disk further.
+    EXPECT_EQ(QDir(t.Path(u"disk"_qs)).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_EQ(UndoReplace(LastReplaceFolder(backups)).restored.size(), 2u);
+    EXPECT_EQ(Slurp(t.Path(u"disk/c.txt"_qs)), "alt alt\n");
 }
 
 TEST_F(ReplaceWriter, NoBackupNoWrite)
