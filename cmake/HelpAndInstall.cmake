@@ -7,10 +7,11 @@
 # so the install layout below uses bin/ and share/ under the prefix as they stand.
 
 set(ZOLV_HELP_SOURCES
-  help/hauptfenster.html help/info.html help/allgemein.html help/einstellungen.html help/hilfe.css)
+  help/hauptfenster.html help/info.html help/allgemein.html help/einstellungen.html help/ersetzen.html
+  help/hilfe.css)
 # The manual's chapters, in reading order.
 set(ZOLV_MANUAL_PAGES
-  help/hauptfenster.html help/info.html help/allgemein.html help/einstellungen.html)
+  help/hauptfenster.html help/info.html help/allgemein.html help/einstellungen.html help/ersetzen.html)
 
 set(ZOLV_BUILD_HELP_DIR ${CMAKE_BINARY_DIR}/zolvfind-help)
 set(ZOLV_BUILD_MANUAL ${CMAKE_BINARY_DIR}/zolvfind.pdf)

@@ -8,7 +8,8 @@
 namespace {
 // The condition a target's enabled state follows.
 enum TCondition {
-    cnIdle, cnBusy, cnIdleSelTerm, cnIdleRows, cnIdleSel, cnIdleFileSel, cnIdleRowsPreview, cnIdleModified
+    cnIdle, cnBusy, cnIdleSelTerm, cnIdleRows, cnIdleSel, cnIdleFileSel, cnIdleRowsPreview, cnIdleModified,
+    cnIdleRowsTermReplacement, cnIdleUndo
 };
 
 struct TRule {
@@ -33,6 +34,9 @@ constexpr std::array<TRule, ctCount> kRules = {{
     // Members of archives are no files another program could take by their paths.
     {"ActCopyFiles", cnIdleFileSel},
     {"ActDeleteFiles", cnIdleSel},
+    // Content hits and a text to put in their place.
+    {"ActReplace", cnIdleRowsTermReplacement},
+    {"ActUndoReplace", cnIdleUndo},
     {"EdtCountSurroundingLines", cnIdleSel},
     {"LblCountSurroundingLines", cnIdleSel},
     {"ActPrintPreview", cnIdleRowsPreview},
@@ -45,6 +49,7 @@ constexpr std::array<TRule, ctCount> kRules = {{
     {"CbxFileName", cnIdle},
     {"CbxExclude", cnIdle},
     {"CbxTerm", cnIdle},
+    {"EdtReplace", cnIdle},
     {"CbxEncoding", cnIdle},
     {"ActSelectFolder", cnIdle},
     {"ActSelectFolders", cnIdle},
@@ -91,6 +96,10 @@ bool Holds(TCondition c, const TControlState &s)
         return s.idle && s.rows && s.preview;
     case cnIdleModified:
         return s.idle && s.modified;
+    case cnIdleRowsTermReplacement:
+        return s.idle && s.rows && s.lastTerm && s.replacement;
+    case cnIdleUndo:
+        return s.idle && s.undoReplace;
     }
     return false;
 }

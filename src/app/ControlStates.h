@@ -14,10 +14,10 @@ class QWidget;
 enum TControlTarget {
     ctStartSearch, ctCancelSearch, ctShowPreview, ctSelectAllFiles, ctOpenFileStd, ctOpenFileAlternative,
     ctOpenFolder, ctCopyPath, ctPrintSearchResult, ctSaveSearchResult, ctCopySearchResultIncludingPath,
-    ctCopySearchResult, ctCopyFiles, ctDeleteFiles, ctCountSurroundingLines, ctCountSurroundingLinesLabel,
+    ctCopySearchResult, ctCopyFiles, ctDeleteFiles, ctReplace, ctUndoReplace, ctCountSurroundingLines, ctCountSurroundingLinesLabel,
     ctPrintPreview, ctSavePreview, ctCopyPreview, ctSearchPreviewField, ctSearchPreview, ctSearchPanel, ctPath,
     ctFileName,
-    ctExclude, ctTerm, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders,
+    ctExclude, ctTerm, ctReplacement, ctEncoding, ctSelectFolder, ctSelectFolders, ctIncludeSubdirs, ctSearchFolders,
     ctCaseSensitiv, ctRegex, ctSearchDocuments, ctDateFromCheck, ctDateFrom, ctDateToCheck, ctDateTo,
     ctSizeFromCheck, ctSizeFrom, ctSizeToCheck, ctSizeTo,
     ctNewProfile, ctOpenProfile, ctSaveProfile, ctSaveProfileAs, ctOptions, ctEraseHistory, ctRecentProfiles,
@@ -33,6 +33,8 @@ struct TControlState {
     bool preview = false;   // the preview holds at least one line
     bool modified = false;  // the criteria differ from the saved profile
     bool lastTerm = false;  // the last run searched for a content text
+    bool replacement = false; // "Ersetzen durch" holds a text
+    bool undoReplace = false; // a replace run can be undone from its backups
 };
 
 using TEnabledSet = std::bitset<ctCount>;

@@ -10,6 +10,7 @@
 #include "app/Widgets.h"
 #include "app/WindowProfiles.h"
 #include "platform/ui/Dialogs.h"
+#include "replace/ReplaceWriter.h"
 #include "search/ResultList.h"
 #include "settings/SettingsPath.h"
 #include "settings/ui/DisplayOptions.h"
@@ -122,6 +123,8 @@ void TFrmMain::ConnectHandlers()
         {ActCopySearchResultIncludingPath, &TFrmMain::ActCopySearchResultIncludingPathExecute},
         {ActSelectAllFiles, &TFrmMain::ActSelectAllFilesExecute},
         {ActDeleteFiles, &TFrmMain::ActDeleteFilesExecute},
+        {ActReplace, &TFrmMain::ActReplaceExecute},
+        {ActUndoReplace, &TFrmMain::ActUndoReplaceExecute},
         {ActSavePreview, &TFrmMain::ActSavePreviewExecute},
         {ActPrintPreview, &TFrmMain::ActPrintPreviewExecute},
         {ActCopyPreview, &TFrmMain::ActCopyPreviewExecute},
@@ -140,6 +143,7 @@ void TFrmMain::ConnectHandlers()
     connect(ActSaveProfile, &QAction::triggered, this, [this] { ActSaveProfileExecute(ActSaveProfile); });
     connect(ActSaveProfileAs, &QAction::triggered, this, [this] { ActSaveProfileExecute(ActSaveProfileAs); });
     connect(PnlMain, &TSearchPanel::CriteriaChanged, this, &TFrmMain::ChkIncludeSubdirsPropertiesChange);
+    connect(PnlMain, &TSearchPanel::ReplacementChanged, this, [this] { UpdateControlStates(FIdle); });
     connect(PnlFileList, &TResultPanel::RowSelected, this, [this](int, bool selected) { LVFilesSelectItem(selected); });
     connect(PnlFileList, &TResultPanel::RowDoubleClicked, this, &TFrmMain::LVFilesDblClick);
     connect(PnlFileList, &TResultPanel::OpenInEditorRequested, this, &TFrmMain::OpenRowInEditor);
@@ -173,6 +177,8 @@ void TFrmMain::FormCreate()
     LoadSettings();
     LoadAppOptions();
     ApplyDisplayOptions();
+    // A replace of an earlier start can still be undone from its backups.
+    FUndoReplace = !LastReplaceFolder().isEmpty();
     UpdateControlStates(true);
     SetModified(false);
     // The command line, then the profile it or the settings name: what the window starts
@@ -289,6 +295,8 @@ void TFrmMain::UpdateControlStates(bool idle)
     state.preview = PnlPreview->HasPreview();
     state.modified = FProfiles->Actions().Modified();
     state.lastTerm = !FLastTerm.isEmpty();
+    state.replacement = !PnlMain->ReplacementText().isEmpty();
+    state.undoReplace = FUndoReplace;
     FControlTargets.Apply(state);
 }
 

@@ -102,6 +102,10 @@ public:
     void ActCopySearchResultIncludingPathExecute();
     void ActSelectAllFilesExecute();
     void ActDeleteFilesExecute();
+    // Replacing in the hits of the last run, with a preview, and undoing the last replace
+    // (WindowReplace.cpp).
+    void ActReplaceExecute();
+    void ActUndoReplaceExecute();
     void ActSavePreviewExecute();
     void ActPrintPreviewExecute();
     void ActCopyPreviewExecute();
@@ -176,6 +180,8 @@ private:
     // filled a field (the focus goes to CbxFileName).
     bool FAutoStart = false;
     bool FPathFromParameter = false;
+    // A replace run can be undone from its backups (this run of the program or an earlier one).
+    bool FUndoReplace = false;
     // The settings file was too large to read at the start, and the user was told so.
     bool FSettingsTooLarge = false;
     // The time of the last weekly update check.

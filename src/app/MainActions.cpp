@@ -98,6 +98,11 @@ void TMainActions::CreateActions(QWidget *window)
          QStringLiteral("Alle Dateien selektieren (Ctrl+A)"), "select-all");
     make(ActDeleteFiles, "ActDeleteFiles", QStringLiteral("&Löschen"),
          QStringLiteral("Markierte Dateien/Verzeichnisse löschen"), "delete");
+    make(ActReplace, "ActReplace", QStringLiteral("&Ersetzen…"),
+         QStringLiteral("Fundstellen in den Trefferdateien ersetzen, mit Vorschau"), "replace",
+         QKeySequence(Qt::CTRL | Qt::Key_H));
+    make(ActUndoReplace, "ActUndoReplace", QStringLiteral("Rückgängig: Letztes Ersetzen"),
+         QStringLiteral("Die Dateien des letzten Ersetzens aus ihren Sicherungen wiederherstellen"), "undo-replace");
     make(ActShowPreview, "ActShowPreview", QStringLiteral("Fundstellen anzeigen"),
          QStringLiteral("Fundstellen in Dateien anzeigen"), "preview");
     ActShowPreview->setCheckable(true);

@@ -15,7 +15,7 @@ struct TMainActions {
             *ActOpenFolder = nullptr, *ActCopyPath = nullptr, *ActSaveSearchResult = nullptr,
             *ActPrintSearchResult = nullptr, *ActCopySearchResult = nullptr,
             *ActCopySearchResultIncludingPath = nullptr, *ActCopyFiles = nullptr, *ActSelectAllFiles = nullptr,
-            *ActDeleteFiles = nullptr,
+            *ActDeleteFiles = nullptr, *ActReplace = nullptr, *ActUndoReplace = nullptr,
             *ActShowPreview = nullptr, *ActSavePreview = nullptr, *ActPrintPreview = nullptr,
             *ActCopyPreview = nullptr, *ActSearchPreview = nullptr, *ActOpenInEditor = nullptr;
 

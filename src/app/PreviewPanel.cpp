@@ -250,7 +250,7 @@ void TPreviewPanel::AnalyzeSelectedFiles()
     }
     RunPreview(paths, m_run->FLastTerm, m_run->FLastIgnoreCase, EdtCountSurroundingLines->value(), m_run->FEncodings,
                writer, &m_run->FCancel, m_run->FLastRegex, m_run->FLastAutoEncoding,
-               m_run->FLastSearchDocuments);
+               m_run->FLastSearchDocuments, EncodingOfItemIndex(m_run->FLastEncodingIndex));
     if (m_analysis == thisAnalysis)
         writer.Finish();
 }

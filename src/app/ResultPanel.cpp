@@ -80,6 +80,8 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
         {a.ActSaveSearchResult, a.ActPrintSearchResult, a.ActCopySearchResult, a.ActCopySearchResultIncludingPath});
     bar->addSeparator();
     bar->addActions({a.ActSelectAllFiles, a.ActDeleteFiles});
+    bar->addSeparator();
+    bar->addActions({a.ActReplace, a.ActUndoReplace});
     NameToolButtons(bar);
 
     // A table view keeps no per-row layout, so rows appended during a run cost the same
@@ -108,6 +110,7 @@ TResultPanel::TResultPanel(TResultList *results, const TMainActions &a, int smal
     header->setStretchLastSection(false);
     FitColumns();
     LVFiles->SetKeyActions(a.ActDeleteFiles, a.ActSelectAllFiles, a.ActCopyFiles);
+    LVFiles->SetListMenuActions({a.ActReplace, a.ActUndoReplace});
     LVFiles->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &TResultPanel::LVFilesColumnClick);
     // A column edge dragged by the user: the columns keep the user's widths from now on.

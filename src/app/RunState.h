@@ -25,6 +25,8 @@ struct TRunState {
     // its matches), and whether each file told its own encoding ("Automatisch").
     std::shared_ptr<const TRegex> FLastRegex;
     bool FLastAutoEncoding = false;
+    // The encoding item of the last run (CbxEncoding): a replace reads the hits as it did.
+    int FLastEncodingIndex = 0;
     // The last run searched in documents and archives too; the analysis reads them alike.
     bool FLastSearchDocuments = false;
     // The pages "ANSI" stands for in runs and previews, from the setting "AnsiCodePage".

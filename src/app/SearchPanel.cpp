@@ -112,6 +112,13 @@ void TSearchPanel::BuildControls()
     CbxExclude->setToolTip(QStringLiteral("Dateien und Ordner dieser Namen weder aufführen noch lesen noch betreten "
                                           "(Masken mit \";\" getrennt)"));
     CbxTerm = combo("CbxTerm", QStringLiteral("Inhalt"));
+    // Empty until the user fills it: a search never replaces anything by itself.
+    EdtReplace = new QLineEdit(this);
+    EdtReplace->setObjectName(QStringLiteral("EdtReplace"));
+    EdtReplace->setAccessibleName(QStringLiteral("Ersetzen durch"));
+    EdtReplace->setPlaceholderText(QStringLiteral("Ersetzen durch"));
+    EdtReplace->setToolTip(QStringLiteral("Text, der die Fundstellen ersetzt (mit „Ersetzen…“, nach einer Vorschau)"));
+    EdtReplace->setClearButtonEnabled(true);
     CbxEncoding = new QComboBox(this);
     CbxEncoding->setObjectName(QStringLiteral("CbxEncoding"));
     CbxEncoding->setAccessibleName(QStringLiteral("Codierung"));
@@ -213,7 +220,8 @@ void TSearchPanel::LayOut()
     grid->addWidget(ChkSearchDocuments, 2, 6);
 
     grid->addWidget(label(QStringLiteral("&Inhalt"), CbxTerm), 3, 0);
-    grid->addWidget(CbxTerm, 3, 1, 1, 2);
+    grid->addWidget(CbxTerm, 3, 1);
+    grid->addWidget(EdtReplace, 3, 2);
     grid->addWidget(label(QStringLiteral("Codierung"), CbxEncoding), 3, 3);
     grid->addWidget(CbxEncoding, 3, 4, 1, 2);
     auto *textSwitches = new QHBoxLayout;
@@ -241,7 +249,7 @@ void TSearchPanel::LayOut()
 
     // Tab goes through the panel as it reads: row by row, left to right.
     const QList<QWidget *> order = {CbxPath,     BtnSelectFolder, BtnSelectFolders, ChkIncludeSubdirs, CbxFileName,
-                                    ChkSearchFolders, CbxExclude, ChkSearchDocuments, CbxTerm,         CbxEncoding,
+                                    ChkSearchFolders, CbxExclude, ChkSearchDocuments, CbxTerm, EdtReplace, CbxEncoding,
                                     ChkCaseSensitiv, ChkRegex,  ChkDateFrom,      CbxDateFrom,      CbxDatePreset,    ChkSizeFrom,
                                     EdtSizeFrom, ChkDateTo,       CbxDateTo,        ChkSizeTo,        EdtSizeTo};
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -283,6 +291,8 @@ void TSearchPanel::ConnectHandlers()
     for (QLineEdit *e : {static_cast<QLineEdit *>(CbxDateFrom), static_cast<QLineEdit *>(CbxDateTo), EdtSizeFrom,
                          EdtSizeTo})
         connect(e, &QLineEdit::textChanged, this, changed(e));
+    connect(EdtReplace, &QLineEdit::textChanged, this, changed(EdtReplace));
+    connect(EdtReplace, &QLineEdit::textChanged, this, &TSearchPanel::ReplacementChanged);
 }
 
 void TSearchPanel::FillDatePreset(int preset)
@@ -316,6 +326,7 @@ TSearchCriteria TSearchPanel::CriteriaFromControls() const
     c.sizeFromText = EdtSizeFrom->text();
     c.sizeToOn = ChkSizeTo->isChecked();
     c.sizeToText = EdtSizeTo->text();
+    c.replacement = EdtReplace->text();
     // A preset counts from the moment of the search, whatever day the fields were filled on.
     c.datePreset = CbxDatePreset->currentIndex();
     ApplyDatePreset(c, clock());
@@ -328,6 +339,7 @@ void TSearchPanel::CriteriaToControls(const TSearchCriteria &c)
     CbxFileName->setEditText(c.fileNames);
     CbxExclude->setEditText(c.excludeNames);
     CbxTerm->setEditText(c.term);
+    EdtReplace->setText(c.replacement);
     ChkRegex->setChecked(c.regex);
     CbxEncoding->setCurrentIndex(qBound(0, c.encodingIndex, CbxEncoding->count() - 1));
     ChkIncludeSubdirs->setChecked(c.includeSubdirs);
@@ -489,3 +501,5 @@ void TSearchPanel::ActSelectFoldersExecute(const std::function<void(const QUrl &
 void TSearchPanel::FocusFileName() { CbxFileName->setFocus(); }
 
 void TSearchPanel::FocusTerm() { CbxTerm->setFocus(Qt::OtherFocusReason); }
+
+QString TSearchPanel::ReplacementText() const { return EdtReplace->text(); }

@@ -64,10 +64,14 @@ public:
     void FocusFileName();
     // The keyboard focus into the content field (its pattern does not compile).
     void FocusTerm();
+    // "Ersetzen durch": what a replace puts in place of the found text.
+    QString ReplacementText() const;
     // The moment the date presets count from; tests pin it.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
 signals:
+    // The text of "Ersetzen durch" changed (whether "Ersetzen…" can be chosen).
+    void ReplacementChanged();
     // A criterion changed (the sender is the control); a typed date has ticked its box.
     void CriteriaChanged(QObject *sender);
 
@@ -90,6 +94,7 @@ private:
         *ChkDateTo, *ChkSizeFrom, *ChkSizeTo;
     TDateEdit *CbxDateFrom, *CbxDateTo;
     QLineEdit *EdtSizeFrom, *EdtSizeTo;
+    QLineEdit *EdtReplace;
 
     const TMainActions &m_actions;
     std::function<bool()> m_inProgress;

@@ -91,6 +91,7 @@ void TSearchRunner::Start()
     m_run.FLastIgnoreCase = !criteria.caseSensitive;
     m_run.FLastRegex = regex;
     m_run.FLastAutoEncoding = criteria.encodingIndex == kAutomaticEncodingIndex;
+    m_run.FLastEncodingIndex = criteria.encodingIndex;
     m_run.FLastSearchDocuments = criteria.searchDocuments;
     TStatusBar &status = m_parts.status;
     TResultPanel &list = m_parts.list;

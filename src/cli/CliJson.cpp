@@ -72,6 +72,8 @@ bool TJsonSink::Hit(const TSearchHit &hit)
     if (m_keepRows) {
         list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, mtimeMs, size);
         m_keptTimes.push_back(mtimeMs);
+        if (linesContext >= 0)
+            keptLines.Keep(hit.Path(), hit.lines);
     } else {
         WriteHit(m_texts.Make(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, mtimeMs, size), mtimeMs);
     }
@@ -152,6 +154,7 @@ void WriteJsonSummary(TCliOutput &out, const TJsonSummary &s)
     QByteArray line = "{\"type\":\"summary\",\"hits\":" + QByteArray::number(s.hits) +
                       ",\"lines\":" + QByteArray::number(s.lines) + ",\"occurrences\":" +
                       QByteArray::number(s.occurrences) + ",\"seconds\":" + QByteArray::number(s.seconds, 'f', 3) +
-                      ",\"cancelled\":" + (s.cancelled ? "true" : "false") + "}\n";
+                      ",\"cancelled\":" + (s.cancelled ? "true" : "false") +
+                      ",\"errors\":" + QByteArray::number(s.errors) + "}\n";
     out.Write(line);
 }

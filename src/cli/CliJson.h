@@ -12,7 +12,10 @@
 //                       offsets into the UTF-8 of S; a line longer than the preview keeps
 //                       has "shortened":true and S is its beginning
 //                       (a line of a PDF also has "page":G, its page from 1, after L)
-//   {"type":"summary","hits":H,"lines":L,"occurrences":O,"seconds":S,"cancelled":C}
+//   {"type":"summary","hits":H,"lines":L,"occurrences":O,"seconds":S,"cancelled":C,"errors":E}
+//                       E the errors reported on standard error on the way (a folder that
+//                       cannot be read, a file that cannot be opened, a line a pattern gave
+//                       up on); the exit code is then 2
 // Texts are UTF-8. A path, name or folder that is not valid UTF-8 is given as readable text
 // (each stray byte as U+FFFD) and beside it as its exact bytes: "path_base64" and so on.
 #include "cli/CliOptions.h"
@@ -41,6 +44,9 @@ public:
     TJsonSink(const TCliOptions &options, TCliOutput &output);
 
     TResultList list;
+    TKeptFoundLines keptLines; // the found lines of the kept hits, when the run collects them
+    int linesContext = -1;     // -C: the run collects them (FoundLinesContext)
+    int FoundLinesContext() const override { return linesContext; }
 
     // One begin record per start folder, before the run.
     void Begin(const std::vector<QByteArray> &startFolders);
@@ -86,5 +92,6 @@ struct TJsonSummary {
     qint64 occurrences = 0;
     double seconds = 0;
     bool cancelled = false;
+    qint64 errors = 0; // lines written to standard error at error level
 };
 void WriteJsonSummary(TCliOutput &out, const TJsonSummary &summary);

@@ -2,6 +2,7 @@
 
 #include "search/DatePresets.h"
 #include "support/Numbers.h"
+#include "support/Version.h"
 
 #include <QDate>
 
@@ -102,6 +103,7 @@ const TOptionRule optionRules[] = {
     {nullptr, "--count", false, [](TCliOptions &o, const QString &, QString &) { o.count = true; return true; }},
     {nullptr, "--json", false, [](TCliOptions &o, const QString &, QString &) { o.json = true; return true; }},
     {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
+    {nullptr, "--version", false, [](TCliOptions &o, const QString &, QString &) { o.version = true; return true; }},
     {"-c", "--case-sensitive", false,
      [](TCliOptions &o, const QString &, QString &) { o.criteria.caseSensitive = true; return true; }, cfCaseSensitive},
     {"-z", "--dokumente", false,
@@ -185,6 +187,11 @@ const TOptionRule optionRules[] = {
          return true;
      },
      cfPreview},
+    {nullptr, "--replace", true, [](TCliOptions &o, const QString &v, QString &) { o.replace = v; return true; }},
+    {nullptr, "--write", false, [](TCliOptions &o, const QString &, QString &) { o.write = true; return true; }},
+    {nullptr, "--keep-case", false, [](TCliOptions &o, const QString &, QString &) { o.keepCase = true; return true; }},
+    {nullptr, "--keep-date", false, [](TCliOptions &o, const QString &, QString &) { o.keepDate = true; return true; }},
+    {nullptr, "--undo", false, [](TCliOptions &o, const QString &, QString &) { o.undo = true; return true; }},
     {"-p", "--profile", true, [](TCliOptions &o, const QString &v, QString &) { o.profile = v; return true; }},
     {nullptr, "--save-profile", true,
      [](TCliOptions &o, const QString &v, QString &) { o.saveProfile = v; return true; }},
@@ -198,6 +205,24 @@ const TOptionRule *FindOption(const QString &arg)
             return &rule;
     }
     return nullptr;
+}
+
+// The replace options go together with a search and its output only so far as they make sense.
+bool CheckReplaceOptions(const TCliOptions &o, QString &error)
+{
+    if (o.undo && (o.replace || o.write)) {
+        error = QStringLiteral("Die Option --undo lässt sich nicht mit --replace oder --write verbinden.");
+        return false;
+    }
+    if (!o.replace && (o.write || o.keepCase || o.keepDate)) {
+        error = QStringLiteral("Die Optionen --write, --keep-case und --keep-date gelten nur mit --replace.");
+        return false;
+    }
+    if (o.replace && (o.list || o.nulTerminated || o.PrintsFoundLines() || !o.saveProfile.isEmpty())) {
+        error = QStringLiteral("Die Option --replace lässt sich nicht mit -l, -0, -C oder --save-profile verbinden.");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -258,19 +283,22 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
             return false;
         o.given |= rule->fields;
     }
-    if (o.help)
+    if (o.help || o.version)
         return true;
     if (o.json && (o.list || o.nulTerminated)) {
         error = QStringLiteral("Die Option --json lässt sich nicht mit -l oder -0 verbinden.");
         return false;
     }
+    if (!CheckReplaceOptions(o, error))
+        return false;
     if (!o.saveProfile.isEmpty() && o.given.testFlag(cfChanged)) {
         error = QStringLiteral("--changed-within und --changed-before lassen sich nicht in einem Profil speichern "
                                "(im Fenster: Zeitraum).");
         return false;
     }
-    // A profile brings its folders along, and a profile to be written may leave them empty.
-    const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty();
+    // A profile brings its folders along, and a profile to be written may leave them empty;
+    // undo needs none.
+    const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty() || o.undo;
     if (positional.size() > 1 || (positional.isEmpty() && !folderOptional)) {
         error = positional.isEmpty() ? QStringLiteral("Kein Verzeichnis angegeben. Hilfe mit --help.")
                                      : QStringLiteral("Nur ein ORDNER-Argument erlaubt (mehrere Verzeichnisse mit \";\" trennen).");
@@ -301,12 +329,17 @@ QString CliHelpText()
         "Aufruf: zolvfind-cli [OPTIONEN] ORDNER\n"
         "        zolvfind-cli -p PROFIL [OPTIONEN] [ORDNER]\n"
         "Sucht Dateien und Verzeichnisse wie Tarnel Zolvane, ohne Fenster.\n"
-        "ORDNER ist der Text des Verzeichnisfelds (mehrere Startverzeichnisse mit \";\" getrennt).\n"
+        "ORDNER ist der Text des Verzeichnisfelds (mehrere Startverzeichnisse mit \";\" getrennt);\n"
+        "eine Datei darin wird als einziger Eintrag ihres Ordners durchsucht.\n"
         "\n"
         "Suchkriterien:\n"
         "  -n, --name MASKEN        Namensmasken, mit \";\" getrennt (z. B. \"*.txt;*.doc\")\n"
         "  -X, --ausschliessen MASKEN  Dateien und Verzeichnisse dieser Namen (Masken mit \";\"\n"
-        "                           getrennt) weder aufführen noch lesen noch betreten\n"
+        "                           getrennt) weder aufführen noch lesen noch betreten;\n"
+        "                           \"name/\" nur Verzeichnisse, \"**/name\" in jeder Tiefe (wie\n"
+        "                           \"name\"), \"sub/name\" der Pfad unter dem Startverzeichnis,\n"
+        "                           \"/pfad/name\" der ganze Pfad; \"*\" und \"?\" nie über \"/\"\n"
+        "                           hinweg, \"**\" für beliebig viele Ordner\n"
         "      --no-subdirs         Unterverzeichnisse nicht einschließen\n"
         "      --no-folders         Verzeichnisse nie als Treffer aufführen\n"
         "      --size-from BYTES    Größe von (Bytes)\n"
@@ -346,6 +379,20 @@ QString CliHelpText()
         "      --count              Statustext am Ende auf der Standardfehlerausgabe\n"
         "      --json               jede Angabe als JSON-Objekt, eines je Zeile (siehe unten)\n"
         "  -h, --help               diese Hilfe\n"
+        "      --version            Programmname und Version\n"
+        "\n"
+        "Ersetzen (nur mit -t):\n"
+        "      --replace TEXT       jede Fundstelle in den Trefferdateien durch TEXT ersetzen;\n"
+        "                           ohne --write nur als Unterschiede (diff -u) zeigen, ohne\n"
+        "                           etwas zu ändern. Mit --regex setzen $1, ${1}, ${Name} die\n"
+        "                           Gruppen ein, $$ ein Dollarzeichen\n"
+        "      --write              die Dateien wirklich ändern; jede wird zuvor gesichert\n"
+        "                           (unter $XDG_STATE_HOME/zolvfind/backups/)\n"
+        "      --keep-case          Groß-/Kleinschreibung beibehalten: klein, GROSS oder\n"
+        "                           Großer Anfang wie die Fundstelle\n"
+        "      --keep-date          Änderungsdatum beibehalten\n"
+        "      --undo               das letzte Ersetzen rückgängig machen (nur Dateien, die\n"
+        "                           seither unverändert sind)\n"
         "\n"
         "Ablauf:\n"
         "  -j, --threads N          mit N Threads suchen (Standard: einer je Prozessorkern);\n"
@@ -367,11 +414,35 @@ QString CliHelpText()
         "                           Vorkommen als Bytebereiche im UTF-8 von \"text\"; von einer\n"
         "                           sehr langen Zeile nur der Anfang, mit \"shortened\":true\n"
         "  {\"type\":\"summary\",\"hits\":N,\"lines\":N,\"occurrences\":N,\"seconds\":S,\n"
-        "   \"cancelled\":false}     am Ende; nach Strg+C \"cancelled\":true\n"
+        "   \"cancelled\":false,\"errors\":N}\n"
+        "                           am Ende; nach Strg+C \"cancelled\":true; \"errors\" die\n"
+        "                           Fehler, die auf der Standardfehlerausgabe stehen\n"
         "  Texte sind UTF-8. Ein Pfad, Name oder Ordner, der kein gültiges UTF-8 ist, steht\n"
         "  lesbar (jedes fremde Byte als U+FFFD) und daneben mit seinen genauen Bytes in\n"
         "  Base64: \"path_base64\", \"name_base64\", \"folder_base64\".\n"
+        "  Mit --replace statt der Treffer je Datei mit Fundstellen:\n"
+        "  {\"type\":\"replace\",\"path\":...,\"count\":N,\"written\":true}\n"
+        "                           oder \"written\":false, mit \"skipped\":GRUND, wenn die\n"
+        "                           Datei nicht geändert wurde oder werden kann\n"
+        "\n"
+        "Fehler unterwegs stehen auf der Standardfehlerausgabe, und die Suche geht weiter:\n"
+        "\"Ordner nicht gefunden: ...\", \"Keine Berechtigung: ...\" (auch für Unterordner),\n"
+        "eine Datei, die sich nicht lesen lässt, eine Zeile, die für den regulären Ausdruck\n"
+        "zu aufwendig ist (mit Pfad und Zeilennummer).\n"
+        "Auf einem Terminal stehen Steuerzeichen in Namen wie bei ls maskiert ('a'$'\\033''b');\n"
+        "umgeleitete Ausgabe, -0 und --json behalten die genauen Bytes.\n"
         "\n"
         "Rückgabewert: 0 Treffer gefunden (oder Profil gespeichert), 1 nichts gefunden,\n"
-        "2 Fehler (auch: Profildatei nicht gefunden, ungültiger regulärer Ausdruck).\n");
+        "2 Fehler (auch: Profildatei nicht gefunden, ungültiger regulärer Ausdruck, ein Fehler\n"
+        "unterwegs, selbst wenn etwas gefunden wurde).\n"
+        "Mit --replace: 0 ersetzt (ohne --write: es gäbe etwas zu ersetzen), 1 keine\n"
+        "Fundstelle, 2 eine Datei ließ sich nicht ändern (Codierung, seit der Suche geändert,\n"
+        "schreibgeschützt, Schreibfehler) oder die Sicherung misslang. Mit --undo: 0 alles\n"
+        "wiederhergestellt, 1 nichts rückgängig zu machen, 2 eine Datei nicht wiederhergestellt.\n");
+}
+
+QString CliVersionText()
+{
+    return QStringLiteral("zolvfind-cli (%1) %2\n").arg(ReadVersionValue(QStringLiteral("ProductName")),
+                                                      ReadVersionValue(QStringLiteral("ProductVersion")));
 }

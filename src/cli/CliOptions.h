@@ -11,7 +11,8 @@
 enum TCliExitCode : int {
     kCliExitSuccess = 0,      // hits found, the profile saved or the help shown
     kCliExitNothingFound = 1, // the run found nothing
-    kCliExitError = 2,        // a refused option, a missing profile, an error of the run
+    kCliExitError = 2,        // a refused option, a missing profile, an error of the run (also
+                              // one reported on the way, such as a folder that cannot be read)
 };
 
 struct TCliOptions {
@@ -35,8 +36,17 @@ struct TCliOptions {
     bool count = false;            // --count
     bool json = false;             // --json: every record one JSON object a line (CliJson.h)
     bool help = false;             // -h, --help
+    bool version = false;          // --version
     int threads = 0;               // -j, --threads N; 0: one per core
     int readDepth = -1;            // --io-depth N; -1: as suits the storage
+
+    // Replacing: --replace TEXT shows the change as a unified diff, --write makes it (with
+    // backups), --undo restores the last replace run. An empty TEXT deletes the matches.
+    std::optional<QString> replace;
+    bool write = false;     // --write
+    bool keepCase = false;  // --keep-case: each replacement in the case of its match
+    bool keepDate = false;  // --keep-date: the changed files keep their modification time
+    bool undo = false;      // --undo
 
     // Profiles of the window.
     QString profile;     // -p, --profile DATEI: the criteria to start from
@@ -58,3 +68,6 @@ std::optional<TSearchCriteria> CliRunCriteria(const TCliOptions &options, QStrin
 
 // The German help text.
 QString CliHelpText();
+
+// What --version prints: the program's name and version, one line.
+QString CliVersionText();

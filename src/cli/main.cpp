@@ -2,6 +2,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
 #include "cli/CliPrinters.h"
+#include "cli/CliReplace.h"
 #include "platform/CodePages.h"
 #include "platform/Programs.h"
 #include "content/ContentTest.h"
@@ -14,6 +15,7 @@
 #include "settings/SettingsPath.h"
 #include "support/Errors.h"
 #include "support/Globals.h"
+#include "support/Log.h"
 #include "support/PathText.h"
 
 #include <QStringList>
@@ -23,6 +25,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +55,16 @@ TEncodingContext WindowEncodings()
     return TEncodingContext::FromAnsiCodePageSetting(LoadAppOptions(ini, TAppOptions()).ansiCodePage);
 }
 
+// The exit code of a run: an error reported on the way (a folder that cannot be read, a file
+// that cannot be opened, a line a pattern gave up on) counts over what was found, as grep and
+// rg have it.
+int ExitCode(qint64 hits)
+{
+    if (ErrorLinesWritten() > 0)
+        return kCliExitError;
+    return hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
+}
+
 // The paths of the listed hits, in list order, for their found lines.
 QList<QByteArray> ListedPaths(const TResultList &list)
 {
@@ -61,12 +75,24 @@ QList<QByteArray> ListedPaths(const TResultList &list)
     return paths;
 }
 
+// Whether the run finds the found lines of -C in the pass that tests each file (documents and
+// archive members are read by the preview loop after the run).
+bool LinesInPass(const TCliOptions &options, const TSearchCriteria &criteria)
+{
+    return options.PrintsFoundLines() && !criteria.term.isEmpty() && !criteria.searchDocuments;
+}
+
 int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
 {
     // Hits are written as they are found, through one large buffer.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-    TCliOutput out(stdout);
+    // On a terminal a name must not move the cursor or retitle the window; -0 asks for bytes.
+    TCliOutput out(stdout, !options.nulTerminated && ::isatty(STDOUT_FILENO));
     TCliSink sink(options, out);
+    TPreviewPrinter printer(out, options.count, encodings);
+    const bool inPass = LinesInPass(options, criteria);
+    if (inPass)
+        sink.PrintFoundLines(criteria.countSurroundingLines, &printer);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
     const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads, nullptr, options.readDepth);
     sink.WriteKeptRows();
@@ -75,14 +101,17 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     // The preview of every hit in list order; like the pane it stays empty without a
     // content text.
     if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
-        TPreviewPrinter printer(out, options.count, encodings);
-        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer, nullptr, CompiledPattern(criteria),
-                   criteria.encodingIndex == kAutomaticEncodingIndex, criteria.searchDocuments);
+        if (!inPass)
+            RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
+                       encodings, printer, nullptr, CompiledPattern(criteria),
+                       criteria.encodingIndex == kAutomaticEncodingIndex, criteria.searchDocuments,
+                       EncodingOfItemIndex(criteria.encodingIndex));
+        else if (sink.list.Count() > 0)
+            sink.keptLines.ReplayTo(ListedPaths(sink.list), printer); // sorted: kept with their lines
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
-    return summary.hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
+    return ExitCode(summary.hits);
 }
 
 // Set by Ctrl+C (or a TERM signal) during a --json run: the run stops where it is, and the
@@ -107,6 +136,9 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     TCliOutput out(stdout);
     TJsonSink sink(options, out);
+    const bool inPass = LinesInPass(options, criteria);
+    if (inPass)
+        sink.linesContext = criteria.countSurroundingLines;
     std::vector<QByteArray> starts;
     BuildStartDirectories(criteria.path, starts);
     sink.Begin(starts);
@@ -116,17 +148,21 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
         TJsonLinePrinter printer(out, encodings, &g_cancelled);
-        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex,
-                   criteria.searchDocuments);
+        if (inPass)
+            sink.keptLines.ReplayTo(ListedPaths(sink.list), printer);
+        else
+            RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
+                       encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex,
+                       criteria.searchDocuments, EncodingOfItemIndex(criteria.encodingIndex));
         summary.lines = printer.lines;
         summary.occurrences = printer.occurrences;
     }
     summary.cancelled = run.stopped || g_cancelled.load();
+    summary.errors = ErrorLinesWritten();
     WriteJsonSummary(out, summary);
     if (options.count)
         PrintStatus(out, FinalStatusText(run.hits, run.seconds));
-    return run.hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
+    return ExitCode(run.hits);
 }
 
 } // namespace
@@ -148,10 +184,12 @@ int main(int argc, char **argv)
         PrintError(error);
         return kCliExitError;
     }
-    if (options.help) {
-        std::fputs(CliHelpText().toUtf8().constData(), stdout);
+    if (options.help || options.version) {
+        std::fputs((options.help ? CliHelpText() : CliVersionText()).toUtf8().constData(), stdout);
         return kCliExitSuccess;
     }
+    if (options.undo)
+        return RunCliUndo(stderr);
     const std::optional<TSearchCriteria> criteria = CliRunCriteria(options, error);
     if (!criteria) {
         PrintError(error);
@@ -162,6 +200,18 @@ int main(int argc, char **argv)
         if (!options.saveProfile.isEmpty()) {
             SaveProfile(options.saveProfile, *criteria);
             return kCliExitSuccess;
+        }
+        // A folder text that names no folder would search nothing and say nothing.
+        std::vector<QByteArray> starts;
+        BuildStartDirectories(criteria->path, starts);
+        if (starts.empty()) {
+            PrintError(QStringLiteral("Kein Verzeichnis angegeben."));
+            return kCliExitError;
+        }
+        if (options.replace) {
+            std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+            TCliOutput out(stdout);
+            return RunCliReplace(options, *criteria, encodings, out, stderr);
         }
         return options.json ? RunJson(options, *criteria, encodings) : Run(options, *criteria, encodings);
     } catch (const EZolvError &e) {

@@ -32,8 +32,8 @@ bool FileContainsText(TStreamSearch &searchComp, TDirListing &entry, const QByte
 
 // The content step for TEntryTest::contentTest: FileContainsText with the text, the
 // CbxEncoding item index and the case choice of the run start, under the run's encoding
-// context (set on the engine). The search engine is the caller's (the main window's
-// SearchComp) or, when none is given, one of its own.
+// context (set on the engine). The search engine is the caller's when given, else one of its
+// own.
 // cancelled, when given, is asked between the blocks of a file (it may let the window
 // process messages); when it answers true the file's search stops and the file counts as
 // not holding the text, so that a cancel needs no wait for the end of a large file.

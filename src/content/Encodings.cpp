@@ -1,9 +1,9 @@
 #include "content/Encodings.h"
 
 #include "platform/CodePages.h"
+#include "support/Utf8.h"
 
 #include <unicode/uchar.h>
-#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
@@ -94,54 +94,30 @@ std::vector<TCodePageEntry> BuildCodePageList()
     return list;
 }
 
-// Lower and upper case of every BMP code unit, computed once. Only the units ICU marks as
-// changing under case mapping are asked for their mappings (a few thousand instead of all
-// 65536, which made the first case-insensitive search of a run noticeably slower); every
-// other unit maps to itself.
+// The simple case folding of every BMP code unit, and the inverse of the folding over all code
+// points, computed once (a few milliseconds).
 struct TCaseTables {
-    std::array<char16_t, 65536> lower;
-    std::array<char16_t, 65536> upper;
-    // (lower case, unit) of every unit whose lower case is another unit, sorted.
-    std::vector<std::pair<char16_t, char16_t>> lowered;
+    std::array<char16_t, 65536> fold;
+    // (folded, code point) of every code point that folds to another one, sorted.
+    std::vector<std::pair<char32_t, char32_t>> folding;
     TCaseTables()
     {
-        for (unsigned u = 0; u < 65536; ++u) {
-            lower[u] = char16_t(u);
-            upper[u] = char16_t(u);
-        }
-        UErrorCode status = U_ZERO_ERROR;
-        const USet *changing = u_getBinaryPropertySet(UCHAR_CHANGES_WHEN_CASEMAPPED, &status);
-        const int32_t ranges = U_SUCCESS(status) ? uset_getRangeCount(changing) : 0;
-        for (int32_t r = 0; r < ranges; ++r) {
-            UChar32 first = 0, last = 0;
-            UChar *none = nullptr;
-            status = U_ZERO_ERROR;
-            if (uset_getItem(changing, r, &first, &last, none, 0, &status) != 0 || U_FAILURE(status))
-                continue; // a string item: no single code point
-            for (UChar32 c = first; c <= last && c <= 0xFFFF; ++c)
-                Map(unsigned(c));
-        }
-        if (!U_SUCCESS(status) || ranges == 0) {
-            // Without the property set every unit is asked.
-            for (unsigned u = 0; u < 65536; ++u)
-                Map(u);
-        }
         for (unsigned u = 0; u < 65536; ++u)
-            if (lower[u] != char16_t(u))
-                lowered.emplace_back(lower[u], char16_t(u));
-        std::sort(lowered.begin(), lowered.end());
-    }
-
-    void Map(unsigned u)
-    {
-        if ((u >= 0xD800 && u <= 0xDFFF) || u == 0x130 || u == 0x131 || u == 0x17F)
-            return;
-        const UChar32 l = u_tolower(UChar32(u));
-        const UChar32 up = u_toupper(UChar32(u));
-        if (l <= 0xFFFF)
-            lower[u] = char16_t(l);
-        if (up <= 0xFFFF)
-            upper[u] = char16_t(up);
+            fold[u] = char16_t(u);
+        auto map = [&](UChar32 c) {
+            const UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+            if (f == c)
+                return;
+            folding.emplace_back(char32_t(f), char32_t(c));
+            if (c <= 0xFFFF && f <= 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF))
+                fold[size_t(c)] = char16_t(f);
+        };
+        // Every code point is asked: the property "changes when case folded" leaves out those
+        // whose canonical decomposition folds (U+1FBE folds to U+03B9 all the same).
+        for (UChar32 c = 0; c <= 0x10FFFF; ++c)
+            map(c);
+        std::sort(folding.begin(), folding.end());
+        folding.erase(std::unique(folding.begin(), folding.end()), folding.end());
     }
 };
 
@@ -151,55 +127,30 @@ const TCaseTables &CaseTables()
     return tables;
 }
 
-inline int Utf8Length(char16_t u) { return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3); }
-
-// Folding of a single-byte ANSI page, byte by byte (built per page and direction).
-const std::array<unsigned char, 256> &SingleByteAnsiFold(int ansiPage, bool upper)
+// Folding of a single-byte page, byte by byte (built per page).
+const std::array<unsigned char, 256> &SingleByteFold(int page)
 {
     static std::mutex mutex;
-    static std::map<std::pair<int, bool>, std::unique_ptr<std::array<unsigned char, 256>>> cache;
+    static std::map<int, std::unique_ptr<std::array<unsigned char, 256>>> cache;
     std::lock_guard lock(mutex);
-    auto &slot = cache[{ansiPage, upper}];
+    auto &slot = cache[page];
     if (!slot) {
         slot = std::make_unique<std::array<unsigned char, 256>>();
-        const std::array<char16_t, 256> *table = SingleByteTable(ansiPage);
+        const std::array<char16_t, 256> *table = SingleByteTable(page);
         for (int b = 0; b < 256; ++b) {
             (*slot)[size_t(b)] = uchar(b);
             if (!table)
                 continue;
             const char16_t u = (*table)[size_t(b)];
-            const char16_t f = upper ? UpperCaseUnit(u) : LowerCaseUnit(u);
+            const char16_t f = FoldCaseUnit(u);
             if (f == u)
                 continue;
-            const QByteArray back = PlatformEncode(ansiPage, QStringView(&f, 1));
-            if (back.size() == 1)
+            const QByteArray back = PlatformEncode(page, QStringView(&f, 1));
+            if (back.size() == 1 && (back != "?" || f == u'?'))
                 (*slot)[size_t(b)] = uchar(back[0]);
         }
     }
     return *slot;
-}
-
-QByteArray CaseAnsi(QByteArrayView text, bool upper, const TEncodingContext &context)
-{
-    if (text.isEmpty())
-        return QByteArray();
-    const int ansi = context.textPage;
-    QByteArray out(text.size(), Qt::Uninitialized);
-    if (ansi == CpUtf8) {
-        FoldUtf8(text.data(), out.data(), text.size(), upper);
-        return out;
-    }
-    if (PlatformIsSingleByte(ansi)) {
-        const auto &fold = SingleByteAnsiFold(ansi, upper);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            out[i] = char(fold[uchar(text[i])]);
-        return out;
-    }
-    // A multi-byte page: through UTF-16 and back.
-    QString wide;
-    if (!PlatformDecode(ansi, text, wide))
-        return text.toByteArray();
-    return PlatformEncode(ansi, upper ? UpperCaseUtf16(wide) : LowerCaseUtf16(wide));
 }
 
 } // namespace
@@ -269,100 +220,105 @@ QString BytesToUtf16(const char *bytes, qsizetype count, bool bigEndian)
     return out;
 }
 
-char16_t LowerCaseUnit(char16_t unit) { return CaseTables().lower[unit]; }
-char16_t UpperCaseUnit(char16_t unit) { return CaseTables().upper[unit]; }
+char32_t FoldCase(char32_t c)
+{
+    if (c < 0x10000)
+        return c >= 0xD800 && c <= 0xDFFF ? c : CaseTables().fold[c];
+    if (c > 0x10FFFF)
+        return c;
+    return char32_t(u_foldCase(UChar32(c), U_FOLD_CASE_DEFAULT));
+}
 
-std::vector<char16_t> UnitsLoweringTo(char16_t unit)
+char16_t FoldCaseUnit(char16_t unit) { return CaseTables().fold[unit]; }
+
+std::vector<char32_t> CharsFoldingTo(char32_t folded)
 {
     const TCaseTables &t = CaseTables();
-    std::vector<char16_t> units;
-    if (t.lower[unit] == unit)
-        units.push_back(unit);
-    const auto range = std::equal_range(t.lowered.begin(), t.lowered.end(), std::make_pair(unit, char16_t(0)),
+    std::vector<char32_t> chars;
+    if (FoldCase(folded) == folded)
+        chars.push_back(folded);
+    const auto range = std::equal_range(t.folding.begin(), t.folding.end(), std::make_pair(folded, char32_t(0)),
                                         [](const auto &x, const auto &y) { return x.first < y.first; });
     for (auto it = range.first; it != range.second; ++it)
-        units.push_back(it->second);
-    std::sort(units.begin(), units.end());
+        chars.push_back(it->second);
+    std::sort(chars.begin(), chars.end());
+    return chars;
+}
+
+std::vector<char16_t> UnitsFoldingTo(char16_t unit)
+{
+    std::vector<char16_t> units;
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return {unit};
+    for (char32_t c : CharsFoldingTo(unit))
+        if (c <= 0xFFFF)
+            units.push_back(char16_t(c));
     return units;
 }
 
-QString LowerCaseUtf16(QStringView text)
+QString FoldCaseUtf16(QStringView text)
 {
     QString out(text.size(), Qt::Uninitialized);
-    const auto &t = CaseTables().lower;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = QChar(t[text[i].unicode()]);
+    const auto &t = CaseTables().fold;
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            // Folding keeps a character outside the BMP outside it, so the pair stays a pair.
+            const char32_t f = FoldCase(QChar::surrogateToUcs4(u, text[i + 1].unicode()));
+            d[i] = QChar::highSurrogate(f);
+            d[i + 1] = QChar::lowSurrogate(f);
+            ++i;
+            continue;
+        }
+        d[i] = t[u];
+    }
     return out;
 }
 
-QString UpperCaseUtf16(QStringView text)
-{
-    QString out(text.size(), Qt::Uninitialized);
-    const auto &t = CaseTables().upper;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = QChar(t[text[i].unicode()]);
-    return out;
-}
-
-const std::array<unsigned char, 256> *SingleBytePageFold(int codePage, bool upper)
+const std::array<unsigned char, 256> *SingleBytePageFold(int codePage)
 {
     if (!PlatformIsSingleByte(codePage))
         return nullptr;
-    return &SingleByteAnsiFold(ResolveCodePage(codePage), upper);
+    return &SingleByteFold(ResolveCodePage(codePage));
 }
 
-QByteArray LowerCaseAnsi(QByteArrayView text, const TEncodingContext &context)
+QByteArray FoldCaseUtf8(QByteArrayView text)
 {
-    return CaseAnsi(text, false, context);
-}
-QByteArray UpperCaseAnsi(QByteArrayView text, const TEncodingContext &context)
-{
-    return CaseAnsi(text, true, context);
-}
-
-void FoldUtf8(const char *src, char *dst, qsizetype n, bool upper)
-{
-    const auto &table = upper ? CaseTables().upper : CaseTables().lower;
-    const unsigned char *s = reinterpret_cast<const unsigned char *>(src);
-    unsigned char *d = reinterpret_cast<unsigned char *>(dst);
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned b = s[i];
-        if (b < 0x80) {
-            d[i] = uchar(table[b]);
-            ++i;
-            continue;
-        }
-        // A valid two- or three-byte sequence holds one BMP character; four-byte ones are
-        // surrogate pairs in UTF-16 and never fold; anything else is copied byte by byte.
-        char16_t u = 0;
-        int len = 0;
-        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-            u = char16_t(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
-                   (s[i + 2] & 0xC0) == 0x80 && !(b == 0xE0 && s[i + 1] < 0xA0) &&
-                   !(b == 0xED && s[i + 1] >= 0xA0)) {
-            u = char16_t(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
-            len = 3;
-        }
+    QByteArray out;
+    out.reserve(text.size());
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype len = Utf8SequenceLength(s + i, n - i);
         if (len == 0) {
-            d[i] = uchar(b);
+            out += char(s[i]); // no character: kept as it is
             ++i;
             continue;
         }
-        const char16_t f = table[u];
-        if (f == u || Utf8Length(f) != len) {
-            for (int k = 0; k < len; ++k)
-                d[i + k] = s[i + k];
-        } else if (len == 2) {
-            d[i] = uchar(0xC0 | (f >> 6));
-            d[i + 1] = uchar(0x80 | (f & 0x3F));
-        } else {
-            d[i] = uchar(0xE0 | (f >> 12));
-            d[i + 1] = uchar(0x80 | ((f >> 6) & 0x3F));
-            d[i + 2] = uchar(0x80 | (f & 0x3F));
-        }
+        AppendUtf8Char(out, FoldCase(DecodeUtf8Sequence(s + i, len)));
         i += len;
     }
+    return out;
+}
+
+QByteArray FoldCaseAnsi(QByteArrayView text, const TEncodingContext &context)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    const int ansi = context.textPage;
+    if (ansi == CpUtf8)
+        return FoldCaseUtf8(text);
+    if (PlatformIsSingleByte(ansi)) {
+        const auto &fold = SingleByteFold(ansi);
+        QByteArray out(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = char(fold[uchar(text[i])]);
+        return out;
+    }
+    // A multi-byte page: through UTF-16 and back.
+    QString wide;
+    if (!PlatformDecode(ansi, text, wide))
+        return text.toByteArray();
+    return PlatformEncode(ansi, FoldCaseUtf16(wide));
 }

@@ -3,14 +3,10 @@
 //
 // An 8-bit search compares in the system ANSI code page: file bytes are decoded from their
 // code page and encoded into ANSI, the search text is encoded into ANSI too. A 16-bit
-// search compares UTF-16 code units. Case folding is the one-to-one mapping of UTF-16
-// code units, so it never changes the length of a text.
+// search compares UTF-16 code units. Case is folded by FoldCase below, on characters.
 //
 // What "ANSI", OEM and Mac stand for is the TEncodingContext of the run; its text page
-// normally is UTF-8 (see platform/EncodingContext.h). In UTF-8 only
-// characters whose folded form has the same UTF-8 length are folded, and bytes that are
-// not valid UTF-8 stay as they are, so a folded text keeps its length and every byte its
-// position.
+// normally is UTF-8 (see platform/EncodingContext.h).
 #include "platform/EncodingContext.h"
 
 #include <QByteArray>
@@ -54,29 +50,34 @@ QByteArray ToAnsi(QStringView text, const TEncodingContext &context);
 // ignored; no byte-order mark is removed).
 QString BytesToUtf16(const char *bytes, qsizetype count, bool bigEndian);
 
-// The one-to-one case mapping of a UTF-16 code unit. Surrogates and U+0130, U+0131,
-// U+017F stay as they are (as the Windows mapping keeps them).
-char16_t LowerCaseUnit(char16_t unit);
-char16_t UpperCaseUnit(char16_t unit);
-// Every unit whose LowerCaseUnit is the given one, in increasing order (the unit itself
-// when it is its own lower case).
-std::vector<char16_t> UnitsLoweringTo(char16_t unit);
+// The one case folding of the program: Unicode simple case folding, code point by code
+// point (ICU's u_foldCase with the default rules), as regular expressions fold. "STRAẞE",
+// "ſtraße" and "straße" fold alike, as do the Kelvin sign and "k", the micro sign and "μ";
+// "ß" stays one character (it does not become "ss"). Every matcher that ignores case folds
+// with this, and the byte-level scans are derived from it.
+char32_t FoldCase(char32_t c);
+// The same for a UTF-16 code unit of the BMP; a surrogate stays as it is.
+char16_t FoldCaseUnit(char16_t unit);
+// Every code point whose folding is the given one, in increasing order (the code point
+// itself when it folds to itself).
+std::vector<char32_t> CharsFoldingTo(char32_t folded);
+// The units of the BMP among them.
+std::vector<char16_t> UnitsFoldingTo(char16_t unit);
 
-QString LowerCaseUtf16(QStringView text);
-QString UpperCaseUtf16(QStringView text);
-// Fold a text in the context's text page; for single-byte pages and for UTF-8 the length
-// never changes.
-QByteArray LowerCaseAnsi(QByteArrayView text, const TEncodingContext &context);
-QByteArray UpperCaseAnsi(QByteArrayView text, const TEncodingContext &context);
+// Folds a text code point by code point; its length in UTF-16 units never changes (folding
+// keeps a character inside or outside the BMP).
+QString FoldCaseUtf16(QStringView text);
+// Folds UTF-8: every well-formed sequence becomes the UTF-8 of its folded character (which
+// may be longer or shorter: the Kelvin sign becomes "k"); every other byte stays.
+QByteArray FoldCaseUtf8(QByteArrayView text);
+// Folds a text of the context's text page: FoldCaseUtf8 for UTF-8; a single-byte page byte
+// by byte (a byte whose folded character the page lacks stays); other pages through UTF-16.
+QByteArray FoldCaseAnsi(QByteArrayView text, const TEncodingContext &context);
 
-// The case folding of a single-byte page, byte by byte: each byte becomes the byte of its
-// character's lower (upper) case where the page has that character, else stays. nullptr
-// for a page that is not single-byte.
-const std::array<unsigned char, 256> *SingleBytePageFold(int codePage, bool upper);
-
-// Folds UTF-8 bytes to lower (upper) case into dst (same length as src): a valid character
-// whose folded form has the same UTF-8 length is folded, everything else is copied.
-void FoldUtf8(const char *src, char *dst, qsizetype n, bool upper);
+// The folding of a single-byte page, byte by byte: each byte becomes the byte of its
+// character's folded form where the page has it, else stays. nullptr for a page that is not
+// single-byte.
+const std::array<unsigned char, 256> *SingleBytePageFold(int codePage);
 
 // Word delimiters: the codes 0-47, 58-64, 91-94, 96 and 123-127. Every code from 128 up
 // is a word character, as are digits, ASCII letters and "_".

@@ -9,9 +9,12 @@
 #include <pcre2.h>
 
 #include <QList>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QSysInfo>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 // ---------------------------------------------------------------------------------------
 // Compiling
@@ -67,8 +70,66 @@ bool ExtendedSomewhere(const QString &pattern)
 
 } // namespace
 
+namespace {
+
+// The alternatives of a pattern's top level ("a|b(c|d)|e" gives "a", "b(c|d)", "e"), when
+// matching them as separate patterns finds what the whole finds: no back-reference or
+// recursion (group numbers change), no option or verb that reaches past an alternative.
+// Empty when the pattern is no such alternation.
+QStringList TopLevelAlternatives(const QString &p)
+{
+    static const QRegularExpression unsafe(QStringLiteral(R"(\\[1-9gkR]|\(\?(?![:=!]|<[=!])|\(\*)"));
+    // A look at the raw text is enough to refuse: an escaped "\(" before "?" is refused too,
+    // which only costs the split.
+    if (p.contains(unsafe))
+        return {};
+    QStringList pieces;
+    qsizetype depth = 0, from = 0;
+    bool inClass = false;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < p.size() && p[i + 1] == QLatin1Char('Q')) {
+                const qsizetype e = p.indexOf(QLatin1String("\\E"), i + 2);
+                if (e < 0)
+                    break;
+                i = e + 1;
+            } else {
+                ++i;
+            }
+        } else if (inClass) {
+            inClass = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('[')) {
+            inClass = true;
+            // A "]" first in the set (after a "^") is one of its characters.
+            if (i + 1 < p.size() && p[i + 1] == QLatin1Char('^'))
+                ++i;
+            if (i + 1 < p.size() && p[i + 1] == QLatin1Char(']'))
+                ++i;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                return {};
+        } else if (c == QLatin1Char('|') && depth == 0) {
+            pieces << p.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    if (depth != 0 || inClass || pieces.isEmpty())
+        return {};
+    pieces << p.mid(from);
+    return pieces;
+}
+
+// Pattern text per part when a long alternation is compiled in parts: PCRE2 keeps a compiled
+// pattern below 64 K code units, which an alternation of some 3,000 words already exceeds.
+constexpr qsizetype kPartChars = 12000;
+
+} // namespace
+
 TRegex::TRegex(const QString &pattern, const TRegexOptions &options)
-    : m_pattern(pattern), m_options(options), m_codes(std::make_unique<TCodes>())
+    : m_pattern(pattern), m_options(options)
 {
     const uint32_t flags = CompileOptions(options);
     pcre2_compile_context_16 *ctx16 = pcre2_compile_context_create_16(nullptr);
@@ -81,40 +142,93 @@ TRegex::TRegex(const QString &pattern, const TRegexOptions &options)
         return pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(p.utf16()), PCRE2_SIZE(p.size()), flags, &error,
                                 &offset, ctx16);
     };
-    // The pattern as typed first, so that a reported position is one of its own characters.
-    pcre2_code_16 *plain = compile16(pattern);
-    if (!plain) {
+    const bool extended = ExtendedSomewhere(pattern);
+    // One part (the whole pattern, or some of its alternatives): both code widths, or false
+    // with error set.
+    auto compilePart = [&](const QString &part, pcre2_code_16 *plain) {
+        TCodes codes;
+        const QString wrapped = WrappedPattern(part, options, extended);
+        codes.code16 = plain && wrapped == part ? plain : compile16(wrapped);
+        if (plain && codes.code16 != plain)
+            pcre2_code_free_16(plain);
+        const QByteArray utf8 = wrapped.toUtf8();
+        codes.code8 = codes.code16 ? pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(utf8.constData()),
+                                                     PCRE2_SIZE(utf8.size()), flags, &error, &offset, ctx8)
+                                   : nullptr;
+        if (!codes.code16 || !codes.code8) {
+            pcre2_code_free_16(codes.code16);
+            pcre2_code_free_8(codes.code8);
+            return false;
+        }
+        m_codes.push_back(codes);
+        return true;
+    };
+    // A list of alternatives in parts of about kPartChars, a part halved again while PCRE2
+    // finds it too large.
+    std::function<bool(const QStringList &)> compileParts = [&](const QStringList &pieces) {
+        if (compilePart(pieces.join(QLatin1Char('|')), nullptr))
+            return true;
+        if (error != PCRE2_ERROR_PATTERN_TOO_LARGE || pieces.size() < 2)
+            return false;
+        const qsizetype half = pieces.size() / 2;
+        return compileParts(pieces.first(half)) && compileParts(pieces.sliced(half));
+    };
+    auto release = [&] {
         pcre2_compile_context_free_16(ctx16);
         pcre2_compile_context_free_8(ctx8);
-        throw EZolvError(InvalidRegexMessage(pattern, error, CharPosition(pattern, offset)));
-    }
-    const QString wrapped = WrappedPattern(pattern, options, ExtendedSomewhere(pattern));
-    if (wrapped == pattern) {
-        m_codes->code16 = plain;
+    };
+    // The pattern as typed first, so that a reported position is one of its own characters.
+    pcre2_code_16 *plain = compile16(pattern);
+    bool ok = true;
+    if (plain) {
+        ok = compilePart(pattern, plain);
     } else {
-        pcre2_code_free_16(plain);
-        m_codes->code16 = compile16(wrapped);
+        const QStringList pieces =
+            error == PCRE2_ERROR_PATTERN_TOO_LARGE ? TopLevelAlternatives(pattern) : QStringList();
+        if (pieces.isEmpty()) {
+            release();
+            throw EZolvError(InvalidRegexMessage(pattern, error, CharPosition(pattern, offset)));
+        }
+        QStringList part;
+        qsizetype chars = 0;
+        for (qsizetype i = 0; ok && i < pieces.size(); ++i) {
+            part << pieces[i];
+            chars += pieces[i].size() + 1;
+            if (chars >= kPartChars || i + 1 == pieces.size()) {
+                ok = compileParts(part);
+                part.clear();
+                chars = 0;
+            }
+        }
     }
-    const QByteArray utf8 = wrapped.toUtf8();
-    m_codes->code8 = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(utf8.constData()), PCRE2_SIZE(utf8.size()), flags,
-                                     &error, &offset, ctx8);
-    pcre2_compile_context_free_16(ctx16);
-    pcre2_compile_context_free_8(ctx8);
-    if (!m_codes->code16 || !m_codes->code8) {
-        pcre2_code_free_16(m_codes->code16);
-        pcre2_code_free_8(m_codes->code8);
+    release();
+    if (!ok) {
+        for (const TCodes &codes : m_codes) {
+            pcre2_code_free_16(codes.code16);
+            pcre2_code_free_8(codes.code8);
+        }
         throw EZolvError(InvalidRegexMessage(pattern, error, pattern.size() + 1));
     }
     // Without the JIT (a system that forbids executable memory) the interpreter matches alike.
-    pcre2_jit_compile_16(m_codes->code16, PCRE2_JIT_COMPLETE);
-    pcre2_jit_compile_8(m_codes->code8, PCRE2_JIT_COMPLETE);
+    for (const TCodes &codes : m_codes) {
+        pcre2_jit_compile_16(codes.code16, PCRE2_JIT_COMPLETE);
+        pcre2_jit_compile_8(codes.code8, PCRE2_JIT_COMPLETE);
+    }
     m_literals = RegexLiteralsOf(pattern, !options.caseSensitive);
+    // Each literal text is a scan of its own over every block: past a few dozen the pattern
+    // is quicker over the block by itself.
+    if (m_literals.texts.size() > kMaxLiteralScans)
+        m_literals.texts.clear();
 }
+
+qsizetype TRegex::PartCount() const { return qsizetype(m_codes.size()); }
 
 TRegex::~TRegex()
 {
-    pcre2_code_free_16(m_codes->code16);
-    pcre2_code_free_8(m_codes->code8);
+    for (const TCodes &codes : m_codes) {
+        pcre2_code_free_16(codes.code16);
+        pcre2_code_free_8(codes.code8);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -440,26 +554,35 @@ bool TRegexMatcher::MatchWith(const char *subject, qsizetype length, qsizetype s
                               qsizetype &matchStart, qsizetype &matchEnd, bool &limit)
 {
     TState &s = *m_state;
-    const TRegex::TCodes &codes = m_regex->Codes();
-    int rc;
-    const PCRE2_SIZE *ov;
-    if (wide) {
-        rc = pcre2_match_16(codes.code16, reinterpret_cast<PCRE2_SPTR16>(subject), PCRE2_SIZE(length),
-                            PCRE2_SIZE(start), options, s.data16, s.ctx16);
-        ov = pcre2_get_ovector_pointer_16(s.data16);
-    } else {
-        rc = pcre2_match_8(codes.code8, reinterpret_cast<PCRE2_SPTR8>(subject), PCRE2_SIZE(length), PCRE2_SIZE(start),
-                           options, s.data8, s.ctx8);
-        ov = pcre2_get_ovector_pointer_8(s.data8);
+    // The parts of a long alternation: the leftmost match of them all, the earlier part where
+    // two begin alike, as one pattern tries its alternatives in order.
+    bool found = false;
+    for (const TRegex::TCodes &codes : m_regex->Codes()) {
+        int rc;
+        const PCRE2_SIZE *ov;
+        if (wide) {
+            rc = pcre2_match_16(codes.code16, reinterpret_cast<PCRE2_SPTR16>(subject), PCRE2_SIZE(length),
+                                PCRE2_SIZE(start), options, s.data16, s.ctx16);
+            ov = pcre2_get_ovector_pointer_16(s.data16);
+        } else {
+            rc = pcre2_match_8(codes.code8, reinterpret_cast<PCRE2_SPTR8>(subject), PCRE2_SIZE(length),
+                               PCRE2_SIZE(start), options, s.data8, s.ctx8);
+            ov = pcre2_get_ovector_pointer_8(s.data8);
+        }
+        if (rc < 0) {
+            if (IsLimitError(rc)) {
+                limit = true;
+                return false;
+            }
+            continue;
+        }
+        if (!found || qsizetype(ov[0]) < matchStart) {
+            matchStart = qsizetype(ov[0]);
+            matchEnd = qsizetype(ov[1]);
+            found = true;
+        }
     }
-    if (rc < 0) {
-        if (IsLimitError(rc))
-            limit = true;
-        return false;
-    }
-    matchStart = qsizetype(ov[0]);
-    matchEnd = qsizetype(ov[1]);
-    return true;
+    return found;
 }
 
 namespace {
@@ -528,6 +651,15 @@ bool TRegexMatcher::MatchesIn(const char *subject, qsizetype length, bool wide,
 
 bool TRegexMatcher::LineMatches(QByteArrayView line, const TLineDecoding &d, std::vector<TMatchRange> *ranges)
 {
+    const bool limitBefore = m_limitHit;
+    const bool matches = LineMatchesAsRead(line, d, ranges);
+    if (m_limitHit && !limitBefore)
+        m_limitLine = line.data();
+    return matches;
+}
+
+bool TRegexMatcher::LineMatchesAsRead(QByteArrayView line, const TLineDecoding &d, std::vector<TMatchRange> *ranges)
+{
     const qsizetype n = line.size();
     if (d.kind == TLineDecoding::ldUtf8 &&
         FirstInvalidUtf8(reinterpret_cast<const unsigned char *>(line.data()), n, 0) == n)
@@ -545,6 +677,16 @@ bool TRegexMatcher::ForEachMatchingLine(QByteArrayView block, const TLineDecodin
 {
     if (block.isEmpty())
         return true;
+    const bool limitBefore = m_limitHit;
+    const bool goOn = ScanBlock(block, d, found, literalScan);
+    if (m_limitHit && !limitBefore && m_limitLine >= block.data() && m_limitLine <= block.data() + block.size())
+        m_limitLineOffset = m_limitLine - block.data();
+    return goOn;
+}
+
+bool TRegexMatcher::ScanBlock(QByteArrayView block, const TLineDecoding &d,
+                              const std::function<bool(qsizetype, qsizetype)> &found, bool literalScan)
+{
     const TRegexLiterals &literals = m_regex->Literals();
     if (!literalScan || d.kind == TLineDecoding::ldMultiByte)
         return ScanEachLine(block, 0, block.size(), d, found);

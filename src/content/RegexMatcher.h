@@ -35,7 +35,13 @@ struct TRegexOptions {
 
 // The message of a pattern that does not compile: PCRE2's reason in German and the position
 // (from 1, in characters of the pattern) at which PCRE2 stopped.
+// The pattern is quoted by its start only (PatternExcerpt): a list of thousands of words must
+// not fill the screen.
 QString InvalidRegexMessage(const QString &pattern, int pcre2Error, qsizetype position);
+
+// A pattern as a message quotes it: up to kPatternExcerptChars characters, then "…".
+constexpr qsizetype kPatternExcerptChars = 60;
+QString PatternExcerpt(const QString &pattern);
 
 // A compiled pattern. Immutable once made, so the workers of a parallel run share one.
 class TRegex {
@@ -50,15 +56,21 @@ public:
     const TRegexOptions &Options() const { return m_options; }
     const TRegexLiterals &Literals() const { return m_literals; }
 
+    // The compiled code: one, or for a long alternation that PCRE2 cannot hold in one piece,
+    // one per part of its alternatives (a line matches where the leftmost of them matches).
     struct TCodes;
-    const TCodes &Codes() const { return *m_codes; }
+    const std::vector<TCodes> &Codes() const { return m_codes; }
+    qsizetype PartCount() const;
 
 private:
     QString m_pattern;
     TRegexOptions m_options;
     TRegexLiterals m_literals;
-    std::unique_ptr<TCodes> m_codes;
+    std::vector<TCodes> m_codes;
 };
+
+// Literal texts beyond this many are not scanned for (each is a scan of its own).
+constexpr size_t kMaxLiteralScans = 64;
 
 // How the bytes of a line become the text the pattern sees.
 struct TLineDecoding {
@@ -119,11 +131,24 @@ public:
                              const std::function<bool(qsizetype lineStart, qsizetype lineEnd)> &found,
                              bool literalScan = true);
 
+    // PCRE2 gave up on a line (its match or depth limit) since ResetLimitHit: that line was
+    // counted as holding no match, which may be wrong.
     bool LimitHit() const { return m_limitHit; }
-    void ResetLimitHit() { m_limitHit = false; }
+    void ResetLimitHit()
+    {
+        m_limitHit = false;
+        m_limitLine = nullptr;
+        m_limitLineOffset = -1;
+    }
+    // Where the first such line begins in the block of the ForEachMatchingLine call that met it
+    // (-1 when none did).
+    qsizetype LimitLineOffset() const { return m_limitLineOffset; }
 
 private:
     struct TState;
+    bool LineMatchesAsRead(QByteArrayView line, const TLineDecoding &decoding, std::vector<TMatchRange> *ranges);
+    bool ScanBlock(QByteArrayView block, const TLineDecoding &decoding,
+                   const std::function<bool(qsizetype, qsizetype)> &found, bool literalScan);
     bool MatchWith(const char *subject, qsizetype length, qsizetype start, bool wide, uint32_t options,
                    qsizetype &matchStart, qsizetype &matchEnd, bool &limit);
     bool MatchesIn(const char *subject, qsizetype length, bool wide, const std::function<qsizetype(qsizetype)> &toSource,
@@ -142,7 +167,13 @@ private:
     std::shared_ptr<const TRegex> m_regex;
     std::unique_ptr<TState> m_state;
     bool m_limitHit = false;
+    const char *m_limitLine = nullptr; // the first line given up on, as LineMatches saw it
+    qsizetype m_limitLineOffset = -1;
 };
+
+// The log line of a line PCRE2 gave up on: "Regulärer Ausdruck zu aufwendig: PATH, Zeile N
+// (gilt als ohne Treffer)".
+QString GaveUpText(const QString &path, qint64 lineNumber);
 
 // The line ends of a block: the next line's start after the line that begins at lineStart,
 // with lineEnd set to where its end characters begin (the block's size when it has none).
@@ -152,8 +183,8 @@ qsizetype NextLineStart(QByteArrayView block, qsizetype lineStart, int charSize,
 // line longer than a block is matched in pieces). A byte-order mark at the start is no text of
 // the first line. With autoDetect the decoding is the one the first bytes tell
 // (DetectEncoding); else decoding. cancelled, when given, is asked between blocks; true ends
-// the search without a match. A line on which PCRE2 hits its limits is written to the log
-// once for the stream (name is the file's name for that line). Throws EZolvError when the
+// the search without a match. A line on which PCRE2 hits its limits is written to the log at
+// error level once for the stream, with its line number (GaveUpText; name is the file's name). Throws EZolvError when the
 // stream cannot be read.
 bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLineDecoding &decoding, bool autoDetect,
                       const QString &name, const std::function<bool()> &cancelled = {});

@@ -95,6 +95,16 @@ constexpr TReason kReasons[] = {
 
 } // namespace
 
+QString PatternExcerpt(const QString &pattern)
+{
+    if (pattern.size() <= kPatternExcerptChars)
+        return pattern;
+    qsizetype cut = kPatternExcerptChars;
+    if (pattern[cut - 1].isHighSurrogate())
+        --cut;
+    return pattern.left(cut) + QChar(0x2026);
+}
+
 QString InvalidRegexMessage(const QString &pattern, int pcre2Error, qsizetype position)
 {
     QString reason;
@@ -104,6 +114,11 @@ QString InvalidRegexMessage(const QString &pattern, int pcre2Error, qsizetype po
     if (reason.isEmpty())
         reason = QStringLiteral("Fehler %1 der Bibliothek PCRE2").arg(pcre2Error);
     return QStringLiteral("Der reguläre Ausdruck '%1' ist ungültig: %2 (Position %3)")
-        .arg(pattern, reason)
+        .arg(PatternExcerpt(pattern), reason)
         .arg(position);
+}
+
+QString GaveUpText(const QString &path, qint64 lineNumber)
+{
+    return QStringLiteral("Regulärer Ausdruck zu aufwendig: %1, Zeile %2 (gilt als ohne Treffer)").arg(path).arg(lineNumber);
 }

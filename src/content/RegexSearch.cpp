@@ -35,6 +35,35 @@ qsizetype WholeLinesEnd(const char *buf, qsizetype n, int cs, bool atEnd)
     return -1;
 }
 
+// The number (from 1) of the line that holds the byte at offset: the line ends before it
+// counted (CR, LF, CR LF; in UTF-16 the units U+000D and U+000A), the stream read again from its
+// start. Only asked when a line has to be named.
+qint64 LineNumberAt(TSearchStream &stream, qint64 offset, int cs)
+{
+    std::unique_ptr<char[]> buf(new char[size_t(kRegexBlock)]);
+    qint64 line = 1, position = 0;
+    bool afterCr = false;
+    stream.Seek(0);
+    while (position < offset) {
+        const qint64 got = stream.Read(buf.get(), std::min<qint64>(kRegexBlock, offset - position));
+        if (got < cs)
+            break;
+        const auto *s = reinterpret_cast<const unsigned char *>(buf.get());
+        for (qint64 i = 0; i + cs <= got; i += cs) {
+            const unsigned u = cs == 1 ? s[i] : (s[i] == 0 ? s[i + 1] : s[i + 1] == 0 ? s[i] : 0xFFFF);
+            if (u == '\n') {
+                if (!afterCr)
+                    ++line;
+            } else if (u == '\r') {
+                ++line;
+            }
+            afterCr = u == '\r';
+        }
+        position += got - got % cs;
+    }
+    return line;
+}
+
 } // namespace
 
 bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLineDecoding &decoding, bool autoDetect,
@@ -48,6 +77,7 @@ bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLine
     qsizetype held = 0;  // bytes of a line carried over from the block before
     bool first = true;
     bool found = false;
+    qint64 gaveUpAt = -1; // where the first line PCRE2 gave up on begins in the stream
     while (!found) {
         if (cancelled && cancelled())
             return false;
@@ -74,14 +104,15 @@ bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLine
         cut = cut < 0 ? n - from - (n - from) % cs : cut; // one long line: this piece of it
         found = !matcher.ForEachMatchingLine(QByteArrayView(buf.get() + from, cut), d,
                                              [](qsizetype, qsizetype) { return false; });
+        if (gaveUpAt < 0 && matcher.LimitHit())
+            gaveUpAt = position - n + from + std::max<qsizetype>(matcher.LimitLineOffset(), 0);
         if (atEnd)
             break;
         held = n - from - cut;
         std::memmove(buf.get(), buf.get() + from + cut, size_t(held));
     }
-    if (matcher.LimitHit())
-        WriteLog(llWarning, QStringLiteral("Regulärer Ausdruck: zu aufwendig für eine Zeile in %1; "
-                                           "die Zeile gilt als ohne Treffer")
-                                .arg(name));
+    // Not a silent "no match": the answer for this file may be wrong, so it is an error.
+    if (gaveUpAt >= 0)
+        WriteLog(llError, GaveUpText(name, LineNumberAt(stream, gaveUpAt, d.CharSize())));
     return found;
 }

@@ -1,12 +1,14 @@
 #include "content/SearchPattern.h"
 
 #include "platform/CodePages.h"
+#include "support/Utf8.h"
 
 #include <QStringView>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace StreamSearchDetail {
 namespace {
@@ -110,27 +112,75 @@ void ChooseAnchors(TPattern &p, std::vector<TAnchor> candidates)
 
 void PrepareUtf8(TPattern &p)
 {
-    p.term = ToAnsi(p.text, p.context);
-    if (!p.caseSens)
-        p.term = LowerCaseAnsi(p.term, p.context);
-    p.kind = p.caseSens ? kRaw : kUtf8Fold;
-    p.L = p.lenBytes = p.term.size();
-    std::vector<TAnchor> candidates;
-    for (qsizetype k = 0; k < p.term.size(); ++k) {
-        const unsigned char b = uchar(p.term[k]);
-        TAnchor a;
-        a.offset = int(k);
-        bool overflow = false;
-        AddValue(a, b, overflow);
-        if (!p.caseSens) {
-            // Only ASCII bytes have case variants known without their character: a folded
-            // ASCII byte comes from itself or its other case, never from a longer character.
-            if (b >= 0x80)
-                continue;
-            if (b >= 'a' && b <= 'z')
-                AddValue(a, uchar(b - 32), overflow);
+    if (p.caseSens) {
+        p.term = ToAnsi(p.text, p.context);
+        p.kind = kRaw;
+        p.L = p.lenBytes = p.minLenBytes = p.term.size();
+        std::vector<TAnchor> candidates;
+        for (qsizetype k = 0; k < p.term.size(); ++k) {
+            TAnchor a;
+            a.offset = int(k);
+            bool overflow = false;
+            AddValue(a, uchar(p.term[k]), overflow);
+            candidates.push_back(a);
         }
-        candidates.push_back(a);
+        ChooseAnchors(p, candidates);
+        return;
+    }
+    // Ignoring case: each character of the text stands for every character that folds as it
+    // does, in its UTF-8 form.
+    p.kind = kUtf8Fold;
+    p.term = FoldCaseUtf8(ToAnsi(p.text, p.context));
+    const unsigned char *t = reinterpret_cast<const unsigned char *>(p.term.constData());
+    for (qsizetype i = 0; i < p.term.size();) {
+        const qsizetype len = Utf8SequenceLength(t + i, p.term.size() - i);
+        TFoldClass c;
+        auto add = [&](const unsigned char *bytes, qsizetype n) {
+            TFoldClass::TForm f;
+            f.length = uchar(n);
+            std::memcpy(f.bytes.data(), bytes, size_t(n));
+            c.forms.push_back(f);
+            c.minLength = std::min(c.minLength, int(n));
+            c.maxLength = std::max(c.maxLength, int(n));
+        };
+        if (len == 0) {
+            add(t + i, 1); // a byte of no character (a "?" the text page lacks) stands for itself
+            ++i;
+        } else {
+            for (char32_t ch : CharsFoldingTo(DecodeUtf8Sequence(t + i, len))) {
+                std::string form;
+                AppendUtf8Char(form, ch);
+                add(reinterpret_cast<const unsigned char *>(form.data()), qsizetype(form.size()));
+            }
+            i += len;
+        }
+        p.classes.push_back(std::move(c));
+    }
+    qint64 minLen = 0, maxLen = 0;
+    for (const TFoldClass &c : p.classes) {
+        minLen += c.minLength;
+        maxLen += c.maxLength;
+    }
+    p.L = p.lenBytes = maxLen;
+    p.minLenBytes = minLen;
+    // Anchors are bytes at a fixed offset in every occurrence: those of the characters up to
+    // the first one whose forms differ in length, and the first byte of that one.
+    std::vector<TAnchor> candidates;
+    int offset = 0;
+    for (const TFoldClass &c : p.classes) {
+        const int bytes = c.minLength == c.maxLength ? c.minLength : 1;
+        for (int j = 0; j < bytes; ++j) {
+            TAnchor a;
+            a.offset = offset + j;
+            bool overflow = false;
+            for (const TFoldClass::TForm &f : c.forms)
+                AddValue(a, f.bytes[size_t(j)], overflow);
+            if (!overflow)
+                candidates.push_back(a);
+        }
+        if (c.minLength != c.maxLength)
+            break;
+        offset += c.minLength;
     }
     ChooseAnchors(p, candidates);
 }
@@ -158,7 +208,7 @@ void PrepareByteSets(TPattern &p, const std::array<char16_t, 256> &table, bool a
     p.kind = kByteSets;
     QByteArray termAnsi = ToAnsi(p.text, p.context);
     if (!p.caseSens)
-        termAnsi = LowerCaseAnsi(termAnsi, p.context);
+        termAnsi = FoldCaseAnsi(termAnsi, p.context);
     std::vector<QByteArray> termChars;
     SplitComparisonChars(termAnsi, ansiUtf8, termChars);
 
@@ -168,7 +218,7 @@ void PrepareByteSets(TPattern &p, const std::array<char16_t, 256> &table, bool a
         const char16_t u = table[size_t(b)];
         const QByteArray asRead = ToAnsi(QStringView(&u, 1), p.context);
         p.byteDelimiter[size_t(b)] = asRead.size() == 1 && IsWordDelimiter(uchar(asRead[0]));
-        form[size_t(b)] = p.caseSens ? asRead : LowerCaseAnsi(asRead, p.context);
+        form[size_t(b)] = p.caseSens ? asRead : FoldCaseAnsi(asRead, p.context);
     }
     p.sets.assign(termChars.size(), std::array<uint64_t, 4>{});
     std::vector<TAnchor> candidates;
@@ -185,7 +235,7 @@ void PrepareByteSets(TPattern &p, const std::array<char16_t, 256> &table, bool a
         if (!overflow)
             candidates.push_back(a); // an empty set is the best anchor of all: never a match
     }
-    p.L = p.lenBytes = qint64(termChars.size());
+    p.L = p.lenBytes = p.minLenBytes = qint64(termChars.size());
     ChooseAnchors(p, candidates);
 }
 
@@ -210,7 +260,7 @@ void PrepareEncodedSets(TPattern &p, int page)
         }
         if (bytes.size() == 1 && len == 1 && !p.caseSens) {
             std::array<uint64_t, 4> set{};
-            for (char16_t v : UnitsLoweringTo(LowerCaseUnit(ch[0].unicode()))) {
+            for (char16_t v : UnitsFoldingTo(FoldCaseUnit(ch[0].unicode()))) {
                 const QByteArray vb = PlatformEncode(page, QStringView(&v, 1));
                 if (vb.size() == 1 && (vb != "?" || v == u'?'))
                     allow(set, uchar(vb[0]));
@@ -239,7 +289,7 @@ void PrepareEncodedSets(TPattern &p, int page)
         if (!overflow)
             candidates.push_back(a);
     }
-    p.L = p.lenBytes = qint64(sets.size());
+    p.L = p.lenBytes = p.minLenBytes = qint64(sets.size());
     ChooseAnchors(p, candidates);
 }
 
@@ -248,10 +298,10 @@ void PrepareUtf16(TPattern &p)
     p.kind = kUtf16;
     p.charSize = 2;
     p.bigEndian = p.encoding == EncodingUtf16BE;
-    const QString folded = p.caseSens ? p.text : LowerCaseUtf16(p.text);
+    const QString folded = p.caseSens ? p.text : FoldCaseUtf16(p.text);
     p.units.assign(folded.utf16(), folded.utf16() + folded.size());
     p.L = qint64(p.units.size());
-    p.lenBytes = 2 * p.L;
+    p.lenBytes = p.minLenBytes = 2 * p.L;
 
     // Anchors among up to eight evenly spread units: the byte values of every unit that
     // folds to the same unit.
@@ -266,7 +316,10 @@ void PrepareUtf16(TPattern &p)
     }
     for (size_t k : positions) {
         const char16_t t = p.units[k];
-        const std::vector<char16_t> variants = p.caseSens ? std::vector<char16_t>{t} : UnitsLoweringTo(t);
+        // A unit of a surrogate pair folds with its partner: no anchor.
+        if (!p.caseSens && QChar::isSurrogate(t))
+            continue;
+        const std::vector<char16_t> variants = p.caseSens ? std::vector<char16_t>{t} : UnitsFoldingTo(t);
         TAnchor lo, hi;
         lo.offset = int(2 * k + (p.bigEndian ? 1 : 0));
         hi.offset = int(2 * k + (p.bigEndian ? 0 : 1));
@@ -288,10 +341,51 @@ void PreparePlain(TPattern &p)
     p.kind = kPlain;
     p.term = ToAnsi(p.text, p.context);
     if (!p.caseSens)
-        p.term = LowerCaseAnsi(p.term, p.context);
+        p.term = FoldCaseAnsi(p.term, p.context);
     // In bytes of the comparison form: the overlap of the blocks must hold the occurrence
     // and its neighbours, however many bytes its characters take.
-    p.L = p.lenBytes = p.term.size();
+    p.L = p.lenBytes = p.minLenBytes = p.term.size();
+}
+
+std::unique_ptr<TPattern> PreparePattern(const QString &text, TStreamEncoding encoding, bool caseSens,
+                                         const TEncodingContext &context)
+{
+    const int ansi = context.textPage, legacy = context.legacyPage;
+    auto fresh = std::make_unique<TPattern>();
+    fresh->text = text;
+    fresh->encoding = encoding;
+    fresh->caseSens = caseSens;
+    fresh->context = context;
+    if (CharSizeOfEncoding(encoding) == 2) {
+        PrepareUtf16(*fresh);
+        return fresh;
+    }
+    const bool ansiUtf8 = ansi == CpUtf8;
+    const bool ansiSingle = PlatformIsSingleByte(ansi);
+    const int source = encoding == EncodingAnsi ? ansi : EffectiveCodePageOfEncoding(encoding, context);
+    const bool available = encoding == EncodingAnsi || CodePageAvailable(encoding, context);
+    const std::array<char16_t, 256> *table = available ? SingleByteTable(source) : nullptr;
+    if (ansiUtf8 && source == CpUtf8) {
+        PrepareUtf8(*fresh); // decoding valid UTF-8 and encoding it again changes nothing
+        const bool plainAscii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+        if (encoding == EncodingAnsi && !plainAscii && context.LegacyFormActive()) {
+            auto second = std::make_unique<TPattern>();
+            second->text = text;
+            second->encoding = encoding;
+            second->caseSens = caseSens;
+            second->context = context;
+            if (const std::array<char16_t, 256> *legacyTable = SingleByteTable(legacy))
+                PrepareByteSets(*second, *legacyTable, true);
+            else
+                PrepareEncodedSets(*second, legacy);
+            fresh->legacy = std::move(second);
+        }
+    } else if (table && (ansiUtf8 || ansiSingle)) {
+        PrepareByteSets(*fresh, *table, ansiUtf8);
+    } else {
+        PreparePlain(*fresh);
+    }
+    return fresh;
 }
 
 } // namespace StreamSearchDetail

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,7 +18,7 @@ namespace StreamSearchDetail {
 // How a block is compared with the search text.
 enum TKind {
     kRaw,      // the block's bytes are its comparison form (ANSI UTF-8, case counts)
-    kUtf8Fold, // ANSI UTF-8 ignoring case: bytes folded per character, positions kept
+    kUtf8Fold, // ANSI UTF-8 ignoring case: per character of the text, the UTF-8 forms that fold to it
     kByteSets, // a single-byte page: each source byte stands for one comparison character
     kUtf16,    // UTF-16 code units
     kPlain,    // multi-byte or unavailable pages: per block decode and re-encode
@@ -39,6 +40,17 @@ struct TScanAnchor {
     std::array<unsigned char, 4> values{};
 };
 
+// The UTF-8 forms of the characters that fold to one character of the text. UTF-8 is free of
+// prefixes, so at most one of them matches at a place: a match is found without going back.
+struct TFoldClass {
+    struct TForm {
+        unsigned char length = 0;
+        std::array<unsigned char, 4> bytes{};
+    };
+    std::vector<TForm> forms;
+    int minLength = 4, maxLength = 1;
+};
+
 struct TPattern {
     // What the pattern was made for.
     QString text;
@@ -49,10 +61,12 @@ struct TPattern {
     TKind kind = kRaw;
     int charSize = 1;
     qint64 L = 0;        // length of an occurrence in characters of the source
-    qint64 lenBytes = 0; // L * charSize
+    qint64 lenBytes = 0; // L * charSize; the longest occurrence in bytes
+    qint64 minLenBytes = 0; // the shortest occurrence in bytes (kUtf8Fold: forms differ in length)
 
     QByteArray term;               // kRaw, kUtf8Fold, kPlain: comparison bytes (folded)
     std::vector<char16_t> units;   // kUtf16: code units (folded)
+    std::vector<TFoldClass> classes; // kUtf8Fold: one per character of the text
     bool bigEndian = false;
     std::vector<std::array<uint64_t, 4>> sets; // kByteSets: allowed source bytes per position
     std::array<bool, 256> byteDelimiter{};     // kByteSets: source byte is a word delimiter
@@ -72,7 +86,34 @@ struct TPattern {
 // forms of an "ANSI" text can then be scanned in one pass.
 inline bool SingleValued(const TPattern &x) { return x.k1.count == 1 && x.k2.count == 1; }
 
+// kUtf8Fold: the length of the occurrence that begins at s (avail bytes there), or -1.
+inline qsizetype MatchFolded(const TPattern &p, const unsigned char *s, qsizetype avail)
+{
+    qsizetype i = 0;
+    for (const TFoldClass &c : p.classes) {
+        const TFoldClass::TForm *hit = nullptr;
+        for (const TFoldClass::TForm &f : c.forms) {
+            if (f.bytes[0] == s[i] && f.length <= avail - i &&
+                (f.length == 1 || std::memcmp(f.bytes.data() + 1, s + i + 1, f.length - 1) == 0)) {
+                hit = &f;
+                break;
+            }
+        }
+        if (!hit)
+            return -1;
+        i += hit->length;
+        if (i > avail)
+            return -1;
+    }
+    return i;
+}
+
 inline bool InSet(const std::array<uint64_t, 4> &set, unsigned char b) { return (set[b >> 6] >> (b & 63)) & 1; }
+
+// The text prepared for a source in the encoding, as the stream search and the found lines
+// compare it: for "ANSI" with a legacy page besides UTF-8 with its legacy form.
+std::unique_ptr<TPattern> PreparePattern(const QString &text, TStreamEncoding encoding, bool caseSens,
+                                         const TEncodingContext &context);
 
 // The preparations of one kind each; text, encoding, caseSens and context are set before.
 // ANSI as UTF-8 read as UTF-8 (kRaw or kUtf8Fold).

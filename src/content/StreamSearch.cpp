@@ -105,45 +105,10 @@ bool TStreamSearch::PrepareSearch(TStreamEncoding encoding)
 
 const TPattern &TStreamSearch::PatternFor(const QString &text, TStreamEncoding encoding, bool caseSens)
 {
-    const TEncodingContext &context = m_encodings;
-    const int ansi = context.textPage, legacy = context.legacyPage;
-    TPattern *p = m_pattern.get();
-    if (p && p->text == text && p->encoding == encoding && p->caseSens == caseSens && p->context == context)
+    const TPattern *p = m_pattern.get();
+    if (p && p->text == text && p->encoding == encoding && p->caseSens == caseSens && p->context == m_encodings)
         return *p;
-    auto fresh = std::make_unique<TPattern>();
-    fresh->text = text;
-    fresh->encoding = encoding;
-    fresh->caseSens = caseSens;
-    fresh->context = context;
-    if (CharSizeOfEncoding(encoding) == 2) {
-        PrepareUtf16(*fresh);
-    } else {
-        const bool ansiUtf8 = ansi == CpUtf8;
-        const bool ansiSingle = PlatformIsSingleByte(ansi);
-        const int source = encoding == EncodingAnsi ? ansi : EffectiveCodePageOfEncoding(encoding, context);
-        const bool available = encoding == EncodingAnsi || CodePageAvailable(encoding, context);
-        const std::array<char16_t, 256> *table = available ? SingleByteTable(source) : nullptr;
-        if (ansiUtf8 && source == CpUtf8) {
-            PrepareUtf8(*fresh); // decoding valid UTF-8 and encoding it again changes nothing
-            const bool plainAscii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-            if (encoding == EncodingAnsi && !plainAscii && context.LegacyFormActive()) {
-                auto second = std::make_unique<TPattern>();
-                second->text = text;
-                second->encoding = encoding;
-                second->caseSens = caseSens;
-                second->context = context;
-                if (const std::array<char16_t, 256> *legacyTable = SingleByteTable(legacy))
-                    PrepareByteSets(*second, *legacyTable, true);
-                else
-                    PrepareEncodedSets(*second, legacy);
-                fresh->legacy = std::move(second);
-            }
-        } else if (table && (ansiUtf8 || ansiSingle))
-            PrepareByteSets(*fresh, *table, ansiUtf8);
-        else
-            PreparePlain(*fresh);
-    }
-    m_pattern = std::move(fresh);
+    m_pattern = PreparePattern(text, encoding, caseSens, m_encodings);
     return *m_pattern;
 }
 
@@ -172,18 +137,13 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
                                    qint64 lastStart, qint64 firstStart)
 {
     const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
-    const qint64 len = pat.lenBytes;
-    if (len == 0 || n < len)
+    const qint64 minLen = pat.minLenBytes;
+    if (minLen == 0 || n < minLen)
         return -1;
-    const qsizetype lastPos = qsizetype(std::min(n - len, lastStart));
+    const qsizetype lastPos = qsizetype(std::min(n - minLen, lastStart));
     if (lastPos < 0)
         return -1;
     const int c = pat.charSize;
-
-    // ANSI UTF-8 ignoring case, with no ASCII byte to key on: fold the block once.
-    const bool foldWhole = pat.kind == kUtf8Fold && !pat.anchored;
-    if (foldWhole)
-        FoldUtf8(m_block, m_scratch.get(), n, false);
 
     auto unitAt = [&](qint64 pos) -> unsigned {
         if (c == 1)
@@ -194,32 +154,18 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
         return pat.kind == kByteSets ? pat.byteDelimiter[unit] : IsWordDelimiter(unit);
     };
 
+    qint64 length = 0; // of the occurrence at the place just matched
     auto matches = [&](qsizetype p) -> bool {
+        length = pat.lenBytes;
         switch (pat.kind) {
-        case kRaw: return std::memcmp(buf + p, pat.term.constData(), size_t(len)) == 0;
-        case kUtf8Fold: {
-            if (foldWhole)
-                return std::memcmp(m_scratch.get() + p, pat.term.constData(), size_t(len)) == 0;
-            // Fold character by character, as the whole block would fold them, and stop at
-            // the first difference: a long text costs no more than the bytes that agree.
-            const qsizetype span = std::min<qsizetype>(qsizetype(len) + 3, qsizetype(n) - p);
-            return FoldedEquals(buf + p, span, pat.term);
-        }
+        case kRaw: return p + pat.lenBytes <= n && std::memcmp(buf + p, pat.term.constData(), size_t(pat.lenBytes)) == 0;
+        case kUtf8Fold: return (length = MatchFolded(pat, buf + p, qsizetype(n) - p)) >= 0;
         case kByteSets:
-            for (qint64 k = 0; k < len; ++k)
+            for (qint64 k = 0; k < pat.lenBytes; ++k)
                 if (!InSet(pat.sets[size_t(k)], buf[p + k]))
                     return false;
             return true;
-        case kUtf16: {
-            if (p % 2 != 0)
-                return false;
-            for (qint64 k = 0; k < pat.L; ++k) {
-                const char16_t u = char16_t(unitAt(p + 2 * k));
-                if ((pat.caseSens ? u : LowerCaseUnit(u)) != pat.units[size_t(k)])
-                    return false;
-            }
-            return true;
-        }
+        case kUtf16: return p % 2 == 0 && Utf16MatchesAt(pat, p);
         case kPlain: return false;
         }
         return false;
@@ -230,7 +176,7 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
         const bool before = p >= c ? isDelimiter(unitAt(p - c)) : StreamUnitIsDelimiter(pat, blockStart + p - c);
         if (!before)
             return false;
-        return p + len + c <= n ? isDelimiter(unitAt(p + len)) : StreamUnitIsDelimiter(pat, blockStart + p + len);
+        return p + length + c <= n ? isDelimiter(unitAt(p + length)) : StreamUnitIsDelimiter(pat, blockStart + p + length);
     };
 
     qint64 found = -1;
@@ -238,18 +184,11 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
         if (!matches(p) || !wordOk(p))
             return false;
         found = p;
+        m_matchBytes = length;
         return forward;
     };
 
-    if (foldWhole) {
-        const QByteArrayView hay(m_scratch.get(), qsizetype(n));
-        qsizetype p = qsizetype(firstStart);
-        while ((p = hay.indexOf(QByteArrayView(pat.term), p)) >= 0 && p <= lastPos) {
-            if (consider(p))
-                break;
-            ++p;
-        }
-    } else if (pat.anchored) {
+    if (pat.anchored) {
         qsizetype p = qsizetype(firstStart);
         while ((p = NextCandidate(pat, buf, p, lastPos)) >= 0) {
             if (consider(p))
@@ -264,13 +203,41 @@ qint64 TStreamSearch::SearchInBlock(const TPattern &pat, qint64 blockStart, qint
     return found;
 }
 
+bool TStreamSearch::Utf16MatchesAt(const TPattern &pat, qint64 p) const
+{
+    const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
+    auto unitAt = [&](qint64 k) -> char16_t {
+        const qint64 pos = p + 2 * k;
+        return char16_t(pat.bigEndian ? (unsigned(buf[pos]) << 8 | buf[pos + 1]) : (unsigned(buf[pos + 1]) << 8 | buf[pos]));
+    };
+    for (qint64 k = 0; k < pat.L; ++k) {
+        const char16_t u = unitAt(k);
+        if (pat.caseSens) {
+            if (u != pat.units[size_t(k)])
+                return false;
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && k + 1 < pat.L && QChar::isLowSurrogate(unitAt(k + 1))) {
+            // A pair is folded as the one character it is.
+            const char32_t f = FoldCase(QChar::surrogateToUcs4(u, unitAt(k + 1)));
+            if (QChar::highSurrogate(f) != pat.units[size_t(k)] || QChar::lowSurrogate(f) != pat.units[size_t(k + 1)])
+                return false;
+            ++k;
+            continue;
+        }
+        if (FoldCaseUnit(u) != pat.units[size_t(k)])
+            return false;
+    }
+    return true;
+}
+
 qint64 TStreamSearch::SearchInBlockPlain(const TPattern &pat, qint64 blockStart, qint64 n, bool forward,
                                          bool wholeWords)
 {
     // The block decoded and encoded into ANSI; an index in it is taken as a byte offset.
     const QByteArray asRead =
         ToAnsi(DecodeBlock(QByteArrayView(m_block, qsizetype(n)), pat.encoding, pat.context), pat.context);
-    const QByteArray block = pat.caseSens ? asRead : LowerCaseAnsi(asRead, pat.context);
+    const QByteArray block = pat.caseSens ? asRead : FoldCaseAnsi(asRead, pat.context);
     const qsizetype len = pat.term.size();
     if (block.isEmpty() || len == 0 || block.size() < len)
         return -1;
@@ -312,52 +279,55 @@ qint64 TStreamSearch::SearchTwoFormsForward(const TPattern &pat, qint64 blockSta
     // then tested for the UTF-8 form first and the legacy form second.
     const TPattern &legacy = *pat.legacy;
     const unsigned char *buf = reinterpret_cast<const unsigned char *>(m_block);
-    const qint64 lastA = std::min(n - pat.lenBytes, lastStart);
-    const qint64 lastB = std::min(n - legacy.lenBytes, lastStart);
+    const qint64 lastA = std::min(n - pat.minLenBytes, lastStart);
+    const qint64 lastB = std::min(n - legacy.minLenBytes, lastStart);
     const qint64 common = std::min(lastA, lastB);
     qsizetype p = 0;
     while (common >= 0) {
         const qsizetype q = NextCandidateOfEither(pat, legacy, buf, p, qsizetype(common));
         if (q < 0)
             break;
-        // Without the word test (the content test never asks for it) a place is compared
-        // right here; with it, the block search judges the one place.
-        auto matchesAt = [&](const TPattern &form) {
-            if (wholeWords)
-                return SearchInBlock(form, blockStart, n, true, true, q, q) >= 0;
-            switch (form.kind) {
-            case kRaw: return std::memcmp(buf + q, form.term.constData(), size_t(form.lenBytes)) == 0;
-            case kUtf8Fold:
-                return FoldedEquals(buf + q, std::min<qsizetype>(qsizetype(form.lenBytes) + 3, qsizetype(n) - q),
-                                    form.term);
-            case kByteSets:
-                for (qint64 k = 0; k < form.lenBytes; ++k)
-                    if (!InSet(form.sets[size_t(k)], buf[q + k]))
-                        return false;
-                return true;
-            default: return SearchInBlock(form, blockStart, n, true, false, q, q) >= 0;
+        // The length of the form's occurrence at q, or -1. Without the word test (the
+        // content test never asks for it) a place is compared right here; with it, the block
+        // search judges the one place.
+        auto matchAt = [&](const TPattern &form) -> qint64 {
+            if (!wholeWords) {
+                switch (form.kind) {
+                case kRaw:
+                    return q + form.lenBytes <= n && std::memcmp(buf + q, form.term.constData(), size_t(form.lenBytes)) == 0
+                               ? form.lenBytes
+                               : -1;
+                case kUtf8Fold: return MatchFolded(form, buf + q, qsizetype(n) - q);
+                case kByteSets:
+                    for (qint64 k = 0; k < form.lenBytes; ++k)
+                        if (!InSet(form.sets[size_t(k)], buf[q + k]))
+                            return -1;
+                    return form.lenBytes;
+                default: break;
+                }
             }
+            return SearchInBlock(form, blockStart, n, true, wholeWords, q, q) >= 0 ? m_matchBytes : -1;
         };
-        if (matchesAt(pat)) {
-            length = pat.lenBytes;
-            return q;
-        }
-        if (matchesAt(legacy)) {
-            length = legacy.lenBytes;
-            return q;
+        for (const TPattern *form : {&pat, &legacy}) {
+            const qint64 found = matchAt(*form);
+            if (found >= 0) {
+                length = found;
+                return q;
+            }
         }
         p = q + 1;
     }
     // The few starts at which only the shorter form fits, at the end of the last block.
     const qint64 from = std::max<qint64>(common + 1, 0);
     const qint64 i = SearchInBlock(pat, blockStart, n, true, wholeWords, lastA, from);
+    const qint64 iLength = m_matchBytes;
     const qint64 j = SearchInBlock(legacy, blockStart, n, true, wholeWords, lastB, from);
     if (i >= 0 && (j < 0 || i <= j)) {
-        length = pat.lenBytes;
+        length = iLength;
         return i;
     }
     if (j >= 0)
-        length = legacy.lenBytes;
+        length = m_matchBytes;
     return j;
 }
 
@@ -445,10 +415,11 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
             // form does not fit to the next block, for both forms: an occurrence of the
             // shorter one there must not win over one of the longer form before it.
             const qint64 lastStart = forward && !last ? n - pat.OverlapBytes() : LLONG_MAX;
+            m_matchBytes = pat.lenBytes;
             if (!(pat.legacy && forward && OnePassUsable(pat)))
                 i = pat.kind == kPlain ? SearchInBlockPlain(pat, blockStart, n, forward, wholeWords)
                                        : SearchInBlock(pat, blockStart, n, forward, wholeWords, lastStart);
-            qint64 length = pat.lenBytes;
+            qint64 length = m_matchBytes;
             if (pat.legacy && forward && OnePassUsable(pat)) {
                 i = SearchTwoFormsForward(pat, blockStart, n, wholeWords, lastStart, length);
             } else if (pat.legacy) {
@@ -457,7 +428,7 @@ qint64 TStreamSearch::SearchStream(const QString &text, TStreamEncoding encoding
                 const qint64 j = SearchInBlock(*pat.legacy, blockStart, n, forward, wholeWords, lastStart);
                 if (j >= 0 && (i < 0 || (forward ? j < i : j > i))) {
                     i = j;
-                    length = pat.legacy->lenBytes;
+                    length = m_matchBytes;
                 }
             }
             m_foundBytes = i >= 0 ? length : 0;

@@ -79,6 +79,7 @@ private:
     // Candidates start from firstStart up to lastStart (and where the text fits).
     qint64 SearchInBlock(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n, bool forward,
                          bool wholeWords, qint64 lastStart, qint64 firstStart = 0);
+    bool Utf16MatchesAt(const StreamSearchDetail::TPattern &pattern, qint64 p) const;
     static bool OnePassUsable(const StreamSearchDetail::TPattern &pattern);
     qint64 SearchTwoFormsForward(const StreamSearchDetail::TPattern &pattern, qint64 blockStart, qint64 n,
                                  bool wholeWords, qint64 lastStart, qint64 &length);
@@ -116,5 +117,6 @@ private:
     std::unique_ptr<char[]> m_scratch;  // folded copy of a block or a region
     qint64 m_room = 0;                  // bytes m_buffer holds (m_scratch 16 more)
     qint64 m_foundBytes = 0;            // length of the occurrence the last search found
+    qint64 m_matchBytes = 0;            // length of the occurrence the last block search found
     std::unique_ptr<StreamSearchDetail::TPattern> m_pattern; // prepared search text, reused
 };

@@ -92,43 +92,8 @@ __attribute__((target("avx2"))) qsizetype ScanAvx2(const unsigned char *buf, qsi
 }
 #endif
 
-// The length of the character FoldUtf8 takes at s (avail bytes there): a valid two- or
-// three-byte sequence, else one byte.
-inline qsizetype FoldUnitLength(const unsigned char *s, qsizetype avail)
-{
-    const unsigned b = s[0];
-    if (b >= 0xC2 && b <= 0xDF && avail > 1 && (s[1] & 0xC0) == 0x80)
-        return 2;
-    if (b >= 0xE0 && b <= 0xEF && avail > 2 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 &&
-        !(b == 0xE0 && s[1] < 0xA0) && !(b == 0xED && s[1] >= 0xA0))
-        return 3;
-    return 1;
-}
-
 } // namespace
 
-bool FoldedEquals(const unsigned char *src, qsizetype avail, const QByteArray &term)
-{
-    const qsizetype len = term.size();
-    const unsigned char *t = reinterpret_cast<const unsigned char *>(term.constData());
-    qsizetype i = 0;
-    while (i < len) {
-        const unsigned b = src[i];
-        if (b < 0x80) {
-            if ((b >= 'A' && b <= 'Z' ? b + 32 : b) != t[i])
-                return false;
-            ++i;
-            continue;
-        }
-        const qsizetype k = FoldUnitLength(src + i, avail - i);
-        char folded[4];
-        FoldUtf8(reinterpret_cast<const char *>(src + i), folded, k, false);
-        if (std::memcmp(folded, t + i, size_t(std::min(k, len - i))) != 0)
-            return false;
-        i += k;
-    }
-    return true;
-}
 
 namespace {
 

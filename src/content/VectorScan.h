@@ -1,6 +1,6 @@
 #pragma once
 // The candidate scans of the engine: where both anchors of a prepared text fit, sixteen or
-// thirty-two positions a step where the processor allows, and the folded comparison of UTF-8.
+// thirty-two positions a step where the processor allows.
 #include "content/SearchPattern.h"
 
 namespace StreamSearchDetail {
@@ -11,8 +11,6 @@ qsizetype NextCandidate(const TPattern &pat, const unsigned char *buf, qsizetype
 // The same for either of two forms (the UTF-8 and the legacy form of an "ANSI" text).
 qsizetype NextCandidateOfEither(const TPattern &a, const TPattern &b, const unsigned char *buf, qsizetype p,
                                 qsizetype lastPos);
-// Whether the UTF-8 bytes at src (avail of them), folded to lower case as FoldUtf8 folds,
-// begin with the folded term.
-bool FoldedEquals(const unsigned char *src, qsizetype avail, const QByteArray &term);
+
 
 } // namespace StreamSearchDetail

@@ -26,7 +26,7 @@ QByteArrayView UnitsOf(QStringView line)
 } // namespace
 
 TTextMatcher::TTextMatcher(const QString &term, bool caseSensitive, bool wholeWords)
-    : m_term(caseSensitive ? term : LowerCaseUtf16(term)), m_caseSensitive(caseSensitive), m_wholeWords(wholeWords)
+    : m_term(caseSensitive ? term : FoldCaseUtf16(term)), m_caseSensitive(caseSensitive), m_wholeWords(wholeWords)
 {
 }
 
@@ -83,7 +83,7 @@ qsizetype TTextMatcher::IndexIn(QStringView line, qsizetype from) const
     QString folded;
     QStringView hay = line;
     if (!m_caseSensitive) {
-        folded = LowerCaseUtf16(line);
+        folded = FoldCaseUtf16(line);
         hay = folded;
     }
     for (qsizetype at = hay.indexOf(m_term, from); at >= 0; at = hay.indexOf(m_term, at + 1)) {

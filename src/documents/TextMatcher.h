@@ -1,6 +1,6 @@
 #pragma once
 // The search text in the Unicode lines of a document, with the criteria's rules: letter case
-// folded by the one-to-one mapping the stream engine uses (content/Encodings.h), and, for whole
+// folded by the one folding of the program (FoldCase in content/Encodings.h), and, for whole
 // words, no word character touching an occurrence; or, for a run whose text is a regular
 // expression, the matches of the compiled pattern. The encoding chosen for plain files plays no
 // part: a document's text is already Unicode.

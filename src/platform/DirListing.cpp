@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,17 +14,22 @@ TDirListing::~TDirListing() { Close(); }
 bool TDirListing::Open(const QByteArray &folder)
 {
     Close();
+    m_error = ENOENT;
     if (folder.isEmpty())
         return false;
     // A folder below a path longer than the system takes at once is opened piece by piece.
     const int fd = OpenPathAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return false;
+    }
     m_dir = ::fdopendir(fd);
     if (!m_dir) {
+        m_error = errno;
         ::close(fd);
         return false;
     }
+    m_error = 0;
     m_fd = fd;
     return true;
 }

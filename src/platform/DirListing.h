@@ -24,6 +24,8 @@ public:
     // it cannot be listed (missing, no permission, not a folder).
     bool Open(const QByteArray &folder);
     void Close();
+    // Why the last Open failed (an errno value; ENOENT for an empty path).
+    int Error() const { return m_error; }
 
     // The next entry, "." and ".." included; false at the end or on a listing error.
     bool Next();
@@ -54,6 +56,7 @@ private:
 
     __dirstream *m_dir = nullptr;
     int m_fd = -1;
+    int m_error = 0;
     struct dirent *m_entry = nullptr;
     unsigned char m_type = 0;
     bool m_typeResolved = false;

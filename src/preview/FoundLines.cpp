@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 
 #include "content/Encodings.h"
+#include "content/LiteralScan.h"
 #include "platform/CodePages.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
@@ -39,105 +40,6 @@ qsizetype FoundLinesBlockSize(qint64 fileSize, qsizetype termLength)
 
 namespace {
 
-inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-// Whether the system upper-casing is UTF-8 folding whose ASCII part is plain a-z to A-Z:
-// then a block can be folded in ASCII runs (eight bytes at a time) and only the runs of
-// other bytes go through FoldUtf8. Valid UTF-8 sequences never hold ASCII bytes, so folding
-// the runs apart gives exactly what folding the whole text gives.
-bool SplitUtf8FoldUsable(const TEncodingContext &encodings)
-{
-    if (encodings.textPage != CpUtf8)
-        return false;
-    for (int c = 0; c < 128; ++c) {
-        const char in = char(c);
-        char out = 0;
-        FoldUtf8(&in, &out, 1, true);
-        if (out != AsciiUpper(in))
-            return false;
-    }
-    return true;
-}
-
-// The folded form of every two-byte UTF-8 sequence, taken from FoldUtf8 once: Latin text
-// is mostly such sequences, and a table look-up is far cheaper than a call per character.
-const std::array<quint16, 2048> &TwoByteUpper()
-{
-    static const std::array<quint16, 2048> table = [] {
-        std::array<quint16, 2048> t{};
-        for (unsigned b0 = 0xC2; b0 <= 0xDF; ++b0) {
-            for (unsigned b1 = 0x80; b1 <= 0xBF; ++b1) {
-                const char in[2] = {char(b0), char(b1)};
-                unsigned char out[2];
-                FoldUtf8(in, reinterpret_cast<char *>(out), 2, true);
-                t[((b0 & 0x1F) << 6) | (b1 & 0x3F)] = quint16((out[0] << 8) | out[1]);
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
-// Upper-cases UTF-8 bytes exactly as FoldUtf8 does. First every byte a-z becomes A-Z, 16
-// bytes at a time (other bytes, those of multi-byte characters included, are copied); then
-// each run of non-ASCII bytes is folded on its own. That is exact because FoldUtf8 reads
-// from left to right and a valid sequence never holds an ASCII byte, so an ASCII byte ends
-// every sequence just as the end of a run does.
-void FoldUpperUtf8(const char *src, char *dst, size_t n)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i belowA = _mm_set1_epi8('a' - 1), aboveZ = _mm_set1_epi8('z' + 1), bit = _mm_set1_epi8(0x20);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        // Bytes from 0x80 compare as negative, so they are never taken for letters.
-        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, belowA), _mm_cmplt_epi8(v, aboveZ));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_sub_epi8(v, _mm_and_si128(lower, bit)));
-    }
-#endif
-    for (; i < n; ++i)
-        dst[i] = AsciiUpper(src[i]);
-
-    const auto &two = TwoByteUpper();
-    const unsigned char *s = reinterpret_cast<const unsigned char *>(src);
-    unsigned char *d = reinterpret_cast<unsigned char *>(dst);
-    i = 0;
-    while (i < n) {
-#ifdef __SSE2__
-        // Jump over ASCII 16 bytes at a time, straight to the first byte from 0x80.
-        if (i + 16 <= n) {
-            const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
-            if (mask == 0) {
-                i += 16;
-                continue;
-            }
-            i += size_t(__builtin_ctz(unsigned(mask)));
-        }
-#endif
-        if (s[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < n && s[j] >= 0x80)
-            ++j;
-        // Two-byte sequences from the table; from the first other sequence on, FoldUtf8
-        // takes the rest of the run.
-        while (i < j) {
-            const unsigned b = s[i];
-            if (b >= 0xC2 && b <= 0xDF && i + 1 < j && (s[i + 1] & 0xC0) == 0x80) {
-                const quint16 f = two[((b & 0x1F) << 6) | (s[i + 1] & 0x3F)];
-                d[i] = uchar(f >> 8);
-                d[i + 1] = uchar(f);
-                i += 2;
-            } else {
-                FoldUtf8(src + i, dst + i, qsizetype(j - i), true);
-                i = j;
-            }
-        }
-    }
-}
-
 // "%6d": right-aligned in six columns, wider when it needs more digits.
 void AppendNumber(std::string &out, qint64 number)
 {
@@ -156,32 +58,37 @@ void AppendNumber(std::string &out, qint64 number)
     out.append(p, size_t(end - p));
 }
 
-// Where the next occurrence of the term lies in a buffer of bytes (plain or upper-cased).
+// Where the next occurrence of the text lies in a buffer of bytes.
 class TBlockSearch {
 public:
-    void Reset(std::string_view hay, std::string_view term)
+    void Reset(const TLiteralScan *scan, const char *data, size_t n)
     {
-        m_hay = hay;
-        m_term = term;
-        m_next = 0;
+        m_scan = scan && !scan->IsEmpty() ? scan : nullptr;
+        m_data = data;
+        m_n = n;
+        m_next = -1;
+        m_length = 0;
         m_valid = false;
     }
     // Whether an occurrence lies completely inside [begin, end). Ranges must be asked for in
     // rising order; each byte of the buffer is searched at most once.
     bool Inside(size_t begin, size_t end)
     {
-        if (m_term.empty())
+        if (!m_scan)
             return false;
-        if (!m_valid || (m_next != std::string_view::npos && m_next < begin)) {
-            m_next = m_hay.find(m_term, begin);
+        if (!m_valid || (m_next >= 0 && size_t(m_next) < begin)) {
+            m_next = m_scan->Find(m_data, qsizetype(m_n), qsizetype(begin), m_length);
             m_valid = true;
         }
-        return m_next != std::string_view::npos && m_next + m_term.size() <= end;
+        return m_next >= 0 && size_t(m_next + m_length) <= end;
     }
 
 private:
-    std::string_view m_hay, m_term;
-    size_t m_next = 0;
+    const TLiteralScan *m_scan = nullptr;
+    const char *m_data = nullptr;
+    size_t m_n = 0;
+    qsizetype m_next = -1;
+    qsizetype m_length = 0;
     bool m_valid = false;
 };
 
@@ -203,44 +110,34 @@ public:
     {
         m_n = scan.context < 0 ? 0 : scan.context > 10 ? 10 : scan.context;
         m_lineBytes = scan.lineBytes > 0 ? scan.lineBytes : maxFoundLineBytes;
-        const bool utf8Fold = !m_scan.upper && SplitUtf8FoldUsable(scan.encodings);
-        m_splitUtf8Fold = scan.ignoreCase && utf8Fold;
-        m_markUtf8Fold = utf8Fold;
-        m_term = scan.term;
-        if (scan.ignoreCase)
-            m_term = Upper(m_term);
-        // A line never holds a line end, so a term with one is never found; an empty term
-        // is never found either.
-        m_searchable = Searchable(m_term);
-        m_termView = std::string_view(m_term.constData(), size_t(m_term.size()));
-        m_legacyTerm = scan.legacyTerm;
-        if (!m_legacyTerm.isEmpty() && scan.ignoreCase) {
-            m_legacyFold = SingleBytePageFold(scan.legacyPage, true);
-            if (m_legacyFold)
-                Fold(*m_legacyFold, m_legacyTerm.constData(), m_legacyTerm.data(), size_t(m_legacyTerm.size()));
+        // A line never holds a line end, so a text with one is never found; an empty text is
+        // never found either.
+        if (Searchable(scan.text)) {
+            m_find = TLiteralScan(scan.text, !scan.ignoreCase, scan.encodings);
+            // The marks are the occurrences in any capitalisation, whatever the line test asked.
+            m_mark = TLiteralScan(scan.text, false, scan.encodings);
         }
-        m_legacySearchable = Searchable(m_legacyTerm);
-        m_legacyView = std::string_view(m_legacyTerm.constData(), size_t(m_legacyTerm.size()));
+    }
 
-        // The marks are the occurrences in any capitalisation, whatever the line test asked.
-        m_markTerm = Upper(scan.term);
-        m_markLegacyFold = scan.legacyTerm.isEmpty() ? nullptr : SingleBytePageFold(scan.legacyPage, true);
-        m_markLegacyTerm = scan.legacyTerm;
-        if (m_markLegacyFold)
-            Fold(*m_markLegacyFold, m_markLegacyTerm.constData(), m_markLegacyTerm.data(),
-                 size_t(m_markLegacyTerm.size()));
+    // The file is read as UTF-8 converted from its encoding: the text has no legacy form in it.
+    void ReadAsUtf8()
+    {
+        if (m_find.IsEmpty() || m_scan.encodings.legacyPage == CpUtf8)
+            return;
+        TEncodingContext utf8Only = m_scan.encodings;
+        utf8Only.legacyPage = CpUtf8;
+        m_find = TLiteralScan(m_scan.text, !m_scan.ignoreCase, utf8Only);
+        m_mark = TLiteralScan(m_scan.text, false, utf8Only);
     }
 
     bool Stopped() const { return m_stopped; }
     void Stop() { m_stopped = true; }
-    qsizetype TermLength() const { return m_term.size(); }
-    // The longer of the two forms: what the overlap of a long line's pieces must hold.
-    qsizetype LongestTerm() const { return std::max(m_term.size(), m_legacyTerm.size()); }
+    // The longest occurrence: what the overlap of a long line's pieces must hold.
+    qsizetype LongestTerm() const { return m_find.MaxLength(); }
 
-    // Cleans newly read bytes in place: the byte-order mark at the start of the file goes,
-    // and so do NUL bytes. Returns the number of bytes left. A LF that NUL bytes part from
-    // the CR before it is a line end of its own; it becomes a CR, so that the line split
-    // never mistakes it for the second half of a CR LF pair.
+    // Takes newly read bytes: the byte-order mark at the start of the file goes. Returns the
+    // number of bytes left. NUL bytes stay: a line is tested as the content test reads it
+    // (they are only left out of the text a listed line shows).
     qsizetype Take(char *data, qsizetype size)
     {
         if (m_atFileStart) {
@@ -250,28 +147,7 @@ public:
             std::memmove(data, data + mark, size_t(size - mark));
             size -= mark;
         }
-        if (size == 0)
-            return 0;
-        if (!std::memchr(data, 0, size_t(size)) && !m_nulTaken && !(m_outCR && !m_rawCR)) {
-            m_outCR = m_rawCR = data[size - 1] == '\r';
-            return size;
-        }
-        qsizetype out = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            const char raw = data[i];
-            if (raw == '\0') {
-                m_nulTaken = true;
-                m_rawCR = false;
-                continue;
-            }
-            const char b = raw == '\n' && m_outCR && !m_rawCR ? '\r' : raw;
-            data[out++] = b;
-            m_rawCR = raw == '\r';
-            m_outCR = b == '\r';
-            if (b == '\r' || b == '\n')
-                m_nulTaken = false;
-        }
-        return out;
+        return size;
     }
 
     // Splits buf[0, size) into lines and tests them. The buffer begins with the bytes carried
@@ -305,7 +181,7 @@ public:
         m_prevCR = pos == n && n > 0 && buf[n - 1] == '\r';
         if (atEnd) {
             // The last line without a line end; a line of NUL bytes alone is a line too.
-            if (pos < n || m_long || m_nulTaken)
+            if (pos < n || m_long)
                 EndLine(buf, pos, n);
             return 0;
         }
@@ -322,9 +198,9 @@ private:
         qint64 length = 0;
     };
 
-    static bool Searchable(const QByteArray &term)
+    static bool Searchable(const QString &text)
     {
-        return !term.isEmpty() && !term.contains('\r') && !term.contains('\n');
+        return !text.isEmpty() && !text.contains(u'\r') && !text.contains(u'\n');
     }
 
     static qsizetype ByteOrderMarkLength(const char *data, qsizetype size)
@@ -337,58 +213,20 @@ private:
         return 0;
     }
 
-    static void Fold(const std::array<unsigned char, 256> &fold, const char *src, char *dst, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i)
-            dst[i] = char(fold[uchar(src[i])]);
-    }
-
-    // Folds the buffer as the line test needs it and points the searches at it.
+    // Points the search at the buffer.
     void PrepareSearch(const char *data, size_t n)
     {
-        if (m_scan.lineMatcher) {
-            m_data = data; // each line goes to the matcher on its own
-            return;
-        }
-        std::string_view hay(data, n);
-        m_perLine = false;
-        if (m_legacySearchable) {
-            std::string_view legacyHay(data, n);
-            if (m_legacyFold) {
-                if (m_legacyBuf.size() < n)
-                    m_legacyBuf.resize(n);
-                Fold(*m_legacyFold, data, m_legacyBuf.data(), n);
-                legacyHay = std::string_view(m_legacyBuf.data(), n);
-            }
-            m_legacySearch.Reset(legacyHay, m_legacyView);
-        }
-        if (m_scan.ignoreCase && m_searchable && m_splitUtf8Fold) {
-            if (m_upperBuf.size() < n)
-                m_upperBuf.resize(n);
-            FoldUpperUtf8(data, m_upperBuf.data(), n);
-            hay = std::string_view(m_upperBuf.data(), n);
-        } else if (m_scan.ignoreCase && m_searchable) {
-            m_upperBlock = Upper(QByteArrayView(data, qsizetype(n)));
-            // An upper-casing that moved bytes: each line is upper-cased on its own.
-            m_perLine = m_upperBlock.size() != qsizetype(n);
-            hay = std::string_view(m_upperBlock.constData(), size_t(m_upperBlock.size()));
-        }
         m_data = data;
-        m_search.Reset(hay, m_searchable && !m_perLine ? m_termView : std::string_view());
+        if (!m_scan.lineMatcher)
+            m_search.Reset(&m_find, data, n);
     }
 
-    // Whether the text occurs in buf[begin, end), in either form.
+    // Whether the text occurs in buf[begin, end).
     bool Holds(size_t begin, size_t end)
     {
         if (m_scan.lineMatcher)
             return m_scan.lineMatcher(QByteArrayView(m_data + begin, qsizetype(end - begin)), nullptr);
-        if (m_perLine && m_searchable) {
-            if (Upper(QByteArrayView(m_data + begin, qsizetype(end - begin))).contains(m_term))
-                return true;
-        } else if (m_search.Inside(begin, end)) {
-            return true;
-        }
-        return m_legacySearchable && m_legacySearch.Inside(begin, end);
+        return m_search.Inside(begin, end);
     }
 
     // The line buf[begin, end) is complete. When a long line runs into this buffer from
@@ -499,15 +337,26 @@ private:
                     AddFoundLine(n - k, RecentFromEnd(k), false);
             }
         }
-        Mark(line.text);
+        // NUL bytes are no text to show (UTF-16 read as 8-bit text reads as its letters).
+        std::string_view text = line.text;
+        qint64 length = line.length;
+        if (text.find('\0') != std::string_view::npos) {
+            m_shownBuf.clear();
+            for (char c : text)
+                if (c != '\0')
+                    m_shownBuf.push_back(c);
+            length -= qint64(text.size() - m_shownBuf.size());
+            text = m_shownBuf;
+        }
+        Mark(text);
         TFoundLine found;
         found.path = m_path;
         found.number = n;
-        found.text = QByteArrayView(line.text.data(), qsizetype(line.text.size()));
+        found.text = QByteArrayView(text.data(), qsizetype(text.size()));
         found.occurrences = m_marks;
         found.context = !withContext;
         found.shortened = line.shortened;
-        found.length = line.length;
+        found.length = length;
         m_sink.FoundLine(found);
         // Only numbers within N of the current line are ever asked about, so a small ring
         // keyed by the low bits of the number holds the whole answer.
@@ -523,41 +372,13 @@ private:
             m_scan.lineMatcher(QByteArrayView(t.data(), qsizetype(t.size())), &m_marks);
             return;
         }
-        const bool plain = Searchable(m_markTerm), legacy = Searchable(m_markLegacyTerm);
-        if (!plain && !legacy)
-            return;
-        std::string_view hay = t, legacyHay = t;
-        if (plain) {
-            if (m_markUtf8Fold) {
-                m_markBuf.resize(t.size());
-                FoldUpperUtf8(t.data(), m_markBuf.data(), t.size());
-                hay = m_markBuf;
-            } else {
-                const QByteArray upper = Upper(QByteArrayView(t.data(), qsizetype(t.size())));
-                if (upper.size() == qsizetype(t.size())) {
-                    m_markBuf.assign(upper.constData(), size_t(upper.size()));
-                    hay = m_markBuf;
-                }
-            }
-        }
-        if (legacy && m_markLegacyFold) {
-            m_markLegacyBuf.resize(t.size());
-            Fold(*m_markLegacyFold, t.data(), m_markLegacyBuf.data(), t.size());
-            legacyHay = m_markLegacyBuf;
-        }
-        const std::string_view term(m_markTerm.constData(), size_t(m_markTerm.size()));
-        const std::string_view legacyTerm(m_markLegacyTerm.constData(), size_t(m_markLegacyTerm.size()));
-        constexpr size_t none = std::string_view::npos;
-        for (size_t at = 0; at < t.size();) {
-            const size_t a = plain ? hay.find(term, at) : none;
-            const size_t b = legacy ? legacyHay.find(legacyTerm, at) : none;
-            if (a == none && b == none)
+        qsizetype length = 0;
+        for (qsizetype at = 0; at < qsizetype(t.size());) {
+            const qsizetype start = m_mark.Find(t.data(), qsizetype(t.size()), at, length);
+            if (start < 0)
                 break;
-            const bool takeA = a != none && (b == none || a <= b);
-            const size_t start = takeA ? a : b;
-            const size_t end = start + (takeA ? term.size() : legacyTerm.size());
-            m_marks.push_back({qsizetype(start), qsizetype(end)});
-            at = end;
+            m_marks.push_back({start, start + length});
+            at = start + std::max<qsizetype>(length, 1);
         }
     }
 
@@ -566,37 +387,17 @@ private:
     qsizetype m_lineBytes = maxFoundLineBytes;
     TFoundLineSink &m_sink;
     int m_n = 0;
-    QByteArray m_term;
-    std::string_view m_termView;
-    bool m_searchable = false;
+    TLiteralScan m_find; // the line test
+    TLiteralScan m_mark; // the marks, ignoring case
     bool m_stopped = false;
     bool m_prevCR = false;
-    // Take's state across reads: the last byte read was CR, the last byte kept was CR, a
-    // NUL byte was read since the last line end.
-    bool m_rawCR = false, m_outCR = false, m_nulTaken = false;
     qint64 m_lineNo = 1;
     qint64 m_lastFound = 0;
     std::array<qint64, 16> m_listed{};
     std::array<Recent, 10> m_recent;
     int m_recentHead = 0, m_recentCount = 0;
     const char *m_data = nullptr;
-    bool m_perLine = false;
-    QByteArray m_upperBlock;
-    std::string m_upperBuf;
-    bool m_splitUtf8Fold = false;
-
-    // The scan's upper-casing, or the one of its text page.
-    QByteArray Upper(QByteArrayView text) const
-    {
-        return m_scan.upper ? m_scan.upper(text) : UpperCaseAnsi(text, m_scan.encodings);
-    }
     TBlockSearch m_search;
-    QByteArray m_legacyTerm;
-    std::string_view m_legacyView;
-    bool m_legacySearchable = false;
-    const std::array<unsigned char, 256> *m_legacyFold = nullptr;
-    std::string m_legacyBuf;
-    TBlockSearch m_legacySearch;
     bool m_atFileStart = true;
     // A line longer than maxFoundLineBytes that runs on past the buffer: its kept beginning,
     // whether it holds the text so far, its bytes so far, and how many of its last bytes
@@ -606,12 +407,8 @@ private:
     bool m_longFound = false;
     qint64 m_longLength = 0;
     qint64 m_overlap = 0;
-    // Marking.
-    bool m_markUtf8Fold = false;
-    QByteArray m_markTerm, m_markLegacyTerm;
-    const std::array<unsigned char, 256> *m_markLegacyFold = nullptr;
-    std::string m_markBuf, m_markLegacyBuf;
     std::vector<TTextRange> m_marks;
+    std::string m_shownBuf; // a listed line without its NUL bytes
 };
 
 class TListSink : public TFoundLineSink {
@@ -622,13 +419,23 @@ public:
 
 QString ErrnoText(int error) { return SystemErrorText(error); }
 
-// UTF-16 read in pieces, turned into UTF-8: a byte or a high surrogate at the end of a piece
-// waits for the next one; a surrogate without its partner becomes U+FFFD.
-class TUtf16ToUtf8 {
+// A file's bytes turned into UTF-8 as they are read, for an encoding whose text is not in the
+// text page: then the found lines are counted, matched and shown in the file's own encoding.
+class TToUtf8 {
+public:
+    virtual ~TToUtf8() = default;
+    virtual void Convert(const char *data, qsizetype n, std::string &out) = 0;
+    // The end of the file: what waits for a partner becomes U+FFFD.
+    virtual void Finish(std::string &out) { (void)out; }
+};
+
+// UTF-16 read in pieces: a byte or a high surrogate at the end of a piece waits for the next
+// one; a surrogate without its partner becomes U+FFFD.
+class TUtf16ToUtf8 : public TToUtf8 {
 public:
     explicit TUtf16ToUtf8(bool bigEndian) : m_bigEndian(bigEndian) {}
 
-    void Convert(const char *data, qsizetype n, std::string &out)
+    void Convert(const char *data, qsizetype n, std::string &out) override
     {
         for (qsizetype i = 0; i < n; ++i) {
             if (m_odd < 0) {
@@ -641,10 +448,10 @@ public:
             Unit(unit, out);
         }
     }
-    void Finish(std::string &out)
+    void Finish(std::string &out) override
     {
         if (m_high || m_odd >= 0)
-            Append(0xFFFD, out);
+            AppendUtf8Char(out, 0xFFFD);
         m_high = 0;
         m_odd = -1;
     }
@@ -656,39 +463,51 @@ private:
             const char16_t high = m_high;
             m_high = 0;
             if (QChar::isLowSurrogate(u)) {
-                Append(QChar::surrogateToUcs4(high, u), out);
+                AppendUtf8Char(out, QChar::surrogateToUcs4(high, u));
                 return;
             }
-            Append(0xFFFD, out);
+            AppendUtf8Char(out, 0xFFFD);
         }
         if (QChar::isHighSurrogate(u))
             m_high = u;
         else
-            Append(QChar::isLowSurrogate(u) ? char32_t(0xFFFD) : char32_t(u), out);
-    }
-    static void Append(char32_t c, std::string &out)
-    {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+            AppendUtf8Char(out, QChar::isLowSurrogate(u) ? char32_t(0xFFFD) : char32_t(u));
     }
 
     bool m_bigEndian;
     int m_odd = -1;
     char16_t m_high = 0;
 };
+
+// A single-byte page, byte by byte through its table.
+class TSingleByteToUtf8 : public TToUtf8 {
+public:
+    explicit TSingleByteToUtf8(const std::array<char16_t, 256> &table) : m_table(table) {}
+    void Convert(const char *data, qsizetype n, std::string &out) override
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            AppendUtf8Char(out, m_table[uchar(data[i])]);
+    }
+
+private:
+    const std::array<char16_t, 256> &m_table;
+};
+
+// The conversion the encoding needs under a UTF-8 text page: none for "ANSI" (its lines are
+// the file's bytes), none for a page that is UTF-8 or of several bytes a character.
+std::unique_ptr<TToUtf8> ToUtf8For(TStreamEncoding encoding, const TEncodingContext &encodings)
+{
+    if (encodings.textPage != CpUtf8 || encoding == EncodingAnsi)
+        return nullptr;
+    if (encoding == EncodingUtf16LE || encoding == EncodingUtf16BE)
+        return std::make_unique<TUtf16ToUtf8>(encoding == EncodingUtf16BE);
+    const int page = EffectiveCodePageOfEncoding(encoding, encodings);
+    if (page == CpUtf8 || !CodePageAvailable(encoding, encodings))
+        return nullptr;
+    if (const std::array<char16_t, 256> *table = SingleByteTable(page))
+        return std::make_unique<TSingleByteToUtf8>(*table);
+    return nullptr;
+}
 
 } // namespace
 
@@ -705,23 +524,35 @@ QByteArray FoundLinePrefix(qint64 number) { return FormatFoundLine(number, {}); 
 
 bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink)
 {
+    return CollectFoundLinesAt(AT_FDCWD, path.constData(), path, scan, sink);
+}
+
+bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, const TFoundLinesScan &scan,
+                         TFoundLineSink &sink)
+{
     const QString shownPath = QFile::decodeName(path);
     qint64 fileSize = 0;
     QString error;
-    const int fd = OpenRegularFile(AT_FDCWD, path.constData(), path, fileSize, error);
+    // Read on a search's worker, the file counts for the read-ahead as the content test's do.
+    if (TReadWatch *watch = ThreadReadWatch())
+        watch->FileOpened();
+    const int fd = OpenRegularFile(dirFd, name, path, fileSize, error);
     if (fd < 0) {
         WriteLog(llError, error);
         return false;
     }
     TScanner scanner(path, scan, sink);
     const qsizetype blockSize =
-        std::max<qsizetype>(scan.readSize > 0 ? scan.readSize : FoundLinesBlockSize(fileSize, scanner.TermLength()), 1);
+        std::max<qsizetype>(scan.readSize > 0 ? scan.readSize : FoundLinesBlockSize(fileSize, scanner.LongestTerm()), 1);
     // The buffer grows only as far as the bytes carried over need it.
     std::vector<char> buffer(static_cast<size_t>(blockSize));
     qsizetype carried = 0;
     qint64 position = 0;
     bool ok = true;
-    std::unique_ptr<TUtf16ToUtf8> utf16; // a file that tells it is UTF-16, under "Automatisch"
+    // The run's encoding, or the one a file tells under "Automatisch", turned into UTF-8.
+    std::unique_ptr<TToUtf8> utf16 = scan.autoEncoding ? nullptr : ToUtf8For(scan.encoding, scan.encodings);
+    if (utf16)
+        scanner.ReadAsUtf8();
     std::string wide;
     while (position < fileSize && !scanner.Stopped()) {
         if (buffer.size() < size_t(carried + blockSize))
@@ -730,7 +561,7 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
         qsizetype got = 0;
         char *target = buffer.data() + carried;
         while (got < blockSize) {
-            const ssize_t r = ::read(fd, target + got, size_t(blockSize - got));
+            const ssize_t r = ReadFileAt(fd, target + got, size_t(blockSize - got), off_t(position + got));
             if (r < 0) {
                 if (errno == EINTR)
                     continue;
@@ -746,8 +577,10 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
         const bool atEnd = !ok || got == 0 || position >= fileSize;
         if (scan.autoEncoding && position == got && got > 0) {
             const TStreamEncoding told = DetectEncoding(QByteArrayView(target, got)).encoding;
-            if (told == EncodingUtf16LE || told == EncodingUtf16BE)
+            if (told == EncodingUtf16LE || told == EncodingUtf16BE) {
                 utf16 = std::make_unique<TUtf16ToUtf8>(told == EncodingUtf16BE);
+                scanner.ReadAsUtf8();
+            }
         }
         if (utf16) {
             // The UTF-8 of the piece takes the place of its bytes (the buffer grows for it).
@@ -785,19 +618,7 @@ TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, 
 {
     TFoundLinesScan scan;
     scan.encodings = encodings;
-    scan.term = ToAnsi(lastTerm, encodings);
-    const bool plainAscii =
-        std::all_of(lastTerm.begin(), lastTerm.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-    if (!plainAscii && encodings.LegacyFormActive()) {
-        // Only a text the legacy page can write has a form in it.
-        const int page = encodings.legacyPage;
-        QString back;
-        const QByteArray legacy = PlatformEncode(page, lastTerm);
-        if (PlatformDecode(page, legacy, back) && back == lastTerm) {
-            scan.legacyTerm = legacy;
-            scan.legacyPage = page;
-        }
-    }
+    scan.text = lastTerm;
     scan.ignoreCase = lastIgnoreCase;
     scan.context = context;
     scan.cancel = cancel;

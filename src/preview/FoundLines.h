@@ -3,12 +3,15 @@
 // N lines before and after it, each with the places where the text occurs in it.
 //
 // The file is read in blocks of at most 120480 bytes and split into lines at CR, LF and
-// CR LF; NUL bytes are dropped. A line is one line wherever the block edges fall: the
+// CR LF; a line is tested as it stands (NUL bytes and all), and the text of a listed line
+// leaves its NUL bytes out. A file in UTF-16 or in a single-byte page other than "ANSI" is
+// turned into UTF-8 first (TFoundLinesScan::encoding). A line is one line wherever the block edges fall: the
 // unfinished end of a block is carried into the next one, and the text is searched over
 // the whole line. A line longer than maxFoundLineBytes keeps only its beginning as text
 // (it is still searched to its end). The scan works on the bytes of each block in place:
 // lines are views into the block, the search runs over the block, and only lines that are
 // listed are copied.
+#include "content/Encodings.h"
 #include "platform/EncodingContext.h"
 
 #include <QByteArray>
@@ -19,9 +22,6 @@
 #include <functional>
 #include <span>
 #include <vector>
-
-// Upper-cases text of the text page (length and byte positions kept).
-using TAnsiUpperFn = QByteArray (*)(QByteArrayView text);
 
 // A piece of a line: [begin, end). In a TFoundLine the positions count bytes of the line's
 // text; in a TShownLine they count UTF-16 units of the shown text.
@@ -35,8 +35,8 @@ struct TTextRange {
 struct TFoundLine {
     QByteArrayView path;  // the file, its exact bytes
     qint64 number = 0;    // from 1: the number of line ends before the line, plus 1
-    // The line's bytes as read (text page or legacy page), without its line end and without
-    // NUL bytes; only the first maxFoundLineBytes of a longer line (see shortened).
+    // The line's bytes as read (text page or legacy page, or UTF-8 turned from the file's
+    // encoding), without its line end and without NUL bytes; only the first maxFoundLineBytes of a longer line (see shortened).
     QByteArrayView text;
     // Every occurrence of the search text in text, as byte ranges in rising order and
     // without overlap: found from the start of the line, the next search beginning after
@@ -61,17 +61,13 @@ public:
 constexpr qsizetype maxFoundLineBytes = 1 << 20;
 
 struct TFoundLinesScan {
-    QByteArray term;          // the search text in the text page (ToAnsi of FLastTerm)
-    bool ignoreCase = false;  // FLastIgnoreCase: term and lines are upper-cased with upper
+    // The search text (FLastTerm), found in the lines as "ANSI" finds it (content/LiteralScan.h):
+    // in the text page and, with a legacy page besides UTF-8, in that page too.
+    QString text;
+    bool ignoreCase = false;  // FLastIgnoreCase: case folded by the program's one folding
     int context = 0;          // N: lines before and after each found line, 0 to 10
     const bool *cancel = nullptr; // FCancel, tested before each line and between blocks
-    TAnsiUpperFn upper = nullptr; // the upper-casing; none means the text page's (UpperCaseAnsi)
     TEncodingContext encodings;   // the pages "ANSI" stands for
-    // The search text in the legacy "ANSI" page (empty: none; see platform/EncodingContext.h): a
-    // line that holds it is found too. Upper-cased, when case is ignored, by the page's own
-    // byte folding (legacyPage; a page of several bytes a character is not folded).
-    QByteArray legacyTerm;
-    int legacyPage = 0;
     // Asked between blocks (it may let the window process messages); true ends the scan.
     std::function<bool()> cancelled;
     // The read size and the most bytes a line keeps (0: FoundLinesBlockSize and
@@ -83,14 +79,16 @@ struct TFoundLinesScan {
     // the ranges it gives (bytes of the line, rising, without overlap) are its occurrences.
     // The line is its bytes as read (after a UTF-16 file was turned into UTF-8, see below).
     std::function<bool(QByteArrayView line, std::vector<TTextRange> *occurrences)> lineMatcher;
+    // The encoding the run searched in. With a UTF-8 text page, a file in UTF-16 or in a
+    // single-byte page other than "ANSI" is turned into UTF-8 as it is read, so that its lines
+    // are counted, matched and shown in its own encoding.
+    TStreamEncoding encoding = EncodingAnsi;
     // "Automatisch": each file is read as its first bytes tell (EncodingDetection.h); a UTF-16
     // file is turned into UTF-8 as it is read, so its lines show and match as written.
     bool autoEncoding = false;
 };
 
-// The scan for the preview of the last run: FLastTerm converted with ToAnsi (and into the
-// legacy "ANSI" page when one is active and the text is not plain ASCII), the run's case
-// choice and N.
+// The scan for the preview of the last run: FLastTerm, the run's case choice and N.
 TFoundLinesScan FoundLinesScanFor(const QString &lastTerm, bool lastIgnoreCase, int context,
                                   const TEncodingContext &encodings, const bool *cancel = nullptr);
 
@@ -139,6 +137,11 @@ QByteArray FoundLinePagePrefix(int page);
 // scan; the lines already handed on stay (with the line read up to the error). Returns
 // false on such an error.
 bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink);
+
+// The same for a file named relative to an open folder (dirFd, as a listing gives it); path
+// is its full path, for the lines and the log.
+bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, const TFoundLinesScan &scan,
+                         TFoundLineSink &sink);
 
 // The same, collecting the output lines formatted as FormatFoundLine does.
 QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan);

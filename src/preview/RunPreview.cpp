@@ -4,7 +4,10 @@
 #include "documents/DocumentKind.h"
 #include "documents/MemberAccess.h"
 #include "documents/MemberPath.h"
+#include "platform/DirListing.h"
 #include "preview/FoundLines.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,21 +59,20 @@ bool IsDocumentPath(const QByteArray &path)
 
 } // namespace
 
-bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel,
-                std::shared_ptr<const TRegex> regex, bool autoEncoding, bool documents)
+namespace {
+
+// The scan of the preview: the term by the literal rules, or the lines that hold a match of
+// the pattern (read as 8-bit text by the "ANSI" rule; files in another encoding are turned
+// into UTF-8 before).
+TFoundLinesScan PreviewScan(const TFoundLinesQuery &q, const bool *cancel)
 {
-    if (term.isEmpty())
-        return true;
-    TFoundLinesScan scan = FoundLinesScanFor(regex ? QString() : term, ignoreCase, surroundingLines, encodings, cancel);
-    scan.autoEncoding = autoEncoding;
-    // Documents and members are read as Unicode text; a pattern is matched on it as it is.
-    const TTextMatcher matcher = regex ? TTextMatcher(regex) : TTextMatcher(term, !ignoreCase);
-    if (regex) {
-        // Lines reach the matcher as the preview reads them: 8-bit text by the "ANSI" rule
-        // (UTF-16 files of "Automatisch" already turned into UTF-8).
-        auto regexMatcher = std::make_shared<TRegexMatcher>(std::move(regex));
-        const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, encodings);
+    TFoundLinesScan scan =
+        FoundLinesScanFor(q.regex ? QString() : q.term, q.ignoreCase, q.surroundingLines, q.encodings, cancel);
+    scan.autoEncoding = q.autoEncoding;
+    scan.encoding = q.encoding;
+    if (q.regex) {
+        auto regexMatcher = std::make_shared<TRegexMatcher>(q.regex);
+        const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, q.encodings);
         scan.lineMatcher = [regexMatcher, decoding, ranges = std::vector<TMatchRange>()](
                                QByteArrayView line, std::vector<TTextRange> *occurrences) mutable {
             ranges.clear();
@@ -81,6 +83,77 @@ bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignore
             return found;
         };
     }
+    return scan;
+}
+
+} // namespace
+
+void TCollectedLines::FoundLine(const TFoundLine &line)
+{
+    m_lines.push_back({line.number, line.text.toByteArray(),
+                       std::vector<TTextRange>(line.occurrences.begin(), line.occurrences.end()), line.context,
+                       line.shortened, line.length, line.page});
+    m_found = m_found || !line.context;
+}
+
+bool TCollectedLines::ReplayTo(const QByteArray &path, TPreviewSink &sink) const
+{
+    if (!sink.FileStarted(path))
+        return false;
+    bool go = true;
+    for (const TLine &l : m_lines) {
+        TFoundLine line;
+        line.path = path;
+        line.number = l.number;
+        line.text = l.text;
+        line.occurrences = l.occurrences;
+        line.context = l.context;
+        line.shortened = l.shortened;
+        line.length = l.length;
+        line.page = l.page;
+        if (!sink.FoundLine(line)) {
+            go = false;
+            break;
+        }
+    }
+    sink.FileDone(path, readable);
+    return go;
+}
+
+std::function<bool(TDirListing &entry, const QByteArray &folder)>
+MakeFoundLinesContentTest(const TFoundLinesQuery &query, std::shared_ptr<TCollectedLines> *lines,
+                          std::function<bool()> stopped)
+{
+    // One scan for all files of the worker that owns the test (its pattern matcher is the
+    // worker's own).
+    auto scan = std::make_shared<TFoundLinesScan>(PreviewScan(query, nullptr));
+    scan->cancelled = std::move(stopped);
+    return [scan, lines](TDirListing &entry, const QByteArray &folder) {
+        auto collected = std::make_shared<TCollectedLines>();
+        *lines = collected;
+        QByteArray path = folder;
+        path.append(entry.Name());
+        const char *name = path.constData() + folder.size(); // ends with the zero the system needs
+        if (!entry.IsKnownRegularFile()) {
+            struct stat st;
+            if (::fstatat(entry.DirFd(), name, &st, 0) == 0 && !S_ISREG(st.st_mode))
+                return false;
+        }
+        collected->readable = CollectFoundLinesAt(entry.DirFd(), name, path, *scan, *collected);
+        return collected->HasFoundLine();
+    };
+}
+
+bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
+                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel,
+                std::shared_ptr<const TRegex> regex, bool autoEncoding, bool documents, TStreamEncoding encoding)
+{
+    if (term.isEmpty())
+        return true;
+    const TFoundLinesQuery query{term, ignoreCase, surroundingLines, encodings, regex, autoEncoding, encoding};
+    const TFoundLinesScan scan = PreviewScan(query, cancel);
+    // Documents and members are read as Unicode text; a pattern is matched on it as it is.
+    const TTextMatcher matcher = regex ? TTextMatcher(regex) : TTextMatcher(term, !ignoreCase);
     TLineRelay relay(sink);
     for (const QByteArray &path : paths) {
         if (cancel && *cancel)

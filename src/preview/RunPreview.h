@@ -8,8 +8,11 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
+class TDirListing;
 class TRegex;
 
 // Receives the preview as it is made. Only FoundLine is required. A false return from
@@ -44,10 +47,58 @@ public:
 //
 // With regex (the run's compiled pattern, CompiledPattern) the lines are those that hold a
 // match of it, and the matches are their occurrences; term is then only what the preview
-// shows as the search. autoEncoding ("Automatisch") reads each file as its first bytes tell.
+// shows as the search. encoding is the run's: the files are read in it (TFoundLinesScan::encoding);
+// autoEncoding ("Automatisch") reads each file as its first bytes tell.
 // documents (the run searched in documents and archives): a document's lines are those of its
 // text (a PDF's lines name their page) and a file inside an archive (member notation) is read
 // from its archive; the text is matched as Unicode by the run's case rule.
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
                 const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel = nullptr,
-                std::shared_ptr<const TRegex> regex = nullptr, bool autoEncoding = false, bool documents = false);
+                std::shared_ptr<const TRegex> regex = nullptr, bool autoEncoding = false, bool documents = false,
+                TStreamEncoding encoding = EncodingAnsi);
+
+// The found lines of one file, kept: what a scan handed on, with their own copies of the
+// bytes. A run that shows found lines collects them in the pass that tests the file.
+class TCollectedLines : public TFoundLineSink {
+public:
+    void FoundLine(const TFoundLine &line) override;
+    // Whether a line was found for the text itself (not only as context).
+    bool HasFoundLine() const { return m_found; }
+    // Hands the lines on as the preview loop hands on a file's lines: FileStarted, every
+    // line, FileDone. False when the sink stopped (FileStarted or FoundLine).
+    bool ReplayTo(const QByteArray &path, TPreviewSink &sink) const;
+    bool readable = true;
+
+private:
+    struct TLine {
+        qint64 number;
+        QByteArray text;
+        std::vector<TTextRange> occurrences;
+        bool context;
+        bool shortened;
+        qint64 length;
+        int page;
+    };
+    std::vector<TLine> m_lines;
+    bool m_found = false;
+};
+
+// What the lines of a run are found by, for the preview of its hits: the scan of RunPreview.
+struct TFoundLinesQuery {
+    QString term;
+    bool ignoreCase = false;
+    int surroundingLines = 0;
+    TEncodingContext encodings;
+    std::shared_ptr<const TRegex> regex;
+    bool autoEncoding = false;
+    TStreamEncoding encoding = EncodingAnsi;
+};
+
+// The content test of a run that shows found lines (-C, --json lines): the file's lines are
+// collected in the one pass that reads it, and the file is a hit exactly when a line was found.
+// Each call leaves the file's lines in *lines (a fresh object per file). Only regular files are
+// read; one that cannot be opened or read is written to the log and is no hit. stopped is asked
+// between blocks and ends the file's scan.
+std::function<bool(TDirListing &entry, const QByteArray &folder)>
+MakeFoundLinesContentTest(const TFoundLinesQuery &query, std::shared_ptr<TCollectedLines> *lines,
+                          std::function<bool()> stopped);

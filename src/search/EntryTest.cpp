@@ -37,7 +37,7 @@ qint64 SizeLimitTo(const QString &text)
 }
 
 TEntryTest::TEntryTest(const TEntryCriteria &c)
-    : m_masks(c.fileNames), m_exclude(TMaskList::Exclusions(c.excludeNames))
+    : m_masks(c.fileNames), m_exclude(c.excludeNames)
 {
     m_sizeFromOn = c.sizeFromOn;
     if (m_sizeFromOn)

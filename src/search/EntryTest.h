@@ -2,14 +2,17 @@
 // The test every listed entry is put to: name masks, size limits, date limits and, when a
 // content text was given, the content test.
 #include "documents/DocumentLimits.h"
+#include "search/Exclusions.h"
 #include "search/Masks.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class TCollectedLines;
 class TDirListing;
 struct TMemberEntry;
 
@@ -45,6 +48,9 @@ public:
     // content text; called for a file that passed every other test, with the listing
     // positioned on it and its folder (ending with "/").
     std::function<bool(TDirListing &entry, const QByteArray &folder)> contentTest;
+    // The found lines of the file the content test read last, when the run collects them in
+    // its pass (the content test leaves them here); the walk hands them on with the hit.
+    std::shared_ptr<TCollectedLines> foundLines;
 
     // True when the current entry of the listing passes every test that applies, tested
     // cheapest first (name, size, date, content), so the file system is asked for size and
@@ -52,9 +58,16 @@ public:
     // with "/". Throws EZolvError for an invalid mask.
     bool EntryMatches(TDirListing &entry, const QByteArray &folder);
 
-    // Whether a name is left out by the exclusion masks: a file so named is neither listed
-    // nor read, a folder neither listed nor entered. Throws EZolvError for an invalid mask.
-    bool Excluded(QByteArrayView name) { return !m_exclude.IsEmpty() && m_exclude.Matches(name); }
+    // Whether a name is left out by the exclusion masks that look at names alone (Exclusions.h):
+    // a file so named is neither listed nor read, a folder neither listed nor entered. Throws
+    // EZolvError for an invalid mask.
+    bool Excluded(QByteArrayView name, bool isFolder = false) { return m_exclude.ExcludesName(name, isFolder); }
+    // Whether the entry `name` of `folder` is left out by a mask with a slash inside; `base` is
+    // the length of the start folder the walk came from. False at once without such masks.
+    bool ExcludedPath(QByteArrayView folder, qsizetype base, QByteArrayView name, bool isFolder)
+    {
+        return m_exclude.HasPathMasks() && m_exclude.ExcludesPath(folder, base, name, isFolder);
+    }
 
     // The search in documents and archives, set by the owner when the run opens them: the
     // limits of that search, and the content step of a member (its text when it is a
@@ -78,7 +91,7 @@ private:
     bool Passes(QByteArrayView name, TSize &&size, TTime &&mtimeMs);
 
     TMaskList m_masks;
-    TMaskList m_exclude;
+    TExclusions m_exclude;
     bool m_sizeFromOn = false;
     qint64 m_sizeFrom = 0;
     bool m_sizeToOn = false;

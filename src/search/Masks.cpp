@@ -23,7 +23,8 @@ char32_t ReadChar(const QString &text, qsizetype &i)
     return hi;
 }
 
-// Removes blanks and control characters (every code up to the blank) at both ends.
+} // namespace
+
 QString TrimMask(const QString &s)
 {
     qsizetype b = 0, e = s.size();
@@ -33,8 +34,6 @@ QString TrimMask(const QString &s)
         --e;
     return s.mid(b, e - b);
 }
-
-} // namespace
 
 QString InvalidMaskMessage(const QString &mask, qsizetype position)
 {

@@ -14,6 +14,10 @@
 // character at which it was rejected.
 QString InvalidMaskMessage(const QString &mask, qsizetype position);
 
+// A mask as an element of a field gives it: without blanks and control characters (every code
+// up to the blank) at both ends.
+QString TrimMask(const QString &s);
+
 // One compiled mask. Matching works on characters (code points): a UTF-16 surrogate pair,
 // in the mask or in a name, is one character. Only the ASCII letters a-z are folded.
 class TNameMask {

@@ -4,9 +4,11 @@
 
 #include "platform/DirListing.h"
 #include "search/EntryTest.h"
+#include "search/SearchRun.h"
 #include "support/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -24,11 +26,14 @@ struct TRecord {
     TLogLevel level = llError;
     qint64 count = 0;
     QByteArray name; // the entry name (hit, subfolder)
-    QByteArray memberFolder; // a member of an archive: its row's folder (member notation)
+    QByteArray memberFolder; // a member of an archive: its row's folder (member notation); a
+                             // start file: its folder, which may be empty (a bare name)
+    bool ownFolder = false;  // memberFolder holds the hit's folder
     qint64 size = 0;
     qint64 mtimeMs = 0;
     QString message; // a log line
     std::exception_ptr error;
+    std::shared_ptr<TCollectedLines> lines; // a hit's found lines, when the run collects them
 };
 
 struct TChunk {
@@ -47,47 +52,85 @@ constexpr size_t kChunkRecords = 256;
 constexpr qint64 kChunkEntries = 4096;
 constexpr size_t kMaxChunks = 4;
 
+// A start path that names a file (or a link to one): its folder is listed with that one
+// entry. The folder is what the path gives before its last "/" (nothing for a bare name, which
+// is listed in the current folder).
+bool OpenStartFile(const QByteArray &start, TDirListing &listing, QByteArray &folder, QByteArray &name)
+{
+    QByteArray path = start;
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf('/');
+    folder = path.left(slash + 1);
+    name = path.mid(slash + 1);
+    return !name.isEmpty() && listing.Open(folder.isEmpty() ? QByteArray("./") : folder);
+}
+
 // The listing rules of the walk, written once for both ways of running it: which entries are
 // counted (the count decides where the sink's ProcessMessages falls), which folders are
-// queued, which entries go to the entry test. out receives what the folder gives:
+// queued, which entries go to the entry test. A folder that cannot be listed is a log line at
+// error level, and a start path that names a file is listed as the one entry of its folder.
+// base is the length of the start folder the walk came from (for masks with a slash). out
+// receives what the folder gives:
 //   bool Stopped()                      asked before each entry
 //   bool Counted(qint64 count)          an entry was counted; false ends the folder
 //   void Subfolder(qint64 count, QByteArrayView name)
-//   bool Hit(qint64 count, TDirListing &listing, bool isFolder)   false ends the folder
+//   bool Hit(qint64 count, TDirListing &listing, bool isFolder, const QByteArray *otherFolder, lines)
+//                                       false ends the folder; otherFolder is the hit's folder
+//                                       when it is not the one queued (a start file); lines
+//                                       the found lines the content test collected
 //   bool Member(qint64 count, const TMemberEntry &member)           a member of an archive that
 //                                       passed; false ends the folder
 //   void Error(qint64 count, std::exception_ptr error)            the walk ends there
 template <class TOut>
-void ListFolder(const QByteArray &folder, TEntryTest &test, const TParallelWalkSetup &setup, TOut &out)
+void ListFolder(const QByteArray &queued, bool isStart, qsizetype base, TEntryTest &test,
+                const TParallelWalkSetup &setup, TOut &out)
 {
     TDirListing listing;
-    if (!listing.Open(folder))
-        return; // missing, no permission, not a folder: no entries, no message
+    QByteArray startFolder, only; // a start path that names a file: its folder and its name
+    if (!listing.Open(queued)) {
+        const int error = listing.Error();
+        if (!isStart || error != ENOTDIR || !OpenStartFile(queued, listing, startFolder, only)) {
+            WriteLog(llError, FolderErrorText(queued, error));
+            return;
+        }
+        base = startFolder.size();
+    }
+    const QByteArray &folder = only.isEmpty() ? queued : startFolder;
+    const QByteArray *otherFolder = only.isEmpty() ? nullptr : &startFolder;
+    bool onlyFound = false;
     qint64 count = 0;
     while (!out.Stopped() && listing.Next()) {
+        if (!only.isEmpty()) {
+            if (onlyFound)
+                break;
+            if (listing.Name() != only)
+                continue;
+            onlyFound = true;
+        }
         const bool isFolder = listing.IsFolder();
         if (isFolder && !setup.includeSubdirs)
             continue;
         ++count;
         if (!out.Counted(count))
             return;
+        if (isFolder && IsDotOrDotDot(listing.Name()))
+            continue;
+        bool excluded = false;
+        try {
+            excluded = (isFolder && test.Excluded(listing.Name(), true)) ||
+                       test.ExcludedPath(folder, base, listing.Name(), isFolder);
+        } catch (...) {
+            out.Error(count, std::current_exception());
+            return; // an invalid exclusion mask ends the walk as an invalid name mask does
+        }
+        if (excluded)
+            continue; // neither listed nor entered (nor read)
         if (isFolder) {
-            const QByteArrayView name = listing.Name();
-            if (IsDotOrDotDot(name))
-                continue;
-            bool excluded = false;
-            try {
-                excluded = test.Excluded(name);
-            } catch (...) {
-                out.Error(count, std::current_exception());
-                return; // an invalid exclusion mask ends the walk as an invalid name mask does
-            }
-            if (excluded)
-                continue; // neither listed nor entered
             // A link to a folder is listed like a folder but never walked into: following
             // it would walk a link to an ancestor forever.
             if (!listing.IsLink())
-                out.Subfolder(count, name);
+                out.Subfolder(count, listing.Name());
             if (!setup.foldersAreCandidates)
                 continue;
         }
@@ -98,7 +141,8 @@ void ListFolder(const QByteArray &folder, TEntryTest &test, const TParallelWalkS
             out.Error(count, std::current_exception());
             return; // the walk ends here: nothing after it counts
         }
-        if (matches && !out.Hit(count, listing, isFolder))
+        std::shared_ptr<TCollectedLines> lines = std::move(test.foundLines);
+        if (matches && !out.Hit(count, listing, isFolder, otherFolder, std::move(lines)))
             return;
         // The members of an archive follow it as entries of their own, at its count.
         if (!isFolder && test.openArchives) {
@@ -115,14 +159,18 @@ void ListFolder(const QByteArray &folder, TEntryTest &test, const TParallelWalkS
                 return;
         }
     }
+    if (!only.isEmpty() && !onlyFound && !out.Stopped())
+        WriteLog(llError, FolderErrorText(queued, ENOENT)); // gone between the two looks
 }
 
 class TParallelRun {
 public:
     TParallelRun(const TParallelWalkSetup &setup, std::vector<QByteArray> &queue, TSearchSink &sink)
         : m_setup(setup), m_queue(queue), m_sink(sink),
-          m_window(size_t(64 + 16 * setup.threads)), m_slots(m_window)
+          m_window(size_t(64 + 16 * setup.threads)), m_slots(m_window), m_starts(queue.size())
     {
+        for (const QByteArray &start : queue)
+            m_bases.push_back(start.size());
         if (setup.readAhead.depth > 0) {
             TReadAheadSetup ahead = setup.readAhead;
             ahead.workers = std::max(setup.threads, 1);
@@ -193,6 +241,7 @@ private:
         for (;;) {
             size_t pos = 0;
             QByteArray folder;
+            qsizetype base = 0;
             {
                 std::unique_lock lock(m_mutex);
                 m_workCv.wait(lock, [&] {
@@ -202,16 +251,17 @@ private:
                     break;
                 pos = m_dispatched++;
                 folder = m_queue[pos];
+                base = m_bases[pos];
                 if (m_readAhead)
                     m_readAhead->Enter(worker, pos);
             }
-            ListFolderInto(pos, folder, *test);
+            ListFolderInto(pos, folder, base, *test);
         }
         SetThreadReadWatch(nullptr);
     }
 
     // A worker's listing of one folder: what it gives is recorded into chunks for the replay.
-    void ListFolderInto(size_t pos, const QByteArray &folder, TEntryTest &test)
+    void ListFolderInto(size_t pos, const QByteArray &folder, qsizetype base, TEntryTest &test)
     {
         struct TRecorder {
             TParallelRun &run;
@@ -240,11 +290,17 @@ private:
                 return true;
             }
             void Subfolder(qint64 at, QByteArrayView name) { Add(TRecord::rkSubfolder, at).name = name.toByteArray(); }
-            bool Hit(qint64 at, TDirListing &listing, bool isFolder)
+            bool Hit(qint64 at, TDirListing &listing, bool isFolder, const QByteArray *otherFolder,
+                     std::shared_ptr<TCollectedLines> lines)
             {
                 TRecord &r = Add(TRecord::rkHit, at);
                 r.isFolder = isFolder;
+                r.lines = std::move(lines);
                 r.name = listing.Name().toByteArray();
+                if (otherFolder) {
+                    r.memberFolder = *otherFolder;
+                    r.ownFolder = true;
+                }
                 if (run.m_setup.wantsSizeAndTime) {
                     r.size = isFolder ? 0 : listing.Size();
                     r.mtimeMs = listing.MTimeMs();
@@ -256,6 +312,7 @@ private:
                 TRecord &r = Add(TRecord::rkHit, at);
                 r.name = member.name;
                 r.memberFolder = member.folder;
+                r.ownFolder = true;
                 r.size = member.size;
                 r.mtimeMs = member.mtimeMs;
                 // A large archive hands its members over as it goes, not all at its end.
@@ -274,7 +331,7 @@ private:
             r.message = message;
         };
         SetThreadLogDivert(&divert);
-        ListFolder(folder, test, m_setup, out);
+        ListFolder(folder, pos < m_starts, base, test, m_setup, out);
         SetThreadLogDivert(nullptr);
         out.chunk.endCount = out.count;
         out.chunk.last = true;
@@ -354,7 +411,7 @@ private:
                 const size_t queued = m_queue.size();
                 if (m_readAhead)
                     m_readAhead->Enter(0, p);
-                if (!ListInPlace(folder, hits))
+                if (!ListInPlace(p, folder, hits))
                     return true;
                 if (m_readAhead) {
                     if (m_queue.size() > queued)
@@ -387,8 +444,8 @@ private:
                     case TRecord::rkHit: {
                         ++hits;
                         const THitEntry entry(r.name, r.size, r.mtimeMs);
-                        const QByteArray &hitFolder = r.memberFolder.isEmpty() ? folder : r.memberFolder;
-                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder})))
+                        const QByteArray &hitFolder = r.ownFolder ? r.memberFolder : folder;
+                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder, r.lines})))
                             return true;
                         break;
                     }
@@ -401,8 +458,10 @@ private:
                         m_readAhead->Queued(subfolders);
                     {
                         const std::lock_guard lock(m_mutex);
-                        for (QByteArray &s : subfolders)
+                        for (QByteArray &s : subfolders) {
                             m_queue.push_back(std::move(s));
+                            m_bases.push_back(m_bases[p]);
+                        }
                     }
                     subfolders.clear();
                     m_workCv.notify_all();
@@ -432,11 +491,12 @@ private:
     // With no workers the committing thread lists the folder itself and calls the sink as it
     // goes: a hit is read from the listing (size and time only when the sink asks), a log
     // line is written where it falls, an error leaves at once. Returns false when stopped.
-    bool ListInPlace(const QByteArray &folder, qint64 &hits)
+    bool ListInPlace(size_t p, const QByteArray &folder, qint64 &hits)
     {
         struct TDirect {
             TParallelRun &run;
             const QByteArray &folder;
+            qsizetype base;
             qint64 &hits;
 
             bool Stopped() { return !run.Go(true); }
@@ -448,22 +508,25 @@ private:
                 sub.reserve(folder.size() + name.size() + 1);
                 sub.append(folder).append(name).append('/');
                 run.m_queue.push_back(std::move(sub));
+                run.m_bases.push_back(base);
             }
-            bool Hit(qint64, TDirListing &listing, bool isFolder)
+            bool Hit(qint64, TDirListing &listing, bool isFolder, const QByteArray *otherFolder,
+                     std::shared_ptr<TCollectedLines> lines)
             {
                 ++hits;
                 const THitEntry entry(listing);
-                return run.Go(run.m_sink.Hit(TSearchHit{entry, folder, isFolder}));
+                return run.Go(
+                    run.m_sink.Hit(TSearchHit{entry, otherFolder ? *otherFolder : folder, isFolder, std::move(lines)}));
             }
             bool Member(qint64, const TMemberEntry &member)
             {
                 ++hits;
                 const THitEntry entry(member.name, member.size, member.mtimeMs);
-                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false}));
+                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false, nullptr}));
             }
             [[noreturn]] void Error(qint64, std::exception_ptr error) { std::rethrow_exception(error); }
-        } out{*this, folder, hits};
-        ListFolder(folder, *m_inPlace, m_setup, out);
+        } out{*this, folder, m_bases[p], hits};
+        ListFolder(folder, p < m_starts, m_bases[p], *m_inPlace, m_setup, out);
         return !m_stopped;
     }
 
@@ -475,6 +538,8 @@ private:
     std::unique_ptr<TReadAhead> m_readAhead;
     std::vector<std::thread> m_workers;
     std::unique_ptr<TEntryTest> m_inPlace; // the entry test when the run has no workers
+    const size_t m_starts;                 // the first queue positions are the start paths
+    std::vector<qsizetype> m_bases;        // per queue position: the length of its start folder
 
     std::mutex m_mutex;
     std::condition_variable m_workCv;   // workers: a folder to take, room in a slot, the end

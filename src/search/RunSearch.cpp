@@ -5,6 +5,7 @@
 #include "documents/DocumentSearch.h"
 #include "platform/DirListing.h"
 #include "platform/Mounts.h"
+#include "preview/RunPreview.h"
 #include "search/EntryTest.h"
 #include "search/ParallelWalk.h"
 #include "search/SearchRun.h"
@@ -105,6 +106,15 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     timer.start();
     std::vector<QByteArray> queue;
     BuildStartDirectories(criteria.path, queue);
+    // Documents and archive members have no lines in this pass; the preview reads theirs.
+    const bool collectLines = sink.FoundLinesContext() >= 0 && !criteria.term.isEmpty() && !criteria.searchDocuments;
+    const TFoundLinesQuery linesQuery{criteria.term,
+                                      !criteria.caseSensitive,
+                                      sink.FoundLinesContext(),
+                                      encodings,
+                                      regex,
+                                      criteria.encodingIndex == kAutomaticEncodingIndex,
+                                      EncodingOfItemIndex(criteria.encodingIndex)};
     TParallelWalkSetup setup;
     setup.threads = std::max(threads, 1);
     setup.includeSubdirs = criteria.includeSubdirs;
@@ -115,7 +125,10 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     // run in place borrows the caller's engine (never released here).
     setup.makeTest = [&](std::function<bool()> stopped) {
         auto test = std::make_unique<TEntryTest>(criteria.EntryCriteria());
-        if (regex) {
+        if (collectLines) {
+            // The lines are found in the pass that tests the file: a hit always has them.
+            test->contentTest = MakeFoundLinesContentTest(linesQuery, &test->foundLines, stopped);
+        } else if (regex) {
             test->contentTest = MakeRegexContentTest(
                 regex, LineDecodingOf(EncodingOfItemIndex(criteria.encodingIndex), encodings),
                 criteria.encodingIndex == kAutomaticEncodingIndex, stopped);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 
+class TCollectedLines;
 class TDirListing;
 class TStreamSearch;
 class TRegex;
@@ -39,6 +40,9 @@ struct TSearchHit {
     // The folder being listed, exact bytes ending with "/".
     const QByteArray &folder;
     bool isFolder;
+    // The hit's found lines, collected in the pass that tested it, when the sink asked for
+    // them (FoundLinesContext); null otherwise.
+    std::shared_ptr<const TCollectedLines> lines;
 
     // Folder and name joined: the full path, exact bytes.
     QByteArray Path() const;
@@ -67,6 +71,12 @@ public:
     // An entry passed every test (folders only where folders can be hits).
     virtual bool Hit(const TSearchHit &hit) = 0;
 
+    // The lines before and after each found line (0 to 10) when Hit wants the found lines of
+    // each hit: the run then finds them in the same pass that tests the file, on the thread
+    // that reads it (a document or an archive member has none: its lines are the preview's
+    // to read). -1, the default: no lines.
+    virtual int FoundLinesContext() const { return -1; }
+
     // Whether Hit reads Size() and MTimeMs(): a parallel run then reads them on its workers;
     // a sink that writes paths only spares every hit that look at the file system.
     virtual bool WantsSizeAndTime() const { return true; }
@@ -94,9 +104,12 @@ public:
 // the first empty one (exact bytes through TextToPath), walked breadth-first; every entry
 // goes to the entry test, and with a content text the files that pass the cheaper tests to
 // the content test, and no folder is a hit. The content test reads files under encodings
-// (what "ANSI", OEM and Mac stand for; every worker reads the same value). It uses searchComp
-// (kept open by the caller between runs, as the window does) or, when none is given, an
-// engine of its own. Throws EZolvError for an invalid mask, when the first name reaches it.
+// (what "ANSI", OEM and Mac stand for; every worker reads the same value). A run in place with
+// a literal text uses searchComp when one is given (neither front end gives one: each run
+// makes its engines); otherwise every test has an engine of its own. When the sink wants the
+// found lines (FoundLinesContext), the content test is the scan of the found lines itself: a
+// file is a hit exactly when it has a found line, and the lines go with the hit. Throws
+// EZolvError for an invalid mask, when the first name reaches it.
 //
 // The walk is the one of ParallelWalk.h: with threads 1 (or less) the calling thread lists
 // each folder itself when its turn comes; threads above 1 lists folders and tests entries on

@@ -39,6 +39,9 @@ struct TSearchCriteria {
     QString sizeFromText;
     bool sizeToOn = false; // ChkSizeTo / EdtSizeTo
     QString sizeToText;
+    // EdtReplace ("Ersetzen durch"): what a replace of the hits puts in place of the found
+    // text; the search itself never reads it.
+    QString replacement;
     bool showPreview = true;       // ActShowPreview
     int countSurroundingLines = 0; // EdtCountSurroundingLines, 0..10
 

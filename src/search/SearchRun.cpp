@@ -2,9 +2,11 @@
 
 #include "support/Globals.h"
 #include "support/PathText.h"
+#include "support/SystemError.h"
 
 #include <QLocale>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 void BuildStartDirectories(const QString &pathText, std::vector<QByteArray> &queue)
@@ -54,9 +56,25 @@ QString StartFolderProblem(const QString &pathText)
         QString shown = GetToken(pathText, QLatin1Char(';'), n);
         while (shown.size() > 1 && shown.endsWith(QLatin1Char('/')))
             shown.chop(1);
-        const bool exists = ::stat(TextToPath(shown).constData(), &st) == 0;
-        return exists ? QStringLiteral("\"%1\" ist kein Verzeichnis.").arg(shown)
-                      : QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(shown);
+        // A file is searched as the one entry of its folder.
+        if (::stat(TextToPath(shown).constData(), &st) == 0)
+            continue;
+        return QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(shown);
     }
     return QString();
+}
+
+QString FolderErrorText(const QByteArray &folder, int error)
+{
+    QByteArray shown = folder;
+    while (shown.size() > 1 && shown.endsWith('/'))
+        shown.chop(1);
+    const QString path = PathToText(shown);
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("Ordner nicht gefunden: %1").arg(path);
+    case EACCES:
+    case EPERM: return QStringLiteral("Keine Berechtigung: %1").arg(path);
+    default: return QStringLiteral("Ordner nicht lesbar: %1 (%2)").arg(path, SystemErrorText(error));
+    }
 }

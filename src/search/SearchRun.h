@@ -22,7 +22,13 @@ QString FinalStatusText(qint64 count, double seconds);
 QString CancelledStatusText(qint64 count, double seconds);
 
 // Why the folder field leaves something unsearched, for the status bar: "Kein Verzeichnis
-// angegeben." when it names no folder, else for the first element that is no folder
-// "Das Verzeichnis "/usr/shar" existiert nicht." or ""/etc/fstab" ist kein Verzeichnis."
-// (the element as typed, without a trailing "/"); null when every element is a folder.
+// angegeben." when it names no folder, else for the first element that names nothing
+// "Das Verzeichnis "/usr/shar" existiert nicht." (the element as typed, without a trailing
+// "/"); null when every element is a folder or a file (which is searched as the one entry of
+// its folder).
 QString StartFolderProblem(const QString &pathText);
+
+// The log line of a folder the walk cannot list: "Ordner nicht gefunden: /a/b" (missing, or a
+// file on the way), "Keine Berechtigung: /a/b", else "Ordner nicht lesbar: /a/b (reason)"; the
+// folder as walked, without its trailing "/". error is the errno value of the failure.
+QString FolderErrorText(const QByteArray &folder, int error);

@@ -73,7 +73,7 @@ const QStringList &ProfileKeys()
         "CbxPath",     "CbxFileName", "CbxExclude",  "CbxTerm",       "ChkRegex",  "CbxEncoding",
         "ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv", "ChkDateFrom", "ChkDateTo", "CbxDateFrom",
         "CbxDateTo",   "ChkSizeFrom", "ChkSizeTo",   "EdtSizeFrom",   "EdtSizeTo", "ActShowPreview",
-        "EdtCountSurroundingLines", "ChkSearchDocuments", "CbxDatePreset"};
+        "EdtCountSurroundingLines", "ChkSearchDocuments", "EdtReplace", "CbxDatePreset"};
     return keys;
 }
 
@@ -132,6 +132,7 @@ void ReadProfile(const TtnlIniFile &ini, TSearchCriteria &c)
     ReadSize(ini, "EdtSizeTo", c.sizeToText);
     ReadBool(ini, "ActShowPreview", c.showPreview);
     ReadRanged(ini, "EdtCountSurroundingLines", kMostSurroundingLines, c.countSurroundingLines);
+    ReadText(ini, "EdtReplace", c.replacement);
     ReadRanged(ini, "CbxDatePreset", dpCount - 1, c.datePreset);
 }
 
@@ -158,6 +159,7 @@ void WriteProfile(TtnlIniFile &ini, const TSearchCriteria &c)
     ini.WriteInteger(kSection, "EdtCountSurroundingLines", c.countSurroundingLines);
     // Last, so a profile keeps the order of the keys older versions wrote; they ignore it.
     ini.WriteBool(kSection, "ChkSearchDocuments", c.searchDocuments);
+    ini.WriteString(kSection, "EdtReplace", c.replacement);
     ini.WriteInteger(kSection, "CbxDatePreset", c.datePreset);
 }
 

@@ -1,5 +1,6 @@
 #include "support/Log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -31,7 +32,10 @@ QString LogLine(TLogLevel level, const QString &message)
 
 namespace {
 thread_local const TLogDivert *threadDivert = nullptr;
-}
+std::atomic<qint64> errorLines{0};
+} // namespace
+
+qint64 ErrorLinesWritten() { return errorLines.load(); }
 
 void SetThreadLogDivert(const TLogDivert *divert) { threadDivert = divert; }
 
@@ -41,6 +45,8 @@ void WriteLog(TLogLevel level, const QString &message)
         (*threadDivert)(level, message);
         return;
     }
+    if (level >= llError)
+        errorLines.fetch_add(1);
     const QString line = LogLine(level, message);
     if (Sink()) {
         Sink()(line);

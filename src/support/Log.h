@@ -20,3 +20,8 @@ void SetLogSink(TLogSink sink);
 // thread that writes results in walk order. The function must outlive the diversion.
 using TLogDivert = std::function<void(TLogLevel level, const QString &message)>;
 void SetThreadLogDivert(const TLogDivert *divert);
+
+// How many lines at level llError or above were written since the program started (a diverted
+// line counts when it is passed on): the headless front end ends with its error code when an
+// error was reported during its run, also when something was found.
+qint64 ErrorLinesWritten();

@@ -29,3 +29,36 @@ inline int Utf8SequenceLength(const unsigned char *s, qsizetype left)
         return 4;
     return 0;
 }
+
+// The code point of the well-formed sequence of len bytes at s (len from Utf8SequenceLength).
+inline char32_t DecodeUtf8Sequence(const unsigned char *s, qsizetype len)
+{
+    switch (len) {
+    case 1: return s[0];
+    case 2: return char32_t(s[0] & 0x1F) << 6 | (s[1] & 0x3F);
+    case 3: return char32_t(s[0] & 0x0F) << 12 | char32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
+    default:
+        return char32_t(s[0] & 0x07) << 18 | char32_t(s[1] & 0x3F) << 12 | char32_t(s[2] & 0x3F) << 6 | (s[3] & 0x3F);
+    }
+}
+
+// Appends the UTF-8 form of a code point to out (anything with push_back(char)).
+template <class TOut>
+void AppendUtf8Char(TOut &out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}

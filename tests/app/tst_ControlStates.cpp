@@ -11,7 +11,7 @@ namespace {
 // Enabled in every idle state.
 const QStringList kIdle = {"ActEraseHistory", "ActNewProfile",  "ActOpenProfile",    "ActOptions",        "ActSaveProfileAs",
                            "ActSelectFolder", "ActSelectFolders", "ActStartSearch",  "CbxDateFrom",       "CbxDateTo",
-                           "CbxEncoding",     "CbxExclude",     "CbxFileName",       "CbxPath",           "CbxTerm",
+                           "CbxEncoding",     "CbxExclude",     "CbxFileName",       "CbxPath",           "CbxTerm",        "EdtReplace",
                            "ChkCaseSensitiv", "ChkDateFrom",    "ChkDateTo",         "ChkIncludeSubdirs", "ChkRegex",
                            "ChkSearchDocuments", "ChkSearchFolders", "ChkSizeFrom",  "ChkSizeTo",         "EdtSizeFrom",
                            "EdtSizeTo",       "MnuRecentProfiles", "PnlMain"};
@@ -73,6 +73,18 @@ private slots:
         QTest::newRow("only members of archives selected") << members << Sorted(membersEnabled);
         // The preview of a list emptied since: nothing of the preview applies without rows.
         QTest::newRow("preview without rows") << State(true, false, false, true, false, true) << Sorted(kIdle);
+        // "Ersetzen…" needs content hits and a text to put in their place; undo only a run to undo.
+        TControlState replacing = State(true, false, true, false, false, true);
+        replacing.replacement = true;
+        QTest::newRow("content hits and a replacement") << replacing
+                                                        << Sorted(kIdle + kRows + QStringList{"ActReplace"});
+        replacing.lastTerm = false;
+        QTest::newRow("a replacement without content hits") << replacing << Sorted(kIdle + kRows);
+        TControlState undo = State(true, false, false, false, false, false);
+        undo.undoReplace = true;
+        QTest::newRow("a replace to undo") << undo << Sorted(kIdle + QStringList{"ActUndoReplace"});
+        undo.idle = false;
+        QTest::newRow("a replace to undo while busy") << undo << QStringList{"ActCancelSearch"};
         // Busy: only Abbrechen, whatever else holds.
         QTest::newRow("running") << State(false, false, false, false, false, false)
                                  << QStringList{"ActCancelSearch"};

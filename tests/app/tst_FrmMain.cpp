@@ -259,7 +259,7 @@ private slots:
         QTest::newRow("leading separator") << QStringLiteral(";%1") << 0 << QStringLiteral("Kein Verzeichnis angegeben.");
         QTest::newRow("missing folder") << QStringLiteral("%1missing") << 0
                                         << QStringLiteral("Das Verzeichnis \"%1missing\" existiert nicht.");
-        QTest::newRow("a file") << QStringLiteral("%1a.txt") << 0 << QStringLiteral("\"%1a.txt\" ist kein Verzeichnis.");
+        QTest::newRow("a file, searched alone") << QStringLiteral("%1a.txt") << 1 << QString();
         QTest::newRow("twice, stops at empty element") << QStringLiteral("%1;%1;;%1") << 4 << QString();
     }
 
@@ -500,7 +500,7 @@ private slots:
         QTRY_VERIFY(d.Enabled("CbxSearchPreview"));
 
         const QStringList order = {"CbxPath",   "BtnSelectFolder", "BtnSelectFolders", "ChkIncludeSubdirs",
-                                   "CbxFileName", "ChkSearchFolders", "CbxExclude",    "ChkSearchDocuments", "CbxTerm", "CbxEncoding",
+                                   "CbxFileName", "ChkSearchFolders", "CbxExclude",    "ChkSearchDocuments", "CbxTerm", "EdtReplace", "CbxEncoding",
                                    "ChkCaseSensitiv", "ChkRegex",   "ChkDateFrom", "CbxDateFrom", "CbxDatePreset", "ChkSizeFrom",
                                    "EdtSizeFrom", "ChkDateTo",       "CbxDateTo",        "ChkSizeTo",
                                    "EdtSizeTo",  "LVFiles",         "ChkPreview",       "EdtCountSurroundingLines",

@@ -74,7 +74,7 @@ TPrinted Print(const QStringList &args)
     printed.wantsSizeAndTime = sink.WantsSizeAndTime();
     for (const THit &h : Hits()) {
         const THitEntry entry(h.name, h.size, h.mtimeMs);
-        EXPECT_TRUE(sink.Hit(TSearchHit{entry, h.folder, h.isFolder}));
+        EXPECT_TRUE(sink.Hit(TSearchHit{entry, h.folder, h.isFolder, nullptr}));
     }
     out.Flush();
     printed.duringRun = memory.Bytes();
@@ -169,4 +169,38 @@ TEST(CliPrinters, FoundLinesUnderTheirFilesHeader)
     counting.FoundLine(Found(3, "Zolv", {{0, 4}}));
     EXPECT_EQ(counting.occurrences, 3);
     EXPECT_EQ(counted.Bytes(), QByteArray("/a:\n     1: zolvzolv zol\n     2: nichts\n     3: Zolv\n"));
+}
+
+// Names on a terminal as ls shows them there: only names with control characters or bytes that
+// are not UTF-8 are quoted, each such run as $'...' between single-quoted plain runs.
+TEST(TerminalQuoting, ControlCharactersAsLsShowsThem)
+{
+    struct Case {
+        QByteArray name;
+        QByteArray shown;
+    } const cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"Straße \xe2\x82\xac.txt", "Straße \xe2\x82\xac.txt"},
+        {"a\x1b]0;x\x07" "b", "'a'$'\\033'']0;x'$'\\a''b'"},
+        {"\x1b[2J", "$'\\033''[2J'"},
+        {"tab\there\n", "'tab'$'\\t''here'$'\\n'"},
+        {"it's\x7f", "'it'\\''s'$'\\177'"},
+        {"'\x01", "\\'$'\\001'"},
+        {"c1\xc2\x9b" "x", "'c1'$'\\302\\233''x'"},
+        {"caf\xe9\x01\x02", "'caf'$'\\351\\001\\002'"},
+    };
+    for (const Case &c : cases) {
+        MemoryOut mem;
+        {
+            TCliOutput out(mem.File(), true);
+            out.WriteName(c.name);
+        }
+        EXPECT_EQ(mem.Bytes(), c.shown) << c.name.toHex().constData();
+        MemoryOut raw;
+        {
+            TCliOutput out(raw.File(), false);
+            out.WriteName(c.name);
+        }
+        EXPECT_EQ(raw.Bytes(), c.name);
+    }
 }

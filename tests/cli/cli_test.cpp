@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -546,4 +548,205 @@ TEST_F(Cli, AProfileOver64MBIsNamedTooLarge)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains(QStringLiteral("\"%1\" ist zu groß").arg(big))) << r.err.toStdString();
+}
+
+// Start paths as grep and rg take them: a file is searched, what cannot be listed is named
+// on standard error, and an error on the way makes the exit code 2 even with hits.
+TEST(CliStartPaths, FilesAreSearchedAndMissingFoldersNamed)
+{
+    TempTree t;
+    t.File("notes.txt", "Straße\n");
+    t.File("sub/a.txt", "Straße\n");
+    const CliResult file = RunCli({"-t", "Straße", t.Path("notes.txt")});
+    EXPECT_EQ(file.exitCode, 0) << file.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(file.out), t.Path("notes.txt") + "\n");
+    EXPECT_TRUE(file.err.isEmpty());
+
+    // A bare name is printed as given, as grep prints it.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(t.Root()));
+    const CliResult bare = RunCli({"-t", "Straße", "notes.txt"});
+    QDir::setCurrent(before);
+    EXPECT_EQ(bare.out, "notes.txt\n");
+
+    const QString missing = t.Path("fehlt");
+    const CliResult mixed = RunCli({"-n", "*.txt", missing + ";" + t.Path("sub")});
+    EXPECT_EQ(mixed.exitCode, 2);
+    EXPECT_EQ(QString::fromUtf8(mixed.out), t.Path("sub/a.txt") + "\n");
+    EXPECT_TRUE(mixed.err.contains(QStringLiteral("Ordner nicht gefunden: ") + missing)) << mixed.err.toStdString();
+
+    const CliResult json = RunCli({"--json", missing + ";" + t.Path("sub")});
+    EXPECT_EQ(json.exitCode, 2);
+    EXPECT_TRUE(json.err.contains(QStringLiteral("Ordner nicht gefunden: ") + missing));
+    const QList<QJsonObject> records = JsonRecords(json.out);
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.last().value("errors").toInteger(), 1);
+    EXPECT_EQ(records.last().value("hits").toInteger(), 1);
+
+    for (const char *empty : {"", ";"}) {
+        const CliResult nothing = RunCli({QString::fromLatin1(empty)});
+        EXPECT_EQ(nothing.exitCode, 2) << empty;
+        EXPECT_TRUE(nothing.err.contains(QStringLiteral("Kein Verzeichnis angegeben."))) << nothing.err.toStdString();
+    }
+}
+
+namespace {
+// The program run by a user who is not root (nobody, when the test runs as root): root reads
+// every folder, so only another user meets a locked one.
+CliResult RunCliAsUser(const QList<QByteArray> &args)
+{
+    int out[2], err[2];
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(127);
+        std::vector<char *> argv{const_cast<char *>(ZOLV_CLI_PATH)};
+        for (const QByteArray &a : args)
+            argv.push_back(const_cast<char *>(a.constData()));
+        argv.push_back(nullptr);
+        ::execv(ZOLV_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    CliResult r;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        r.out.append(buffer, n);
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+        r.errBytes.append(buffer, n);
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = QString::fromUtf8(r.errBytes);
+    return r;
+}
+} // namespace
+
+TEST(CliStartPaths, AnUnreadableSubfolderIsNamedAndTheWalkGoesOn)
+{
+    TempTree t;
+    t.File("locked/secret.txt");
+    t.File("open/visible.txt");
+    ::chmod(t.NativeRoot().constData(), 0755);
+    ::chmod(QFile::encodeName(t.Path("open")).constData(), 0755);
+    ::chmod(QFile::encodeName(t.Path("open/visible.txt")).constData(), 0644);
+    ::chmod(QFile::encodeName(t.Path("locked")).constData(), 0);
+    // The temporary folder above the tree must let the other user through.
+    struct stat st {};
+    QByteArray parent = t.NativeRoot();
+    parent.chop(1);
+    parent = parent.left(parent.lastIndexOf('/'));
+    if (::stat(parent.constData(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+        GTEST_SKIP() << "the folder above the tree is closed to other users";
+    for (const char *threads : {"1", "3"}) {
+        const CliResult r = RunCliAsUser({"-j", threads, "--no-folders", t.NativeRoot()});
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.out), t.Path("open/visible.txt") + "\n");
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Keine Berechtigung: ") + t.Path("locked"))) << r.err.toStdString();
+    }
+    ::chmod(QFile::encodeName(t.Path("locked")).constData(), 0700);
+}
+
+TEST(CliVersion, NameAndVersionOnOneLine)
+{
+    const CliResult r = RunCli({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^zolvfind-cli \\(Tarnel Zolvane\\) \\d+\\.\\d+[^\\n]*\\n$"))
+                    .match(QString::fromUtf8(r.out))
+                    .hasMatch())
+        << r.out.constData();
+    EXPECT_TRUE(RunCli({"--help"}).out.contains("--version"));
+}
+
+// A line the pattern gives up on is reported with its place, and the run ends with 2; another
+// file's hit is still listed.
+TEST(CliPatterns, LimitsAreReportedAsLimits)
+{
+    TempTree t;
+    t.File("hard.txt", "x\n" + QByteArray(40, 'a') + "b NEEDLE\n");
+    t.File("easy.txt", "NEEDLE\n");
+    const CliResult r = RunCli({"--regex", "-t", "(a+)+$|NEEDLE", "--no-folders", t.Root()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(QString::fromUtf8(r.out), t.Path("easy.txt") + "\n");
+    EXPECT_TRUE(r.err.contains(QStringLiteral("zu aufwendig: ") + t.Path("hard.txt") + QStringLiteral(", Zeile 2")))
+        << r.err.toStdString();
+
+    // 20,000 words compile and find (as one argument, so four letters each: the system takes
+    // 128 KiB an argument); a pattern that does not compile is quoted by its start.
+    QStringList words;
+    for (int i = 0; i < 20000; ++i) {
+        const int n = i * 7919 % (26 * 26 * 26 * 26);
+        const char word[] = {char('a' + n / 17576), char('a' + n / 676 % 26), char('a' + n / 26 % 26), char('a' + n % 26)};
+        words << QString::fromLatin1(word, 4);
+    }
+    t.File("words.txt", "1 " + words.last().toLatin1() + " 2\n");
+    const CliResult many = RunCli({"--regex", "-c", "-t", words.join('|'), "-n", "words.txt", t.Root()});
+    EXPECT_EQ(many.exitCode, 0) << many.err.left(300).toStdString();
+    EXPECT_EQ(QString::fromUtf8(many.out), t.Path("words.txt") + "\n");
+    const CliResult bad = RunCli({"--regex", "-t", "(" + words.join('|'), t.Root()});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_LT(bad.err.size(), 300) << bad.err.left(300).toStdString();
+    EXPECT_TRUE(bad.err.contains("'(" + words.join('|').left(40))) << bad.err.left(300).toStdString();
+    EXPECT_TRUE(bad.err.contains(QChar(0x2026)));
+}
+
+namespace {
+// The program with its standard output on a pseudo-terminal, as a user at a terminal runs it.
+QByteArray RunCliOnTerminal(const QList<QByteArray> &args)
+{
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        // No translation of the line ends by the terminal, so the bytes compare as written.
+        struct termios mode {};
+        ::tcgetattr(1, &mode);
+        ::cfmakeraw(&mode);
+        ::tcsetattr(1, TCSANOW, &mode);
+        std::vector<char *> argv{const_cast<char *>(ZOLV_CLI_PATH)};
+        for (const QByteArray &a : args)
+            argv.push_back(const_cast<char *>(a.constData()));
+        argv.push_back(nullptr);
+        ::execv(ZOLV_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+} // namespace
+
+// Names with control characters reach a terminal quoted as ls quotes them; a pipe, -0 and
+// --json keep their bytes.
+TEST(CliTerminal, ControlCharactersInNamesAreQuotedOnATerminal)
+{
+    TempTree t;
+    const QByteArray root = t.NativeRoot();
+    const QByteArray name = "evil\x1b]0;pwned\x07.txt";
+    const int fd = ::open((root + name).constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    t.File("plain name.txt");
+    const QByteArray quoted = "'" + root + "evil'$'\\033'']0;pwned'$'\\a''.txt'";
+    QList<QByteArray> shown = RunCliOnTerminal({"-s", "name", root}).split('\n');
+    EXPECT_EQ(shown, (QList<QByteArray>{quoted, root + "plain name.txt", ""}));
+    const QByteArray list = RunCliOnTerminal({"-l", "-n", "evil*", root});
+    EXPECT_TRUE(list.startsWith("'evil'$'\\033'']0;pwned'$'\\a''.txt'\t" + root + "\t")) << list.constData();
+    EXPECT_EQ(RunCliOnTerminal({"-0", "-n", "evil*", root}), root + name + '\0');
+
+    EXPECT_EQ(RunCliBytes({"-n", "evil*", root}).out, root + name + "\n");
+    const QList<QJsonObject> json = JsonRecords(RunCliOnTerminal({"--json", "-n", "evil*", root}));
+    ASSERT_EQ(json.size(), 3);
+    EXPECT_EQ(json[1].value("name").toString().toUtf8(), name);
 }

@@ -353,10 +353,87 @@ TEST(StreamHoldsMatch, ReadsWholeLinesOfTheToldEncoding)
     EXPECT_TRUE(holds(crlf, "^b$", false));
     EXPECT_TRUE(holds(QByteArray(3 * block, 'a') + "\nneedle\n", "^needle", false));
 
-    QStringList log;
-    SetLogSink([&](const QString &line) { log << line; });
-    EXPECT_FALSE(holds(QByteArray(40, 'a') + "b\n" + QByteArray(40, 'a') + "b\n", "(a|aa)+$", false));
-    SetLogSink({});
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].contains(QStringLiteral("zu aufwendig"))) << log[0].toStdString();
+    // A line given up on is an error naming its line (CR LF, a lone CR and LF each end one),
+    // once for the file, also past the first block.
+    const QByteArray costly = QByteArray(40, 'a') + "b\n";
+    struct Case {
+        QByteArray bytes;
+        const char *line;
+    } const cases[] = {
+        {"eins\r\nzwei\rdrei\n" + costly + costly, "Zeile 4 "},
+        {costly, "Zeile 1 "},
+        {QByteArray("z\n").repeated(200000) + costly, "Zeile 200001 "},
+    };
+    for (const Case &c : cases) {
+        QStringList log;
+        SetLogSink([&](const QString &line) { log << line; });
+        EXPECT_FALSE(holds(c.bytes, "(a|aa)+$", false));
+        SetLogSink({});
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral("[ERROR] Regulärer Ausdruck zu aufwendig: f, ") + c.line))
+            << log[0].toStdString();
+    }
+}
+
+// A long alternation is compiled in parts, which PCRE2 holds where the whole is too large for
+// it; a line matches as one pattern would match it: the leftmost occurrence, the earlier word
+// where two begin alike. The reference finds that from the rules, word by word.
+TEST(RegexMatcher, LongAlternationMatchesLikeOnePattern)
+{
+    std::mt19937 random(7);
+    std::vector<QByteArray> words;
+    QStringList alternatives;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray w;
+        const int length = 2 + int(random() % 7);
+        for (int k = 0; k < length; ++k)
+            w.append(char('a' + random() % 6));
+        words.push_back(w);
+        alternatives << QString::fromLatin1(w);
+    }
+    const auto regex = std::make_shared<TRegex>(alternatives.join(QLatin1Char('|')), TRegexOptions{true, false});
+    EXPECT_GT(regex->PartCount(), 1);
+    TRegexMatcher m(regex);
+    const TLineDecoding d = LineDecodingOf(EncodingAnsi, LegacyPage(CpWindows1252));
+    auto reference = [&](const QByteArray &line) {
+        std::vector<TMatchRange> ranges;
+        for (qsizetype i = 0; i < line.size();) {
+            const QByteArray *first = nullptr;
+            for (const QByteArray &w : words)
+                if (QByteArrayView(line).sliced(i).startsWith(w)) {
+                    first = &w;
+                    break;
+                }
+            if (!first) {
+                ++i;
+                continue;
+            }
+            ranges.push_back({i, first->size()});
+            i += first->size();
+        }
+        return ranges;
+    };
+    for (int n = 0; n < 100; ++n) {
+        QByteArray line;
+        const int length = int(random() % 24);
+        for (int k = 0; k < length; ++k)
+            line.append(random() % 5 == 0 ? ' ' : char('a' + random() % 7));
+        std::vector<TMatchRange> ranges;
+        const bool matches = m.LineMatches(line, d, &ranges);
+        const std::vector<TMatchRange> expected = reference(line);
+        EXPECT_EQ(ranges, expected) << line.constData();
+        EXPECT_EQ(matches, !expected.empty()) << line.constData();
+    }
+    // What cannot be split (a back-reference) stays too large, and the message quotes only the
+    // pattern's start.
+    try {
+        TRegex("(x)\\1|" + alternatives.join(QLatin1Char('|')), TRegexOptions{});
+        ADD_FAILURE() << "compiled";
+    } catch (const EZolvError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Muster zu groß"))) << e.Message().left(200).toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("'(x)\\1|") + alternatives.join('|').left(kPatternExcerptChars - 6) +
+                                         QChar(0x2026) + "'"))
+            << e.Message().left(200).toStdString();
+        EXPECT_LT(e.Message().size(), 200);
+    }
 }

@@ -26,7 +26,10 @@ QStringList MemberHits(const TEntryCriteria &criteria, const QString &term = {})
     auto engine = std::make_shared<TStreamSearch>();
     if (!term.isEmpty())
         test.memberContentTest = [term, engine](const TMemberEntry &m) {
-            return TMemberContentTest{term, EncodingAnsi, false}.Test(m, *engine);
+            TMemberContentTest test;
+            test.term = term;
+            test.encoding = EncodingAnsi;
+            return test.Test(m, *engine);
         };
     TDirListing listing;
     EXPECT_TRUE(listing.Open(t.NativeRoot()));

@@ -175,7 +175,9 @@ TEST(DocumentSearch, MemberContentTest)
                                   {"alt.zip", MakeZip({{"stored.txt", "Rechnung für Müller"}})}}));
     const QByteArray path = QFile::encodeName(t.Path("ablage.zip"));
     for (TStreamEncoding encoding : {EncodingAnsi, EncodingUtf16LE}) {
-        TMemberContentTest test{QString::fromUtf8("für müller"), encoding, false};
+        TMemberContentTest test;
+        test.term = QString::fromUtf8("für müller");
+        test.encoding = encoding;
         TStreamSearch engine;
         QStringList hits;
         WalkArchiveMembers(TDocumentKind::Archive, AT_FDCWD, path.constData(), path, 0, {},

@@ -6,22 +6,37 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 #include <random>
 #include <sys/stat.h>
 
 namespace {
 
-// Test stand-in for the ANSI upper-casing: ASCII letters only, length kept.
-// The upper-casing of a UTF-8 text page, the scan's own when it is given none.
-QByteArray Utf8Upper(QByteArrayView text) { return UpperCaseAnsi(text, TextPage(CpUtf8)); }
-
-QByteArray AsciiUpper(QByteArrayView text)
+// Folds bytes as the rule reads: a two-byte UTF-8 character by ICU's simple case folding, an
+// ASCII letter to its small form, every other byte as it is. (The tests' texts hold no other
+// characters, and these keep their length when folded.)
+QByteArray RefFold(QByteArrayView text)
 {
-    QByteArray out = text.toByteArray();
-    for (char &c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const unsigned char b = uchar(text[i]);
+        const unsigned char next = i + 1 < text.size() ? uchar(text[i + 1]) : 0;
+        if (b >= 0xC2 && b <= 0xDF && next >= 0x80 && next <= 0xBF) {
+            const UChar32 f = u_foldCase(UChar32((b & 0x1F) << 6 | (next & 0x3F)), U_FOLD_CASE_DEFAULT);
+            out += QString(QChar(char16_t(f))).toUtf8();
+            ++i;
+            continue;
+        }
+        out += char(b >= 'A' && b <= 'Z' ? b + 32 : b);
     }
+    return out;
+}
+
+QString RefFoldText(const QString &text)
+{
+    QString out;
+    for (QChar ch : text)
+        out += QChar(char16_t(u_foldCase(UChar32(ch.unicode()), U_FOLD_CASE_DEFAULT)));
     return out;
 }
 
@@ -33,9 +48,8 @@ struct Reference {
     QByteArray term;
     bool ignoreCase = false;
     int n = 0;
-    TAnsiUpperFn upper = AsciiUpper;
-    // The text in the legacy page's form: a line whose bytes, read in that page and
-    // upper-cased unit by unit, hold the upper-cased text is found too.
+    // The text in the legacy page's form: a line whose bytes, read in that page and folded
+    // character by character, hold the folded text is found too.
     QString legacyText;
     int legacyPage = 0;
     qsizetype lineBytes = maxFoundLineBytes; // the most bytes of a line that are listed
@@ -56,9 +70,9 @@ struct Reference {
     // The occurrences in any capitalisation, in either form, leftmost first, no overlap.
     QByteArray Marks(const QByteArray &t) const
     {
-        const QByteArray hay = upper(t), needle = upper(term);
-        const QString legacyHay = legacyText.isEmpty() ? QString() : UpperCaseUtf16(Read(t));
-        const QString legacyNeedle = UpperCaseUtf16(legacyText);
+        const QByteArray hay = RefFold(t), needle = RefFold(term);
+        const QString legacyHay = legacyText.isEmpty() ? QString() : RefFoldText(Read(t));
+        const QString legacyNeedle = RefFoldText(legacyText);
         QByteArray out;
         for (qsizetype at = 0; at < t.size();) {
             const qsizetype a = needle.isEmpty() ? -1 : hay.indexOf(needle, at);
@@ -82,20 +96,24 @@ struct Reference {
                     AddFoundLine(number - k, recent[recent.size() - k], false);
             }
         }
-        const QByteArray kept = t.left(lineBytes);
+        // What is kept of the line is shown without its NUL bytes.
+        const QByteArray keptRaw = t.left(lineBytes);
+        QByteArray kept = keptRaw;
+        kept.replace(QByteArray(1, '\0'), QByteArray());
+        const qsizetype length = t.size() - (keptRaw.size() - kept.size());
         output.append(QByteArray::number(number).rightJustified(6, ' ') + ": " + kept + " |" + Marks(kept) +
                       (withContext ? "" : " context") +
-                      (kept.size() < t.size() ? " shortened " + QByteArray::number(t.size()) : QByteArray()));
+                      (keptRaw.size() < t.size() ? " shortened " + QByteArray::number(length) : QByteArray()));
         listed.append(number);
     }
 
     void Line(qint64 number, const QByteArray &t)
     {
-        const QByteArray hay = ignoreCase ? upper(t) : t;
-        bool found = !term.isEmpty() && hay.contains(ignoreCase ? upper(term) : term);
+        const QByteArray hay = ignoreCase ? RefFold(t) : t;
+        bool found = !term.isEmpty() && hay.contains(ignoreCase ? RefFold(term) : term);
         if (!found && !legacyText.isEmpty()) {
             const QString read = Read(t);
-            found = ignoreCase ? UpperCaseUtf16(read).contains(UpperCaseUtf16(legacyText)) : read.contains(legacyText);
+            found = ignoreCase ? RefFoldText(read).contains(RefFoldText(legacyText)) : read.contains(legacyText);
         }
         if (found && !listed.contains(number))
             AddFoundLine(number, t, true);
@@ -120,8 +138,7 @@ struct Reference {
                 taken = false;
             } else if (b != '\n') {
                 taken = true;
-                if (b != '\0')
-                    line.append(b);
+                line.append(b);
             }
             prevCR = b == '\r';
         }
@@ -154,13 +171,13 @@ QByteArrayList Describe(const QString &path, const TFoundLinesScan &scan)
 }
 
 QByteArrayList Scan(const QString &path, const QByteArray &term, int n, bool ignoreCase = false,
-                    const bool *cancel = nullptr, TAnsiUpperFn upper = AsciiUpper)
+                    const bool *cancel = nullptr)
 {
     TFoundLinesScan scan;
-    scan.term = term;
+    scan.text = QString::fromUtf8(term);
+    scan.encodings = TextPage(CpUtf8);
     scan.context = n;
     scan.ignoreCase = ignoreCase;
-    scan.upper = upper;
     scan.cancel = cancel;
     return CollectFoundLines(QFile::encodeName(path), scan);
 }
@@ -227,8 +244,10 @@ TEST(FoundLines, LineEndsAndTheLastLine)
         {"a\nNEEDLE\n", 2, {"     1: a", "     2: NEEDLE"}},
         // CR, LF and CR LF each end one line; LF CR is two line ends.
         {"NEEDLE\r\nb\rc\nd\n\re", 5, {"     1: NEEDLE", "     2: b", "     3: c", "     4: d", "     5: ", "     6: e"}},
-        // NUL bytes vanish, and between CR and LF they make two line ends.
-        {QByteArray("N\0E\0E\0D\0L\0E\0\r\0\n\0x\0", 18), 2, {"     1: NEEDLE", "     2: ", "     3: x"}},
+        // NUL bytes part a text as the content test sees it; a listed line shows without
+        // them, and between CR and LF they make two line ends.
+        {QByteArray("N\0E\0E\0D\0L\0E\0\r\0\n\0x\0", 18), 2, {}},
+        {QByteArray("NEEDLE\0x\r\0\ny", 12), 2, {"     1: NEEDLEx", "     2: ", "     3: y"}},
         {"", 2, {}},
     };
     for (const Case &c : cases) {
@@ -289,7 +308,7 @@ TEST(FoundLines, LicenseLogWithATermOnEveryBlockEdge)
         expected += i % 7 ? 0 : 1;
     }
     TFoundLinesScan scan;
-    scan.term = "License";
+    scan.text = QStringLiteral("License");
     const QByteArrayList lines = Describe(t.File("log.txt", content), scan);
     EXPECT_EQ(lines.size(), expected);
     for (const QByteArray &line : lines) {
@@ -308,7 +327,7 @@ TEST(FoundLines, UnreadableEntriesAreLoggedAndLeaveNoLines)
     QStringList log;
     SetLogSink([&](const QString &line) { log << line; });
     TFoundLinesScan scan;
-    scan.term = "x";
+    scan.text = QStringLiteral("x");
     for (const char *name : {"missing", "dir", "fifo"})
         EXPECT_TRUE(CollectFoundLines(QFile::encodeName(t.Path(name)), scan).isEmpty()) << name;
     SetLogSink({});
@@ -334,7 +353,7 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
     // 0xE4 and 0xC4 are ä and Ä in Windows-1252, the legacy page of the two-form rounds.
     const char text[] = {'a', 'b', 'A', 'B', 'x', char(0xC3), char(0xA4), char(0x84), char(0xE4), char(0xC4)};
     const char lineEnds[] = {'\r', '\n', '\0'};
-    const QByteArray terms[] = {"ab", "aB", "b", "abxab", "xa\xc3", "ABABABA", "\xc3\xa4", "a\xc3\x84"};
+    const QByteArray terms[] = {"ab", "aB", "b", "abxab", "xa\xc3\xa4", "ABABABA", "\xc3\xa4", "a\xc3\x84"};
     // Texts with a form in Windows-1252 too (the UTF-8 form is their UTF-8 bytes).
     const QString legacyTexts[] = {QString::fromUtf8("ä"), QString::fromUtf8("aÄb"), QString::fromUtf8("Ãä"),
                                    QString::fromUtf8("xä")};
@@ -372,19 +391,15 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
         };
         for (const QByteArray &term : terms) {
             for (bool ignoreCase : {false, true}) {
-                // Every other round folds with the system's upper-casing (UTF-8 here), where
-                // folding the whole block must give what folding each line gives.
-                const bool systemUpper = round % 4 >= 2;
                 Reference ref;
                 ref.term = term;
                 ref.ignoreCase = ignoreCase;
                 ref.n = int(rng() % 11);
-                ref.upper = systemUpper ? Utf8Upper : AsciiUpper;
                 TFoundLinesScan scan;
-                scan.term = term;
+                scan.text = QString::fromUtf8(term);
+                scan.encodings = TextPage(CpUtf8);
                 scan.context = ref.n;
                 scan.ignoreCase = ignoreCase;
-                scan.upper = systemUpper ? nullptr : AsciiUpper;
                 listedLines += check(ref, scan, "term " + term.toStdString());
             }
         }
@@ -395,13 +410,11 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
                 ref.term = text.toUtf8();
                 ref.ignoreCase = ignoreCase;
                 ref.n = int(rng() % 11);
-                ref.upper = Utf8Upper;
                 ref.legacyText = text;
                 ref.legacyPage = CpWindows1252;
                 TFoundLinesScan scan;
-                scan.term = text.toUtf8();
-                scan.legacyTerm = PlatformEncode(CpWindows1252, text);
-                scan.legacyPage = CpWindows1252;
+                scan.text = text;
+                scan.encodings = LegacyPage(CpWindows1252);
                 scan.context = ref.n;
                 scan.ignoreCase = ignoreCase;
                 legacyLines += check(ref, scan, "legacy text " + text.toStdString());
@@ -428,7 +441,7 @@ TEST(FoundLines, ShownTextAndMarkedOccurrences)
 {
     const TEncodingContext pages = TextPage(CpUtf8);
     const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("Straße"), true, 3, pages);
-    EXPECT_EQ(scan.term, QByteArray("Stra\xc3\x9f" "e"));
+    EXPECT_EQ(scan.text, QString::fromUtf8("Straße"));
     EXPECT_TRUE(scan.ignoreCase);
     EXPECT_EQ(scan.context, 3);
 
@@ -465,7 +478,6 @@ TEST(FoundLines, LegacyPageLinesAreFoundAndShownAsWritten)
                                              "nichts\n"
                                              "GR\xD6\xDF" "E \x81 gr\xC3\xB6\xC3\x9F" "e\n");
     const TFoundLinesScan scan = FoundLinesScanFor(QString::fromUtf8("größe"), true, 0, pages);
-    EXPECT_EQ(scan.legacyTerm, QByteArray("gr\xF6\xDF" "e"));
     const QByteArrayList lines = CollectFoundLines(QFile::encodeName(path), scan);
     ASSERT_EQ(Numbers(lines), (QList<int>{1, 2, 4}));
     // The occurrences in either form, in bytes of each line.
@@ -489,9 +501,6 @@ TEST(FoundLines, LegacyPageLinesAreFoundAndShownAsWritten)
     // Case respected: only the exact spelling, in either form.
     EXPECT_EQ(Numbers(CollectFoundLines(QFile::encodeName(path), FoundLinesScanFor(QString::fromUtf8("Größe"), false, 0, pages))),
               (QList<int>{1, 2}));
-    // Plain ASCII has one form; a text the page cannot write has none in it.
-    EXPECT_TRUE(FoundLinesScanFor("Masse", true, 0, pages).legacyTerm.isEmpty());
-    EXPECT_TRUE(FoundLinesScanFor(QString::fromUtf8("Łódź"), true, 0, pages).legacyTerm.isEmpty());
     // A UTF-8 line whose bytes are Windows-1252 text as well reads as UTF-8.
     for (const QByteArray &line : {QByteArray("a\xC3\xA4"), QByteArray("a\xE4"), QByteArray("\xC3"), QByteArray("\x81\xC3\xA4")})
         EXPECT_EQ(ShownAsIsInUtf8(line, pages), FoundLineText(line, pages).toUtf8() == line) << line.toHex().toStdString();
@@ -502,13 +511,72 @@ TEST(FoundLines, LegacyPageLinesAreFoundAndShownAsWritten)
 TEST(FoundLines, ByteOrderMarkIsNoText)
 {
     TempTree t;
+    auto scanIn = [](const QString &path, TStreamEncoding encoding) {
+        TFoundLinesScan scan;
+        scan.text = QStringLiteral("NEEDLE");
+        scan.encodings = TextPage(CpUtf8);
+        scan.encoding = encoding;
+        return CollectFoundLines(QFile::encodeName(path), scan);
+    };
     const QByteArray wide("\xFF\xFE" "N\0E\0E\0D\0L\0E\0", 14);
-    EXPECT_EQ(Scan(t.File("le.txt", wide), "NEEDLE", 0), QByteArrayList{"     1: NEEDLE"});
-    EXPECT_EQ(Scan(t.File("be.txt", QByteArray("\xFE\xFF" "\0N\0E\0E\0D\0L\0E", 14)), "NEEDLE", 0),
+    EXPECT_EQ(scanIn(t.File("le.txt", wide), EncodingUtf16LE), QByteArrayList{"     1: NEEDLE"});
+    EXPECT_EQ(scanIn(t.File("be.txt", QByteArray("\xFE\xFF" "\0N\0E\0E\0D\0L\0E", 14)), EncodingUtf16BE),
               QByteArrayList{"     1: NEEDLE"});
     EXPECT_EQ(Scan(t.File("u8.txt", "\xEF\xBB\xBFNEEDLE\n"), "NEEDLE", 0), QByteArrayList{"     1: NEEDLE"});
     // Only at the start of the file.
     EXPECT_EQ(Scan(t.File("mid.txt", "x\nNEEDLE\xFF\xFE\n"), "NEEDLE", 0), QByteArrayList{"     2: NEEDLE\xFF\xFE"});
+}
+
+// A file is read in the run's encoding: its lines are counted, matched and shown in it.
+TEST(FoundLines, LinesOfTheRunsEncoding)
+{
+    TempTree t;
+    auto utf16 = [](const QString &s, bool bigEndian) {
+        QByteArray out;
+        for (QChar ch : s) {
+            out.append(char(bigEndian ? ch.unicode() >> 8 : ch.unicode() & 0xFF));
+            out.append(char(bigEndian ? ch.unicode() & 0xFF : ch.unicode() >> 8));
+        }
+        return out;
+    };
+    const QString text = QString::fromUtf8("eins\r\nzwei\r\ndrei\r\nNEEDLE Ωμέγα 中文 €\r\nfünf\r\nsechs\r\n");
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        TStreamEncoding encoding;
+        QString term;
+        int context;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"UTF-16 LE, CR LF, context", utf16(text, false), EncodingUtf16LE, "needle", 1,
+         {"3: drei", QString::fromUtf8("4: NEEDLE Ωμέγα 中文 €"), QString::fromUtf8("5: fünf")}},
+        {"UTF-16 BE", utf16(text, true), EncodingUtf16BE, QString::fromUtf8("ΩΜΈΓΑ"), 0,
+         {QString::fromUtf8("4: NEEDLE Ωμέγα 中文 €")}},
+        // A surrogate without its partner reads as U+FFFD.
+        {"lone surrogate", utf16(QString(QChar(0xD800)) + "x needle\n", false), EncodingUtf16LE, "needle", 0,
+         {QString::fromUtf8("1: \uFFFDx needle")}},
+        // OEM 850: 0x81 is ü.
+        {"OEM page", QByteArray("gr\x81n\nGR\x9AN\n"), EncodingOem, QString::fromUtf8("grün"), 0,
+         {QString::fromUtf8("1: grün"), QString::fromUtf8("2: GRÜN")}},
+    };
+    for (const Row &row : rows) {
+        TFoundLinesScan scan;
+        scan.text = row.term;
+        scan.ignoreCase = true;
+        scan.context = row.context;
+        scan.encodings = TextPage(CpUtf8);
+        scan.encoding = row.encoding;
+        struct TShown : TFoundLineSink {
+            QStringList lines;
+            void FoundLine(const TFoundLine &line) override
+            {
+                lines << QString::number(line.number) + ": " + ShownFoundLine(line, TextPage(CpUtf8)).text;
+            }
+        } shown;
+        CollectFoundLines(QFile::encodeName(t.File("f.txt", row.bytes)), scan, shown);
+        EXPECT_EQ(shown.lines, row.expected) << row.name;
+    }
 }
 
 TEST(FoundLines, LongLineIsListedOnceWithItsBeginning)
@@ -523,7 +591,7 @@ TEST(FoundLines, LongLineIsListedOnceWithItsBeginning)
     const QString path = t.File("long.txt", content);
     EXPECT_EQ(Numbers(Scan(path, "NEEDLE", 2)), (QList<int>{1, 2, 3}));
     TFoundLinesScan scan;
-    scan.term = "NEEDLE";
+    scan.text = QStringLiteral("NEEDLE");
     const QByteArrayList lines = Describe(path, scan);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], FormatFoundLine(1, content.first(maxFoundLineBytes)) + " | [1000,1006) [500000,500006) shortened " +
@@ -544,7 +612,7 @@ TEST(FoundLines, CancelIsAskedBetweenBlocks)
         content += "line NEEDLE " + QByteArray::number(i) + "\n";
     const QString path = t.File("big.txt", content);
     TFoundLinesScan scan;
-    scan.term = "NEEDLE";
+    scan.text = QStringLiteral("NEEDLE");
     int asked = 0;
     scan.cancelled = [&] { return ++asked == 2; };
     const QByteArrayList out = CollectFoundLines(QFile::encodeName(path), scan);

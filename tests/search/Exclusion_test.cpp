@@ -5,6 +5,7 @@
 #include "support/Log.h"
 #include "support/TempTree.h"
 
+#include <algorithm>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -102,4 +103,51 @@ TEST(Exclusion, InvalidMaskEndsTheRun)
             EXPECT_EQ(e.Message(), QStringLiteral("'[abc' ist eine ungültige Maske für (5)"));
         }
     }
+}
+
+// Masks with a slash: folders only, any depth, the path below the start folder, the whole path.
+TEST(Exclusion, MasksWithASlashLookAtFoldersAndPaths)
+{
+    TempTree t;
+    t.File("node_modules/a.js");
+    t.File("src/node_modules");          // a file of that name
+    t.File("sub/node_modules/b.js");
+    t.File("x/sub/node_modules/c.js");
+    t.File("x/deep/er/build/d.o");
+    t.File("ab/c.txt");
+    const QString root = t.Root();
+    struct Case {
+        const char *name;
+        QString exclude;
+        QStringList gone; // the entries left out besides everything below a left-out folder
+    };
+    const Case cases[] = {
+        {"a trailing slash: folders only", "node_modules/",
+         {"node_modules", "sub/node_modules", "x/sub/node_modules"}},
+        {"**/ in front: at any depth, files too", "**/node_modules",
+         {"node_modules", "src/node_modules", "sub/node_modules", "x/sub/node_modules"}},
+        {"a slash inside: the path below the start", "sub/node_modules", {"sub/node_modules"}},
+        {"segments fit whole names", "su/node_modules;sub/node_module", {}},
+        {"* stays within a segment", "*/node_modules", {"src/node_modules", "sub/node_modules"}},
+        {"** in the middle", "x/**/build/", {"x/deep/er/build"}},
+        {"** matching no folder", "x/**/sub", {"x/sub"}},
+        {"a leading slash: the whole path", root + "ab/c.txt; " + root + "x/deep/", {"ab/c.txt", "x/deep"}},
+        {"a relative mask never fits from the root", root.mid(1) + "ab", {}},
+    };
+    TSearchCriteria all;
+    const QStringList everything = Hits(t, all, 1);
+    for (int threads : {1, 3})
+        for (const Case &c : cases) {
+            QStringList expected;
+            for (const QString &hit : everything) {
+                const bool gone = std::any_of(c.gone.begin(), c.gone.end(), [&](const QString &g) {
+                    return hit == g || hit.startsWith(g + QLatin1Char('/'));
+                });
+                if (!gone)
+                    expected << hit;
+            }
+            TSearchCriteria criteria;
+            criteria.excludeNames = c.exclude;
+            EXPECT_EQ(Hits(t, criteria, threads), expected) << c.name << " on " << threads << " threads";
+        }
 }

@@ -166,7 +166,7 @@ TEST(StartFolderProblem, SaysWhyAFolderIsNotSearched)
         {"mistyped", root + "/su", "Das Verzeichnis \"" + root + "/su\" existiert nicht."},
         {"mistyped with a slash", root + "/su/", "Das Verzeichnis \"" + root + "/su\" existiert nicht."},
         {"second of two", root + ";" + root + "/x", "Das Verzeichnis \"" + root + "/x\" existiert nicht."},
-        {"a file", root + "/a.txt", "\"" + root + "/a.txt\" ist kein Verzeichnis."},
+        {"a file, searched as the one entry of its folder", root + "/a.txt", QString()},
         {"the root", "/", QString()},
     };
     for (const Case &c : cases)
@@ -186,7 +186,7 @@ TEST(SearchWalk, FifoAndUnreadableFolderNeitherHangNorStopTheWalk)
     EXPECT_TRUE(hits.contains(t.Path("pipe")));
     EXPECT_TRUE(hits.contains(t.Path("open/visible.txt")));
     EXPECT_TRUE(hits.contains(t.Path("locked|D")));
-    // Root reads any folder; for everyone else the locked folder is skipped silently.
+    // Root reads any folder; for everyone else the locked folder is named in the log and skipped.
     if (::geteuid() != 0) {
         EXPECT_FALSE(hits.contains(t.Path("locked/secret.txt")));
     }

@@ -53,6 +53,7 @@ TEST_F(ProfileFixture, EveryKeyRoundTripsInItsOrder)
                                       "ActShowPreview=0\r\n"
                                       "EdtCountSurroundingLines=10\r\n"
                                       "ChkSearchDocuments=1\r\n"
+                                      "EdtReplace=Ma\xc3\x9f $1\r\n"
                                       "CbxDatePreset=6\r\n"));
     // The cleared set, written over the full one, comes back cleared: every key is replaced.
     SaveProfile(path, TSearchCriteria());
@@ -88,7 +89,7 @@ TEST_F(ProfileFixture, SavingKeepsTheRestOfTheFile)
     EXPECT_TRUE(file.startsWith("; von Hand\r\n[Notizen]\r\nwer=Jörg\r\n[profile]\r\nEigenes=1\r\nCbxTerm=neu\r\n"
                                 "CbxPath=\r\n"))
         << file.constData();
-    EXPECT_TRUE(file.endsWith("EdtCountSurroundingLines=0\r\nChkSearchDocuments=0\r\nCbxDatePreset=0\r\n[Ende]\r\nx=y\r\n"))
+    EXPECT_TRUE(file.endsWith("EdtCountSurroundingLines=0\r\nChkSearchDocuments=0\r\nEdtReplace=\r\nCbxDatePreset=0\r\n[Ende]\r\nx=y\r\n"))
         << file.constData();
     EXPECT_EQ(LoadProfile(path), c);
 }

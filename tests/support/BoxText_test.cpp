@@ -46,10 +46,12 @@ TEST(BoxText, NeverSplitsASurrogatePair)
         const QString text = Repeat('a', shift) + QString::fromUtf8("\U0001F600").repeated(400);
         const QString box = BoxText(text);
         for (qsizetype i = 0; i < box.size(); ++i) {
-            if (box.at(i).isHighSurrogate())
+            if (box.at(i).isHighSurrogate()) {
                 ASSERT_TRUE(i + 1 < box.size() && box.at(i + 1).isLowSurrogate()) << shift << " " << i;
-            if (box.at(i).isLowSurrogate())
+            }
+            if (box.at(i).isLowSurrogate()) {
                 ASSERT_TRUE(i > 0 && box.at(i - 1).isHighSurrogate()) << shift << " " << i;
+            }
         }
         EXPECT_LE(box.size(), kBoxLineChars + 2);
     }

@@ -29,6 +29,7 @@ inline TSearchCriteria Full()
     c.sizeToText = QStringLiteral("9223372036854775807");
     c.showPreview = false;
     c.countSurroundingLines = 10;
+    c.replacement = QStringLiteral("Maß $1");
     c.datePreset = 6; // "Letztes Jahr"
     return c;
 }

@@ -17,10 +17,12 @@ public:
         if (!::mkdtemp(pattern.data()))
             std::abort();
         m_root = pattern;
-        for (const char *sub : {"config", "data"})
+        for (const char *sub : {"config", "data", "state"})
             QDir().mkpath(QFile::decodeName(m_root + '/' + sub));
         ::setenv("XDG_CONFIG_HOME", (m_root + "/config").constData(), 1);
         ::setenv("XDG_DATA_HOME", (m_root + "/data").constData(), 1);
+        // Backups of a replace go under the state folder.
+        ::setenv("XDG_STATE_HOME", (m_root + "/state").constData(), 1);
     }
     ~TTestHome() { QDir(QFile::decodeName(m_root)).removeRecursively(); }
 

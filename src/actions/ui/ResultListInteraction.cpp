@@ -274,6 +274,10 @@ void TResultTableView::contextMenuEvent(QContextMenuEvent *event)
     menu.setObjectName(QStringLiteral("MnuHit"));
     menu.setAccessibleName(QStringLiteral("Aktionen für den Treffer"));
     FillHitMenu(menu, *results, row, m_menuActions, AppChooser());
+    if (!m_listActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(m_listActions);
+    }
     if (m_menuShower)
         m_menuShower(menu, row, global);
     else

@@ -74,6 +74,8 @@ public:
     // nullptr. The view's own Ctrl+C (the current cell's text) never runs.
     void SetKeyActions(QAction *deleteAction, QAction *selectAllAction, QAction *copyAction = nullptr);
     void SetHitMenuActions(THitMenuActions actions) { m_menuActions = std::move(actions); }
+    // The window's commands on the whole list, below the hit's own entries of the menu.
+    void SetListMenuActions(QList<QAction *> actions) { m_listActions = std::move(actions); }
 
     // How a drag is carried out: by default a QDrag with the copy action only. Takes
     // ownership of the data. Tests put a recorder here.
@@ -95,6 +97,7 @@ private:
     QAction *m_selectAllAction = nullptr;
     QAction *m_copyAction = nullptr;
     THitMenuActions m_menuActions;
+    QList<QAction *> m_listActions;
     TDragStarter m_dragStarter;
     TMenuShower m_menuShower;
 };
