@@ -166,6 +166,12 @@ void TSearchPanel::BuildControls()
     CbxDatePreset->addItem(QStringLiteral("Frei"));
     for (int p = dpToday; p < dpCount; ++p)
         CbxDatePreset->addItem(DatePresetText(TDatePreset(p)));
+    // As high as the date fields' row, not a drop-down's own height: the panel keeps its
+    // height, and the list and the preview below keep their lines on a small screen.
+    // Narrow enough not to widen the panel: the longest preset shows where there is room.
+    CbxDatePreset->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    CbxDatePreset->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CbxDatePreset->setMinimumContentsLength(6);
     CbxDatePreset->setToolTip(QStringLiteral("Füllt „Datum von“ und „Datum bis“; ein gewählter Zeitraum gilt beim "
                                              "Suchen für den Tag der Suche, auch in einem Suchprofil"));
     CbxDateFrom = date("CbxDateFrom", QStringLiteral("Datum von"));

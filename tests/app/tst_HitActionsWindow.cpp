@@ -580,7 +580,7 @@ private slots:
         QVERIFY(seen.childOfApplication);
         QVERIFY(seen.listedByApplication);
         QCOMPARE(seen.entries,
-                 (QStringList{"Öffnen", "Öffnen mit", "Datei mit alternativer Anwendung öffnen",
+                 (QStringList{"Öffnen", "Öffnen mit", "Datei mit alternativer Anwendung öffnen", "Im Editor öffnen",
                               "Verzeichnis im Dateimanager öffnen", "Kopieren",
                               "Verzeichnis in die Zwischenablage kopieren", "Pfad in die Zwischenablage kopieren",
                               "In den Papierkorb verschieben"}));
