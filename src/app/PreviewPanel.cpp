@@ -6,6 +6,7 @@
 #include "app/SearchPanel.h"
 #include "app/StatusBar.h"
 #include "app/Widgets.h"
+#include "content/ContentTest.h"
 #include "preview/FoundLines.h"
 #include "preview/RunPreview.h"
 #include "preview/ui/PreviewView.h"

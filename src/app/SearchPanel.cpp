@@ -166,10 +166,7 @@ void TSearchPanel::BuildControls()
     CbxDatePreset->addItem(QStringLiteral("Frei"));
     for (int p = dpToday; p < dpCount; ++p)
         CbxDatePreset->addItem(DatePresetText(TDatePreset(p)));
-    // As high as the date fields' row, not a drop-down's own height: the panel keeps its
-    // height, and the list and the preview below keep their lines on a small screen.
     // Narrow enough not to widen the panel: the longest preset shows where there is room.
-    CbxDatePreset->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     CbxDatePreset->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     CbxDatePreset->setMinimumContentsLength(6);
     CbxDatePreset->setToolTip(QStringLiteral("Füllt „Datum von“ und „Datum bis“; ein gewählter Zeitraum gilt beim "
@@ -284,6 +281,21 @@ void TSearchPanel::LayOut()
 void TSearchPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    FitHeightToRows();
+}
+
+// A change of spacing (touch mode) or of a control's wish asks for a new layout without a
+// resize: the rows may need another height at the same width.
+bool TSearchPanel::event(QEvent *event)
+{
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        FitHeightToRows();
+    return done;
+}
+
+void TSearchPanel::FitHeightToRows()
+{
     const QMargins m = layout()->contentsMargins();
     const int needed = m.top() + m.bottom() + m_fields->sizeHint().height() + layout()->spacing() +
                        m_flow->heightForWidth(width() - m.left() - m.right());

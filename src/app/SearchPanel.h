@@ -86,6 +86,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The rows of limits and switches wrap: the panel is as high as its width needs.
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void BuildControls();
@@ -112,4 +113,7 @@ private:
     std::function<bool()> m_inProgress;
     // The single-folder chooser keeps the folder last chosen for the whole run.
     TFolderBrowser m_folderBrowser;
+private:
+    // The panel as high as its field rows and its wrapped switch rows need at its width.
+    void FitHeightToRows();
 };

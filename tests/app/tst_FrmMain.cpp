@@ -103,7 +103,7 @@ private slots:
         QVERIFY(!d.Find<QCheckBox>("ChkCaseSensitiv")->isChecked() && !d.Find<QCheckBox>("ChkDateFrom")->isChecked() && !d.Find<QCheckBox>("ChkSizeTo")->isChecked());
         QCOMPARE(d.Find<QCheckBox>("ChkSearchDocuments")->text(), QStringLiteral("Auch in Do&kumenten und Archiven suchen"));
         QVERIFY(!d.Find<QCheckBox>("ChkSearchDocuments")->isChecked());
-        QCOMPARE(d.Find<QCheckBox>("ChkSkipBinary")->text(), QStringLiteral("Binärdateien überspringen"));
+        QCOMPARE(d.Find<QCheckBox>("ChkSkipBinary")->text(), QStringLiteral("Binärdateien übers&pringen"));
         QVERIFY(!d.Find<QCheckBox>("ChkSkipBinary")->isChecked());
         QVERIFY(d.Find<TDateEdit>("CbxDateFrom")->date().isNull() && d.Find<TDateEdit>("CbxDateTo")->text().isEmpty());
         QVERIFY(d.Action("ActShowPreview")->isChecked() && d.Find<QCheckBox>("ChkPreview")->isChecked());

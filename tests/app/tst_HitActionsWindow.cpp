@@ -583,7 +583,7 @@ private slots:
                  (QStringList{"Öffnen", "Öffnen mit", "Datei mit alternativer Anwendung öffnen", "Im Editor öffnen",
                               "Verzeichnis im Dateimanager öffnen", "Kopieren",
                               "Verzeichnis in die Zwischenablage kopieren", "Pfad in die Zwischenablage kopieren",
-                              "In den Papierkorb verschieben"}));
+                              "In den Papierkorb verschieben", "Ersetzen…", "Rückgängig: Letztes Ersetzen"}));
     }
 
     void dragOffersTheSelectedFilesInListOrder()

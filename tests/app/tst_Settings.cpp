@@ -221,7 +221,7 @@ private slots:
         QVERIFY(d.Show());
         auto &info = *d.Find<TFrmInfo>("FrmInfo");
         // The fields' grid: touch mode widens the room between its columns.
-        auto *layout = qobject_cast<QGridLayout *>(d.Find<QWidget>("PnlMain")->layout());
+        auto *layout = d.Find<QWidget>("PnlMain")->findChild<QGridLayout *>();
         QVERIFY(layout);
         const int designedSpacing = layout->horizontalSpacing();
         QVERIFY(designedSpacing < kTouchSpacing);
@@ -279,7 +279,7 @@ private slots:
             dlg.RadRibbonMode->Item(0)->click();
             dlg.BtnOK->click();
         });
-        QCOMPARE(qobject_cast<QGridLayout *>(d2.Find<QWidget>("PnlMain")->layout())->horizontalSpacing(), designedSpacing);
+        QCOMPARE(d2.Find<QWidget>("PnlMain")->findChild<QGridLayout *>()->horizontalSpacing(), designedSpacing);
         QCOMPARE(d2.Find<QToolButton>("BtnStartSearch")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
 

@@ -357,7 +357,7 @@ QWidget *TFrmInfo::CreateSettingsTab()
     editorRow->addWidget(BtnAlternativeEditor);
     layout->addLayout(editorRow);
 
-    auto *commandLabel = Named(new QLabel(QStringLiteral("Editor-Befehl für „Im Editor öffnen“"), page),
+    auto *commandLabel = Named(new QLabel(QStringLiteral("Editor-Be&fehl für „Im Editor öffnen“"), page),
                                "LblEditorCommand");
     layout->addWidget(commandLabel);
     EdtEditorCommand = Named(new QLineEdit(page), "EdtEditorCommand", QStringLiteral("Editor-Befehl"));
