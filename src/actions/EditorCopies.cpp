@@ -70,20 +70,13 @@ QByteArray DocumentTextCopy(const QByteArray &path)
         t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         text += t.toUtf8() + '\n';
     }
-    const QByteArray base = PrivateExtractFolder();
-    if (base.isEmpty())
+    const QByteArray target = PrivateCopyPath(NameOf(path), ".txt");
+    if (target.isEmpty())
         return {};
-    QByteArray folder = base + "/XXXXXX";
-    if (!::mkdtemp(folder.data()))
-        return {};
-    QByteArray name = NameOf(path);
-    if (name.isEmpty() || name == "." || name == "..")
-        name = "_";
-    const QByteArray target = folder + '/' + name + ".txt";
     if (!WriteNewFile(target, text)) {
         WriteLog(llError, QStringLiteral("Die Textkopie von \"%1\" konnte nicht geschrieben werden.").arg(PathToText(path)));
         ::unlink(target.constData());
-        ::rmdir(folder.constData());
+        ::rmdir(target.left(target.lastIndexOf('/')).constData());
         return {};
     }
     MakeReadOnly(target);

@@ -213,7 +213,7 @@ QByteArray PrivateExtractFolder()
     return extractFolder;
 }
 
-QByteArray ExtractMember(const QByteArray &memberPath, const TDocumentLimits &limits)
+QByteArray PrivateCopyPath(QByteArray name, const QByteArray &suffix)
 {
     const QByteArray base = PrivateExtractFolder();
     if (base.isEmpty())
@@ -221,10 +221,16 @@ QByteArray ExtractMember(const QByteArray &memberPath, const TDocumentLimits &li
     QByteArray folder = base + "/XXXXXX";
     if (!::mkdtemp(folder.data()))
         return {};
-    QByteArray name = memberPath.mid(memberPath.lastIndexOf('/') + 1);
     if (name.isEmpty() || name == "." || name == "..")
         name = "_";
-    const QByteArray target = folder + '/' + name;
+    return folder + '/' + name + suffix;
+}
+
+QByteArray ExtractMember(const QByteArray &memberPath, const TDocumentLimits &limits)
+{
+    const QByteArray target = PrivateCopyPath(memberPath.mid(memberPath.lastIndexOf('/') + 1));
+    if (target.isEmpty())
+        return {};
     bool written = false;
     WithMember(memberPath, limits, [&](TArchiveReader &reader) {
         const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -240,7 +246,7 @@ QByteArray ExtractMember(const QByteArray &memberPath, const TDocumentLimits &li
     });
     if (!written) {
         ::unlink(target.constData());
-        ::rmdir(folder.constData());
+        ::rmdir(target.left(target.lastIndexOf('/')).constData());
         return {};
     }
     return target;

@@ -42,6 +42,9 @@ bool CollectTextFoundLines(const QByteArray &path, const TTextMatcher &matcher, 
 // The private folder for members opened from the list: made on first use with mode 0700 in
 // the system's temporary folder, removed with all it holds when the program ends.
 QByteArray PrivateExtractFolder();
+// The path of a new private copy named `name` + `suffix`: in a folder of its own below the
+// private extract folder, so two copies of one name never meet. Empty when none can be made.
+QByteArray PrivateCopyPath(QByteArray name, const QByteArray &suffix = {});
 // Writes the member into a new folder of its own inside the private folder and returns the
 // copy's path. The copy has the member's last name part only (a name of ".." or one that is
 // empty becomes "_"), so no name in an archive can place it outside that folder. Empty (logged)
