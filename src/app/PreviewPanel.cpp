@@ -192,11 +192,11 @@ void TPreviewPanel::AnalyzeSelectedFiles()
             QCoreApplication::processEvents();
             return !m_run->FCancel && m_analysis == thisAnalysis;
         },
-        m_run->FEncodings);
+        m_run->FLastQuery.encodings);
     writer.Clear();
     // Without the preview or a content text there is nothing to show; the selection still
     // changes which actions apply.
-    if (!m_actions.ActShowPreview->isChecked() || m_run->FLastTerm.isEmpty()) {
+    if (!m_actions.ActShowPreview->isChecked() || m_run->FLastQuery.term.isEmpty()) {
         m_setIdle(true);
         return;
     }
@@ -211,14 +211,14 @@ void TPreviewPanel::AnalyzeSelectedFiles()
     });
     const TBusy busy(m_setIdle);
     // The selected rows in list order, taken once.
-    QList<QByteArray> paths;
+    QList<TEntryLocation> entries;
     for (int row = 0; row < m_results->Count(); ++row) {
         if (m_selection->isRowSelected(row, QModelIndex()))
-            paths.append(m_results->Entry(row).NativePath());
+            entries.append(m_results->Entry(row).Location());
     }
-    RunPreview(paths, m_run->FLastTerm, m_run->FLastIgnoreCase, EdtCountSurroundingLines->value(), m_run->FEncodings,
-               writer, &m_run->FCancel, m_run->FLastRegex, m_run->FLastAutoEncoding,
-               m_run->FLastSearchDocuments);
+    TPreviewQuery query = m_run->FLastQuery;
+    query.surroundingLines = EdtCountSurroundingLines->value();
+    RunPreview(entries, query, writer);
     if (m_analysis == thisAnalysis)
         writer.Finish();
 }

@@ -36,7 +36,7 @@ bool TCliSink::Hit(const TSearchHit &hit)
         return true;
     }
     list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, hit.entry.MTimeMs(),
-                        hit.isFolder ? 0 : hit.entry.Size());
+                        hit.isFolder ? 0 : hit.entry.Size(), hit.member);
     return true;
 }
 

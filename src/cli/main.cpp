@@ -51,14 +51,14 @@ TEncodingContext WindowEncodings()
     return TEncodingContext::FromAnsiCodePageSetting(LoadAppOptions(ini, TAppOptions()).ansiCodePage);
 }
 
-// The paths of the listed hits, in list order, for their found lines.
-QList<QByteArray> ListedPaths(const TResultList &list)
+// The listed hits, in list order, for their found lines.
+QList<TEntryLocation> ListedEntries(const TResultList &list)
 {
-    QList<QByteArray> paths;
-    paths.reserve(list.Count());
+    QList<TEntryLocation> entries;
+    entries.reserve(list.Count());
     for (const ResultEntry &e : list.Entries())
-        paths.append(e.NativePath());
-    return paths;
+        entries.append(e.Location());
+    return entries;
 }
 
 int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
@@ -76,9 +76,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     // content text.
     if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
         TPreviewPrinter printer(out, options.count, encodings);
-        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer, nullptr, CompiledPattern(criteria),
-                   criteria.encodingIndex == kAutomaticEncodingIndex, criteria.searchDocuments);
+        RunPreview(ListedEntries(sink.list), PreviewQueryFor(criteria, encodings, CompiledPattern(criteria)), printer);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
@@ -116,9 +114,7 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
         TJsonLinePrinter printer(out, encodings, &g_cancelled);
-        RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                   encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex,
-                   criteria.searchDocuments);
+        RunPreview(ListedEntries(sink.list), PreviewQueryFor(criteria, encodings, regex), printer);
         summary.lines = printer.lines;
         summary.occurrences = printer.occurrences;
     }

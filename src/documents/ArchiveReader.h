@@ -61,7 +61,6 @@ public:
     QByteArray CurrentPath() const;
     const QByteArray &Where() const { return m_where; }
     const TArchiveMember &Current() const { return m_current; }
-    int Depth() const { return m_depth; }
     const TDocumentLimits &Limits() const { return m_limits; }
     // A limit or an error ended this archive (or the one on disk that holds it).
     bool Stopped() const;

@@ -25,4 +25,6 @@ struct TDocumentLimits {
     qint64 textBytes = qint64(256) << 20;
     // Seconds one pdftotext may take before it is stopped.
     int pdfSeconds = 30;
+
+    friend bool operator==(const TDocumentLimits &, const TDocumentLimits &) = default;
 };

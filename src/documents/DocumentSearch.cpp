@@ -8,6 +8,8 @@
 #include "platform/DirListing.h"
 #include "support/Errors.h"
 
+#include <QScopeGuard>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -35,16 +37,22 @@ bool ReadMemberDocumentLines(TDocumentKind kind, TArchiveReader &reader, TDocume
 
 namespace {
 
-bool WalkMembers(TArchiveReader &reader, const TMemberVisit &visit)
+// Visits the members of the reader; location holds the levels above, and each member's step
+// (its name and place) is added while it is visited and while its own members are.
+bool WalkMembers(TArchiveReader &reader, TEntryLocation &location, const TMemberVisit &visit)
 {
     TArchiveMember m;
-    while (reader.Next(m)) {
+    location.members.append(TMemberStep{});
+    const auto dropStep = qScopeGuard([&] { location.members.removeLast(); });
+    for (qint64 index = 0; reader.Next(m); ++index) {
+        location.members.last() = TMemberStep{m.name, index};
         TMemberEntry e;
         SplitMemberFolder(reader.CurrentPath(), e.folder, e.name);
         e.size = std::max<qint64>(m.size, 0);
         e.mtimeMs = m.mtimeMs;
         e.kind = DocumentKindOfName(e.name);
         e.reader = &reader;
+        e.location = &location;
         if (!visit(e))
             return false;
         if (IsArchiveKind(e.kind)) {
@@ -52,7 +60,7 @@ bool WalkMembers(TArchiveReader &reader, const TMemberVisit &visit)
                                  e.kind == TDocumentKind::Archive ? TArchiveFormat::Archive : TArchiveFormat::Compressed,
                                  reader.CurrentPath());
             inner.SetSingleMember(CompressedMemberName(e.name), e.mtimeMs);
-            if (inner.OpenNested(reader) && !WalkMembers(inner, visit))
+            if (inner.OpenNested(reader) && !WalkMembers(inner, location, visit))
                 return false;
         }
     }
@@ -72,7 +80,8 @@ bool WalkArchiveMembers(TDocumentKind kind, int dirFd, const char *name, const Q
     reader.SetSingleMember(CompressedMemberName(path.sliced(slash + 1)), mtimeMs);
     if (!reader.OpenFile(dirFd, name))
         return true;
-    return WalkMembers(reader, visit);
+    TEntryLocation location{path.first(slash + 1), path.sliced(slash + 1), {}};
+    return WalkMembers(reader, location, visit);
 }
 
 bool TMemberContentTest::Test(const TMemberEntry &member, TStreamSearch &engine, TRegexMatcher *regexMatcher) const

@@ -7,6 +7,7 @@
 #include "documents/ArchiveReader.h"
 #include "documents/DocumentKind.h"
 #include "documents/DocumentText.h"
+#include "documents/EntryLocation.h"
 #include "documents/TextMatcher.h"
 
 #include <QByteArray>
@@ -21,10 +22,12 @@ bool ReadDocumentLines(TDocumentKind kind, const QByteArray &path, const TDocume
 bool ReadMemberDocumentLines(TDocumentKind kind, TArchiveReader &reader, TDocumentLines &lines);
 
 // A member as an entry: its row's folder (member notation ending with "/" or "//") and name,
-// its size (0 when the archive does not tell it, as for a .gz) and time, its kind by name.
+// its size (0 when the archive does not tell it, as for a .gz) and time, its kind by name, and
+// where it lives (the archive on disk and its place in each archive on the way).
 struct TMemberEntry {
     QByteArray folder;
     QByteArray name;
+    const TEntryLocation *location = nullptr; // valid during the visit
     qint64 size = 0;
     qint64 mtimeMs = 0;
     TDocumentKind kind = TDocumentKind::None;

@@ -10,6 +10,8 @@
 #include "support/SystemError.h"
 
 #include <QFile>
+
+#include <limits>
 #include <QString>
 
 #include <algorithm>
@@ -713,6 +715,26 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
         WriteLog(llError, error);
         return false;
     }
+    const bool ok = CollectFoundLines(path, fileSize, [&](char *buffer, qint64 count) -> qint64 {
+        for (;;) {
+            const ssize_t r = ::read(fd, buffer, size_t(count));
+            if (r >= 0)
+                return r;
+            if (errno != EINTR) {
+                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2").arg(shownPath, ErrnoText(errno)));
+                return -1;
+            }
+        }
+    }, scan, sink);
+    ::close(fd);
+    return ok;
+}
+
+bool CollectFoundLines(const QByteArray &path, qint64 size, const TFoundLinesRead &read, const TFoundLinesScan &scan,
+                       TFoundLineSink &sink)
+{
+    // An unknown size reads to the end of the data, in blocks of the largest size.
+    const qint64 fileSize = size >= 0 ? size : std::numeric_limits<qint64>::max();
     TScanner scanner(path, scan, sink);
     const qsizetype blockSize =
         std::max<qsizetype>(scan.readSize > 0 ? scan.readSize : FoundLinesBlockSize(fileSize, scanner.TermLength()), 1);
@@ -730,17 +752,14 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
         qsizetype got = 0;
         char *target = buffer.data() + carried;
         while (got < blockSize) {
-            const ssize_t r = ::read(fd, target + got, size_t(blockSize - got));
+            const qint64 r = read(target + got, blockSize - got);
             if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2").arg(shownPath, ErrnoText(errno)));
                 ok = false;
                 break;
             }
             if (r == 0)
                 break;
-            got += r;
+            got += qsizetype(r);
         }
         position += got;
         const bool atEnd = !ok || got == 0 || position >= fileSize;
@@ -769,7 +788,6 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
         if ((scan.cancel && *scan.cancel) || (scan.cancelled && scan.cancelled()))
             scanner.Stop();
     }
-    ::close(fd);
     return ok;
 }
 

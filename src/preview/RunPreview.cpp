@@ -1,10 +1,14 @@
 #include "preview/RunPreview.h"
 
+#include "content/ContentTest.h"
 #include "content/RegexMatcher.h"
 #include "documents/DocumentKind.h"
 #include "documents/MemberAccess.h"
-#include "documents/MemberPath.h"
-#include "preview/FoundLines.h"
+#include "preview/EntryLines.h"
+
+#include <QHash>
+
+#include <optional>
 
 namespace {
 
@@ -23,54 +27,189 @@ private:
     TPreviewSink &m_sink;
 };
 
-// The found lines of a document or an archive member, handed on as the scan of a file hands
-// its lines: the text in UTF-8, the occurrences as byte ranges of it.
-bool CollectDocumentLines(const QByteArray &path, const TTextMatcher &matcher, int context,
-                          const TEncodingContext &encodings, const bool *cancel, TLineRelay &relay)
-{
-    return CollectTextFoundLines(path, matcher, context, TDocumentLimits(), encodings, [&](const TTextFoundLine &l) {
-        if (relay.stopped || (cancel && *cancel))
-            return false;
-        const QByteArray text = l.text.toUtf8();
-        std::vector<TTextRange> ranges;
-        for (const auto &[start, length] : l.ranges)
-            ranges.push_back({QStringView(l.text).first(start).toUtf8().size(),
-                              QStringView(l.text).first(start + length).toUtf8().size()});
-        TFoundLine line;
-        line.path = path;
-        line.number = l.number;
-        line.text = text;
-        line.occurrences = ranges;
-        line.context = l.context;
-        line.length = text.size();
-        line.page = l.page;
-        relay.FoundLine(line);
-        return !relay.stopped;
-    });
-}
+// The lines of a member read ahead of its turn, kept until the list reaches it.
+class TKeptLines : public TFoundLineSink {
+public:
+    struct TLine {
+        QByteArray text;
+        std::vector<TTextRange> occurrences;
+        qint64 number = 0;
+        qint64 length = 0;
+        int page = 0;
+        bool context = false;
+        bool shortened = false;
+    };
+    std::vector<TLine> lines;
+    bool readable = false;
 
-bool IsDocumentPath(const QByteArray &path)
-{
-    return IsMemberPath(path) || IsDocumentKind(DocumentKindOfName(path.mid(path.lastIndexOf('/') + 1)));
-}
+    void FoundLine(const TFoundLine &l) override
+    {
+        lines.push_back({l.text.toByteArray(), {l.occurrences.begin(), l.occurrences.end()}, l.number, l.length,
+                         l.page, l.context, l.shortened});
+    }
+    void Replay(const QByteArray &path, TFoundLineSink &sink) const
+    {
+        for (const TLine &k : lines) {
+            TFoundLine line;
+            line.path = path;
+            line.number = k.number;
+            line.text = k.text;
+            line.occurrences = k.occurrences;
+            line.context = k.context;
+            line.shortened = k.shortened;
+            line.length = k.length;
+            line.page = k.page;
+            sink.FoundLine(line);
+        }
+    }
+};
 
-} // namespace
+// Hands each line on to both sinks: a member streamed in its turn whose lines a later row of
+// the same member shows again.
+class TBothSinks : public TFoundLineSink {
+public:
+    TBothSinks(TFoundLineSink &a, TFoundLineSink &b) : m_a(a), m_b(b) {}
+    void FoundLine(const TFoundLine &line) override
+    {
+        m_a.FoundLine(line);
+        m_b.FoundLine(line);
+    }
 
-bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
-                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel,
-                std::shared_ptr<const TRegex> regex, bool autoEncoding, bool documents)
-{
-    if (term.isEmpty())
+private:
+    TFoundLineSink &m_a;
+    TFoundLineSink &m_b;
+};
+
+class TPreviewLoop {
+public:
+    TPreviewLoop(const QList<TEntryLocation> &entries, const TEntryLinesScan &setup, const TDocumentLimits &limits,
+                 TPreviewSink &sink, std::function<bool()> cancelled)
+        : m_entries(entries), m_setup(setup), m_limits(limits), m_sink(sink), m_relay(sink),
+          m_cancelled(std::move(cancelled)), m_shown(entries.size()), m_done(size_t(entries.size()), false)
+    {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            m_shown[i] = entries[i].ShownPath();
+    }
+
+    bool Run()
+    {
+        for (m_at = 0; m_at < m_entries.size(); ++m_at) {
+            if (m_done[size_t(m_at)])
+                continue; // shown in its turn during its archive's pass
+            if (m_cancelled())
+                return false;
+            const TEntryLocation &entry = m_entries[m_at];
+            if (entry.IsMember() && !m_kept.contains(m_at)) {
+                if (!PassArchive(entry.DiskPath()))
+                    return false;
+                if (m_done[size_t(m_at)])
+                    continue;
+            }
+            if (!m_sink.FileStarted(m_shown[m_at]))
+                return false;
+            bool readable = false;
+            if (const auto kept = m_kept.constFind(m_at); kept != m_kept.cend()) {
+                (*kept)->Replay(m_shown[m_at], m_relay);
+                readable = (*kept)->readable;
+                m_kept.erase(kept);
+            } else {
+                WithEntryData(entry, m_limits, [&](TEntryData &data) {
+                    readable = CollectEntryLines(data, Kind(m_at), m_setup, m_relay);
+                });
+            }
+            if (!FileDone(m_at, readable))
+                return false;
+        }
         return true;
-    TFoundLinesScan scan = FoundLinesScanFor(regex ? QString() : term, ignoreCase, surroundingLines, encodings, cancel);
-    scan.autoEncoding = autoEncoding;
-    // Documents and members are read as Unicode text; a pattern is matched on it as it is.
-    const TTextMatcher matcher = regex ? TTextMatcher(regex) : TTextMatcher(term, !ignoreCase);
-    if (regex) {
+    }
+
+private:
+    TDocumentKind Kind(qsizetype i) const { return DocumentKindOfName(m_entries[i].ShownName()); }
+
+    bool FileDone(qsizetype i, bool readable)
+    {
+        m_sink.FileDone(m_shown[i], readable);
+        return !m_relay.stopped && m_sink.ProcessMessages() && !m_cancelled();
+    }
+
+    // Reads every member of the archive from here on in the list in one pass. A member whose
+    // turn it is (the list has reached it and all before it) is shown as it is read; the others
+    // keep their lines for their turn. False when the sink or the cancel stopped the preview.
+    bool PassArchive(const QByteArray &archive)
+    {
+        QList<TEntryLocation> members;
+        std::vector<qsizetype> rows; // the list position of each of members
+        QHash<qsizetype, std::vector<qsizetype>> repeats; // a member's first row -> its later rows
+        for (qsizetype i = m_at; i < m_entries.size(); ++i) {
+            const TEntryLocation &e = m_entries[i];
+            if (!e.IsMember() || m_done[size_t(i)] || m_kept.contains(i) || e.DiskPath() != archive)
+                continue;
+            const auto same = std::find(members.cbegin(), members.cend(), e);
+            if (same != members.cend()) {
+                repeats[rows[size_t(same - members.cbegin())]].push_back(i);
+                continue;
+            }
+            members.append(e);
+            rows.push_back(i);
+        }
+        qsizetype due = m_at; // the next row in list order
+        bool stopped = false;
+        const QList<qsizetype> missed = WithMembersOfArchive(members, m_limits, [&](qsizetype which, TEntryData &data) {
+            if (m_cancelled())
+                return !(stopped = true);
+            const qsizetype row = rows[size_t(which)];
+            auto kept = std::make_shared<TKeptLines>();
+            const std::vector<qsizetype> later = repeats.value(row);
+            if (row != due) {
+                kept->readable = CollectEntryLines(data, Kind(row), m_setup, *kept);
+                m_kept.insert(row, kept);
+            } else {
+                if (!m_sink.FileStarted(m_shown[row]))
+                    return !(stopped = true);
+                TBothSinks both(m_relay, *kept);
+                TFoundLineSink &to = later.empty() ? static_cast<TFoundLineSink &>(m_relay) : both;
+                kept->readable = CollectEntryLines(data, Kind(row), m_setup, to);
+                m_done[size_t(row)] = true;
+                if (!FileDone(row, kept->readable))
+                    return !(stopped = true);
+                due = row + 1;
+            }
+            for (qsizetype again : later)
+                m_kept.insert(again, kept);
+            return true;
+        });
+        // A member that could not be reached shows its header alone, in its turn.
+        for (qsizetype which : missed) {
+            auto none = std::make_shared<TKeptLines>();
+            m_kept.insert(rows[size_t(which)], none);
+            for (qsizetype again : repeats.value(rows[size_t(which)]))
+                m_kept.insert(again, none);
+        }
+        return !stopped;
+    }
+
+    const QList<TEntryLocation> &m_entries;
+    const TEntryLinesScan &m_setup;
+    const TDocumentLimits &m_limits;
+    TPreviewSink &m_sink;
+    TLineRelay m_relay;
+    std::function<bool()> m_cancelled;
+    QList<QByteArray> m_shown;
+    std::vector<bool> m_done;
+    QHash<qsizetype, std::shared_ptr<const TKeptLines>> m_kept;
+    qsizetype m_at = 0;
+};
+
+TEntryLinesScan LinesScanFor(const TPreviewQuery &q, const bool *lineCancel)
+{
+    TFoundLinesScan scan = FoundLinesScanFor(q.regex ? QString() : q.term, q.ignoreCase, q.surroundingLines,
+                                             q.encodings, lineCancel);
+    scan.autoEncoding = q.autoEncoding;
+    if (q.regex) {
         // Lines reach the matcher as the preview reads them: 8-bit text by the "ANSI" rule
         // (UTF-16 files of "Automatisch" already turned into UTF-8).
-        auto regexMatcher = std::make_shared<TRegexMatcher>(std::move(regex));
-        const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, encodings);
+        auto regexMatcher = std::make_shared<TRegexMatcher>(q.regex);
+        const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, q.encodings);
         scan.lineMatcher = [regexMatcher, decoding, ranges = std::vector<TMatchRange>()](
                                QByteArrayView line, std::vector<TTextRange> *occurrences) mutable {
             ranges.clear();
@@ -81,18 +220,62 @@ bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignore
             return found;
         };
     }
-    TLineRelay relay(sink);
+    // Documents are read as Unicode text; a pattern is matched on it as it is.
+    TTextMatcher matcher = q.regex ? TTextMatcher(q.regex) : TTextMatcher(q.term, !q.ignoreCase);
+    return {std::move(scan), std::move(matcher), q.documents};
+}
+
+bool Preview(const QList<TEntryLocation> &entries, const TPreviewQuery &query, TPreviewSink &sink,
+             const bool *lineCancel, std::function<bool()> cancelled)
+{
+    if (query.term.isEmpty())
+        return true;
+    TEntryLinesScan setup = LinesScanFor(query, lineCancel);
+    setup.scan.cancelled = cancelled;
+    return TPreviewLoop(entries, setup, query.limits, sink, std::move(cancelled)).Run();
+}
+
+} // namespace
+
+TPreviewQuery PreviewQueryFor(const TSearchCriteria &criteria, const TEncodingContext &encodings,
+                              std::shared_ptr<const TRegex> regex)
+{
+    TPreviewQuery query;
+    query.term = criteria.term;
+    query.ignoreCase = !criteria.caseSensitive;
+    query.surroundingLines = criteria.countSurroundingLines;
+    query.encodings = encodings;
+    query.regex = std::move(regex);
+    query.autoEncoding = criteria.encodingIndex == kAutomaticEncodingIndex;
+    query.documents = criteria.searchDocuments;
+    query.limits = criteria.documentLimits;
+    return query;
+}
+
+bool RunPreview(const QList<TEntryLocation> &entries, const TPreviewQuery &query, TPreviewSink &sink,
+                const std::atomic<bool> *cancel)
+{
+    return Preview(entries, query, sink, nullptr,
+                   [cancel] { return cancel && cancel->load(std::memory_order_relaxed); });
+}
+
+bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
+                const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel,
+                std::shared_ptr<const TRegex> regex, bool autoEncoding, bool documents)
+{
+    QList<TEntryLocation> entries;
+    entries.reserve(paths.size());
     for (const QByteArray &path : paths) {
-        if (cancel && *cancel)
-            return false;
-        if (!sink.FileStarted(path))
-            return false;
-        const bool readable = documents && IsDocumentPath(path)
-                                  ? CollectDocumentLines(path, matcher, surroundingLines, encodings, cancel, relay)
-                                  : CollectFoundLines(path, scan, relay);
-        sink.FileDone(path, readable);
-        if (relay.stopped || !sink.ProcessMessages() || (cancel && *cancel))
-            return false;
+        const qsizetype slash = path.lastIndexOf('/');
+        entries.append(TEntryLocation{path.first(slash + 1), path.sliced(slash + 1), {}});
     }
-    return true;
+    TPreviewQuery query;
+    query.term = term;
+    query.ignoreCase = ignoreCase;
+    query.surroundingLines = surroundingLines;
+    query.encodings = encodings;
+    query.regex = std::move(regex);
+    query.autoEncoding = autoEncoding;
+    query.documents = documents;
+    return Preview(entries, query, sink, cancel, [cancel] { return cancel && *cancel; });
 }

@@ -25,6 +25,7 @@ struct TRecord {
     qint64 count = 0;
     QByteArray name; // the entry name (hit, subfolder)
     QByteArray memberFolder; // a member of an archive: its row's folder (member notation)
+    std::shared_ptr<const TEntryLocation> member; // and where it lives
     qint64 size = 0;
     qint64 mtimeMs = 0;
     QString message; // a log line
@@ -256,6 +257,7 @@ private:
                 TRecord &r = Add(TRecord::rkHit, at);
                 r.name = member.name;
                 r.memberFolder = member.folder;
+                r.member = std::make_shared<const TEntryLocation>(*member.location);
                 r.size = member.size;
                 r.mtimeMs = member.mtimeMs;
                 // A large archive hands its members over as it goes, not all at its end.
@@ -388,7 +390,7 @@ private:
                         ++hits;
                         const THitEntry entry(r.name, r.size, r.mtimeMs);
                         const QByteArray &hitFolder = r.memberFolder.isEmpty() ? folder : r.memberFolder;
-                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder})))
+                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder, std::move(r.member)})))
                             return true;
                         break;
                     }
@@ -459,7 +461,8 @@ private:
             {
                 ++hits;
                 const THitEntry entry(member.name, member.size, member.mtimeMs);
-                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false}));
+                return run.Go(run.m_sink.Hit(
+                    TSearchHit{entry, member.folder, false, std::make_shared<const TEntryLocation>(*member.location)}));
             }
             [[noreturn]] void Error(qint64, std::exception_ptr error) { std::rethrow_exception(error); }
         } out{*this, folder, hits};

@@ -34,6 +34,11 @@ QByteArray TSearchHit::Path() const
     return path;
 }
 
+TEntryLocation TSearchHit::Location() const
+{
+    return member ? *member : TEntryLocation{folder, entry.Name().toByteArray(), {}};
+}
+
 std::shared_ptr<const TRegex> CompiledPattern(const TSearchCriteria &criteria)
 {
     if (!criteria.regex || criteria.term.isEmpty())
@@ -115,6 +120,7 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     // run in place borrows the caller's engine (never released here).
     setup.makeTest = [&](std::function<bool()> stopped) {
         auto test = std::make_unique<TEntryTest>(criteria.EntryCriteria());
+        test->limits = criteria.documentLimits;
         if (regex) {
             test->contentTest = MakeRegexContentTest(
                 regex, LineDecodingOf(EncodingOfItemIndex(criteria.encodingIndex), encodings),

@@ -2,6 +2,7 @@
 // One search run without a window: the criteria go in, the hits come out through a sink.
 // This is the only place that builds the entry test, the content test and the walk; the main
 // window and the headless front end are two sinks of it.
+#include "documents/EntryLocation.h"
 #include "platform/EncodingContext.h"
 #include "search/SearchCriteria.h"
 
@@ -36,12 +37,17 @@ private:
 // One hit, valid only during the sink's Hit call.
 struct TSearchHit {
     const THitEntry &entry;
-    // The folder being listed, exact bytes ending with "/".
+    // The folder being listed, exact bytes ending with "/"; for a member of an archive the
+    // folder its row shows (member notation).
     const QByteArray &folder;
     bool isFolder;
+    // A member of an archive: where it lives. Null for an entry on disk (folder and name).
+    std::shared_ptr<const TEntryLocation> member = nullptr;
 
-    // Folder and name joined: the full path, exact bytes.
+    // Folder and name joined: the full path as shown, exact bytes.
     QByteArray Path() const;
+    // Where the hit lives, for everything that reads it later.
+    TEntryLocation Location() const;
 };
 
 // What a finished (or stopped) run reports.

@@ -30,6 +30,10 @@ struct TSearchCriteria {
     QString sizeFromText;
     bool sizeToOn = false; // ChkSizeTo / EdtSizeTo
     QString sizeToText;
+    // The limits archives and documents are read under, by the run and by everything that
+    // reads its hits again (preview, opening, dragging). Not a control: always the defaults
+    // in the window and the headless front end; tests narrow them.
+    TDocumentLimits documentLimits;
     bool showPreview = true;       // ActShowPreview
     int countSurroundingLines = 0; // EdtCountSurroundingLines, 0..10
 
