@@ -139,10 +139,8 @@ TFileContentTest WithDocumentText(TFileContentTest plain, TTextMatcher matcher, 
         const TDocumentKind kind = DocumentKindOfName(entry.Name());
         if (!IsDocumentKind(kind))
             return plain(entry, folder);
-        // Only regular files are read: pdftotext would wait on a named pipe until its time ran out.
-        struct stat st;
-        if (!entry.IsKnownRegularFile() &&
-            (::fstatat(entry.DirFd(), entry.Name().toByteArray().constData(), &st, 0) != 0 || !S_ISREG(st.st_mode)))
+        // pdftotext would wait on a named pipe until its time ran out.
+        if (!entry.MayBeRegularFile())
             return false;
         QByteArray path;
         path.reserve(folder.size() + entry.Name().size());

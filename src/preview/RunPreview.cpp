@@ -140,15 +140,21 @@ private:
         QList<TEntryLocation> members;
         std::vector<qsizetype> rows; // the list position of each of members
         QHash<qsizetype, std::vector<qsizetype>> repeats; // a member's first row -> its later rows
+        QHash<QByteArray, qsizetype> firstRow;            // a member's place -> its first row
         for (qsizetype i = m_at; i < m_entries.size(); ++i) {
             const TEntryLocation &e = m_entries[i];
             if (!e.IsMember() || m_done[size_t(i)] || m_kept.contains(i) || e.DiskPath() != archive)
                 continue;
-            const auto same = std::find(members.cbegin(), members.cend(), e);
-            if (same != members.cend()) {
-                repeats[rows[size_t(same - members.cbegin())]].push_back(i);
+            QByteArray place;
+            for (const TMemberStep &step : e.members)
+                place.append(QByteArray::number(step.index)).append('/');
+            const auto first = firstRow.constFind(place);
+            if (first != firstRow.cend() && m_entries[*first] == e) {
+                repeats[*first].push_back(i);
                 continue;
             }
+            if (first == firstRow.cend())
+                firstRow.insert(place, i);
             members.append(e);
             rows.push_back(i);
         }
