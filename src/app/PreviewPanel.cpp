@@ -218,7 +218,17 @@ void TPreviewPanel::AnalyzeSelectedFiles()
     }
     TPreviewQuery query = m_run->FLastQuery;
     query.surroundingLines = EdtCountSurroundingLines->value();
-    RunPreview(entries, query, writer);
+    // The window's cancel request ends the analysis before the next file and the next line.
+    struct TCancellable : TPreviewSink {
+        TPreviewWriter &writer;
+        const bool &cancel;
+        TCancellable(TPreviewWriter &w, const bool &c) : writer(w), cancel(c) {}
+        bool FileStarted(const QByteArray &path) override { return !cancel && writer.FileStarted(path); }
+        bool FoundLine(const TFoundLine &line) override { return !cancel && writer.FoundLine(line); }
+        void FileDone(const QByteArray &path, bool readable) override { writer.FileDone(path, readable); }
+        bool ProcessMessages() override { return writer.ProcessMessages() && !cancel; }
+    } cancellable(writer, m_run->FCancel);
+    RunPreview(entries, query, cancellable);
     if (m_analysis == thisAnalysis)
         writer.Finish();
 }
