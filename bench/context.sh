@@ -66,3 +66,39 @@ print("\nVerhältnis (Mittelwert zolvfind-cli / Vergleich; Ziel <= 1.5 gegen gre
 for a, b in pairs:
     print(f"  {a:36s} / {b:20s} = {r[a] / r[b]:.2f}  ({r[a]*1000:.0f} ms / {r[b]*1000:.0f} ms)")
 PY
+
+# --- Found lines of the members of one archive: a zip of 5,000 small text members, each holding
+# the term on one line, with -C 0 against ugrep -z -n. Every member's lines come from one pass
+# over the archive; checks that both list the same members and lines first. ---
+zipdir=$work/zip
+if [ ! -f "$zipdir/members.zip" ]; then
+    mkdir -p "$zipdir"
+    python3 - "$zipdir/members.zip" "$term" <<'PY'
+import random, sys, zipfile
+path, term = sys.argv[1], sys.argv[2]
+rng = random.Random(29)
+words = "alpha beta gamma delta epsilon zeta eta theta Straße Müller".split()
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for i in range(5000):
+        lines = [" ".join(rng.choice(words) for _ in range(rng.randint(3, 10))) for _ in range(rng.randint(5, 40))]
+        lines.insert(rng.randrange(len(lines) + 1), f"{term} {i}")
+        z.writestr(f"d{i % 50}/m{i:05d}.txt", "\n".join(lines) + "\n")
+PY
+fi
+members_cli() { "$cli" -z -C 0 -t "$term" "$zipdir" | sed -n 's/^ *\([0-9][0-9]*\): .*/\1/p' | sort | uniq -c; }
+members_ugrep() { ugrep -z -n -F "$term" "$zipdir/members.zip" | sed -n 's/^[^:]*:\([0-9][0-9]*\):.*/\1/p' | sort | uniq -c; }
+if ! diff <(members_cli) <(members_ugrep) >/dev/null; then
+    echo "FALSCH: zolvfind-cli -z -C 0 listet andere Zeilen als ugrep -z -n" >&2; exit 1
+fi
+echo "ok: $("$cli" -z -t "$term" "$zipdir" | wc -l) Einträge im Archiv mit Fundzeilen"
+hyperfine --runs "$runs" --warmup 1 --style basic --output=pipe \
+    --export-json "$out/context-zip.json" \
+    -n 'zolvfind-cli -z -C 0' "$(q "$cli") -z -C 0 -t $term $(q "$zipdir")" \
+    -n 'ugrep -z -n' "ugrep -z -n -F $term $(q "$zipdir/members.zip")"
+python3 - "$out/context-zip.json" <<'PY'
+import json, sys
+r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
+a, b = "zolvfind-cli -z -C 0", "ugrep -z -n"
+print("\nVerhältnis (Ziel <= 1.0):")
+print(f"  {a:36s} / {b:20s} = {r[a] / r[b]:.2f}  ({r[a]*1000:.0f} ms / {r[b]*1000:.0f} ms)")
+PY

@@ -1,6 +1,5 @@
 #include "actions/Deletion.h"
 
-#include "documents/MemberPath.h"
 #include "support/PathText.h"
 
 #include "search/ResultList.h"
@@ -17,7 +16,7 @@ TDeletionPlan CollectDeletion(const TResultList &list, std::vector<int> selected
             continue;
         const ResultEntry &entry = list.Entry(row);
         const QByteArray path = entry.NativePath();
-        (IsMemberPath(path) ? plan.members : entry.IsFolder() ? plan.folders : plan.files).append(path);
+        (!entry.IsOnDisk() ? plan.members : entry.IsFolder() ? plan.folders : plan.files).append(path);
     }
     return plan;
 }

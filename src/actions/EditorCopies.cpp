@@ -3,7 +3,6 @@
 #include "documents/DocumentKind.h"
 #include "documents/DocumentSearch.h"
 #include "documents/MemberAccess.h"
-#include "documents/MemberPath.h"
 #include "support/Log.h"
 #include "support/PathText.h"
 
@@ -14,8 +13,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray NameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
-
 // Read-only, so a change made in the editor cannot be mistaken for one of the original.
 void MakeReadOnly(const QByteArray &path) { ::chmod(path.constData(), S_IRUSR); }
 
@@ -37,28 +34,26 @@ bool WriteNewFile(const QByteArray &target, const QByteArray &data)
 }
 } // namespace
 
-bool IsDocumentText(const QByteArray &path, bool searchedDocuments)
+bool IsDocumentText(const TEntryLocation &entry, bool searchedDocuments)
 {
-    return searchedDocuments && IsDocumentKind(DocumentKindOfName(NameOf(path)));
+    return searchedDocuments && IsDocumentKind(DocumentKindOfName(entry.ShownName()));
 }
 
-QByteArray ReadOnlyMemberCopy(const QByteArray &memberPath)
+QByteArray ReadOnlyMemberCopy(const TEntryLocation &member, const TDocumentLimits &limits)
 {
-    const QByteArray copy = ExtractMember(memberPath, TDocumentLimits());
+    const QByteArray copy = ExtractMember(member, limits);
     if (!copy.isEmpty())
         MakeReadOnly(copy);
     return copy;
 }
 
-QByteArray DocumentTextCopy(const QByteArray &path)
+QByteArray DocumentTextCopy(const TEntryLocation &entry, const TDocumentLimits &limits)
 {
-    const TDocumentKind kind = DocumentKindOfName(NameOf(path));
+    const QByteArray path = entry.ShownPath();
+    const TDocumentKind kind = DocumentKindOfName(entry.ShownName());
     TDocumentLines lines;
     bool ok = false;
-    if (IsMemberPath(path))
-        WithMember(path, TDocumentLimits(), [&](TArchiveReader &reader) { ok = ReadMemberDocumentLines(kind, reader, lines); });
-    else
-        ok = ReadDocumentLines(kind, path, TDocumentLimits(), lines);
+    WithEntryData(entry, limits, [&](TEntryData &data) { ok = data.DocumentLines(kind, lines); });
     if (!ok) {
         WriteLog(llError, QStringLiteral("Der Text von \"%1\" konnte nicht gelesen werden.").arg(PathToText(path)));
         return {};
@@ -70,7 +65,7 @@ QByteArray DocumentTextCopy(const QByteArray &path)
         t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         text += t.toUtf8() + '\n';
     }
-    const QByteArray target = PrivateCopyPath(NameOf(path), ".txt");
+    const QByteArray target = PrivateCopyPath(entry.ShownName(), ".txt");
     if (target.isEmpty())
         return {};
     if (!WriteNewFile(target, text)) {

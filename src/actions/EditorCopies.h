@@ -4,14 +4,18 @@
 // as its text, one line per line of the text the search and the preview numbered, so the found
 // line is the same line in the copy. Copies live in the private folder (MemberAccess.h), are
 // read-only, and go with the program.
+#include "documents/DocumentLimits.h"
+#include "documents/EntryLocation.h"
+
 #include <QByteArray>
 
-// Whether the found lines of the path are lines of a document's text, not of its bytes: a
+// Whether the found lines of the entry are lines of a document's text, not of its bytes: a
 // document by its name, searched with "Auch in Dokumenten und Archiven suchen".
-bool IsDocumentText(const QByteArray &path, bool searchedDocuments);
+bool IsDocumentText(const TEntryLocation &entry, bool searchedDocuments);
 
-// The read-only copy of a member; empty (logged) when it cannot be extracted.
-QByteArray ReadOnlyMemberCopy(const QByteArray &memberPath);
+// The read-only copy of a member, extracted under the run's limits; empty (logged) when it
+// cannot be extracted.
+QByteArray ReadOnlyMemberCopy(const TEntryLocation &member, const TDocumentLimits &limits);
 // The document's text as a read-only UTF-8 file named after the document with ".txt"
 // added; empty (logged) when the text cannot be read.
-QByteArray DocumentTextCopy(const QByteArray &path);
+QByteArray DocumentTextCopy(const TEntryLocation &entry, const TDocumentLimits &limits);

@@ -5,17 +5,21 @@
 // inputs; the platform (which editor the desktop names, which programs exist, the start)
 // comes in from outside. The path is always one argument of its exact bytes, and nothing ever
 // goes through a shell.
+#include "documents/EntryLocation.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
-// Where to open: the file, and the line and column (both from 1) of the found place.
+// Where to open: the file, and the line and column (both from 1) of the found place; entry is
+// where the file lives (a member of an archive opens as its copy, which path then names).
 struct TEditorPlace {
     QByteArray path;
     qint64 line = 1;
     qint64 column = 1;
+    TEntryLocation entry;
 };
 
 // A program and its arguments (argv[1..]), ready to start without a shell.

@@ -28,14 +28,14 @@ qint64 FoundLineColumn(const TFoundLine &line, const TEncodingContext &encodings
     return shown.occurrences.empty() ? 1 : shown.occurrences.front().begin + 1;
 }
 
-TEditorPlace FirstFoundPlace(const QByteArray &path, const QString &term, bool ignoreCase,
-                             const TEncodingContext &encodings, std::shared_ptr<const TRegex> regex,
-                             bool autoEncoding, bool documents)
+TEditorPlace FirstFoundPlace(const TEntryLocation &entry, const TPreviewQuery &query)
 {
-    TEditorPlace place{path, 1, 1};
-    if (term.isEmpty())
+    TEditorPlace place{entry.ShownPath(), 1, 1, entry};
+    if (query.term.isEmpty())
         return place;
-    TFirstFoundLine sink(place, encodings);
-    RunPreview({path}, term, ignoreCase, 0, encodings, sink, nullptr, std::move(regex), autoEncoding, documents);
+    TFirstFoundLine sink(place, query.encodings);
+    TPreviewQuery first = query;
+    first.surroundingLines = 0;
+    RunPreview({entry}, first, sink);
     return place;
 }

@@ -5,19 +5,13 @@
 #include "actions/EditorLaunch.h"
 #include "platform/EncodingContext.h"
 
-#include <QString>
-#include <memory>
-
-class TRegex;
+struct TPreviewQuery;
 
 // The column of a found line: the first occurrence's first character, from 1 (1 without one).
 // The line number and path come with the line.
 struct TFoundLine;
 qint64 FoundLineColumn(const TFoundLine &line, const TEncodingContext &encodings);
 
-// The first found line of the file (exact bytes) for the last run's text; line 1, column 1
-// when the run had no content text or the file no longer holds it. The arguments are those
-// of RunPreview.
-TEditorPlace FirstFoundPlace(const QByteArray &path, const QString &term, bool ignoreCase,
-                             const TEncodingContext &encodings, std::shared_ptr<const TRegex> regex,
-                             bool autoEncoding, bool documents);
+// The first found line of the entry for the last run's query (the preview's); line 1, column 1
+// when the run had no content text or the entry no longer holds it.
+TEditorPlace FirstFoundPlace(const TEntryLocation &entry, const TPreviewQuery &query);

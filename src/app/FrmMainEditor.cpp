@@ -22,14 +22,12 @@ void TFrmMain::OpenRowInEditor(int row)
         return;
     const TRunState &run = *this;
     // The same lines the preview shows for the row, found again for this one file.
-    OpenPlaceInEditor(FirstFoundPlace(FResults->Entry(row).NativePath(), run.FLastTerm, run.FLastIgnoreCase,
-                                      run.FEncodings, run.FLastRegex, run.FLastAutoEncoding,
-                                      run.FLastSearchDocuments));
+    OpenPlaceInEditor(FirstFoundPlace(FResults->Entry(row).Location(), run.FLastQuery));
 }
 
 void TFrmMain::OpenPlaceInEditor(const TEditorPlace &place)
 {
-    const QString note = OpenInEditor(this, place, FLastSearchDocuments, FOptions.editorCommand);
+    const QString note = OpenInEditor(this, place, FLastQuery.documents, FLastQuery.limits, FOptions.editorCommand);
     if (!note.isEmpty())
         StatusBar->ShowNote(note);
 }

@@ -242,11 +242,11 @@ void TPreviewPanel::AnalyzeSelectedFiles()
             QCoreApplication::processEvents();
             return !m_run->FCancel && m_analysis == thisAnalysis;
         },
-        m_run->FEncodings);
+        m_run->FLastQuery.encodings);
     writer.Clear();
     // Without the preview or a content text there is nothing to show; the selection still
     // changes which actions apply.
-    if (!m_actions.ActShowPreview->isChecked() || m_run->FLastTerm.isEmpty()) {
+    if (!m_actions.ActShowPreview->isChecked() || m_run->FLastQuery.term.isEmpty()) {
         m_setIdle(true);
         return;
     }
@@ -261,14 +261,28 @@ void TPreviewPanel::AnalyzeSelectedFiles()
     });
     const TBusy busy(m_setIdle);
     // The selected rows in list order, taken once.
-    QList<QByteArray> paths;
+    QList<TEntryLocation> entries;
     for (int row = 0; row < m_results->Count(); ++row) {
         if (m_selection->isRowSelected(row, QModelIndex()))
-            paths.append(m_results->Entry(row).NativePath());
+            entries.append(m_results->Entry(row).Location());
     }
-    RunPreview(paths, m_run->FLastTerm, m_run->FLastIgnoreCase, EdtCountSurroundingLines->value(), m_run->FEncodings,
-               writer, &m_run->FCancel, m_run->FLastRegex, m_run->FLastAutoEncoding,
-               m_run->FLastSearchDocuments, EncodingOfItemIndex(m_run->FLastEncodingIndex));
+    TPreviewQuery query = m_run->FLastQuery;
+    query.surroundingLines = EdtCountSurroundingLines->value();
+    // The window's cancel request ends the analysis before the next file and the next line.
+    struct TCancellable : TPreviewSink {
+        TPreviewWriter &writer;
+        const bool &cancel;
+        TCancellable(TPreviewWriter &w, const bool &c) : writer(w), cancel(c) {}
+        bool FileStarted(const QByteArray &path) override { return !cancel && writer.FileStarted(path); }
+        bool EntryStarted(const TEntryLocation &entry, const QByteArray &path) override
+        {
+            return !cancel && writer.EntryStarted(entry, path);
+        }
+        bool FoundLine(const TFoundLine &line) override { return !cancel && writer.FoundLine(line); }
+        void FileDone(const QByteArray &path, bool readable) override { writer.FileDone(path, readable); }
+        bool ProcessMessages() override { return writer.ProcessMessages() && !cancel; }
+    } cancellable(writer, m_run->FCancel);
+    RunPreview(entries, query, cancellable);
     if (m_analysis == thisAnalysis)
         writer.Finish();
 }

@@ -304,6 +304,12 @@ void TResultPanel::ConnectHitActions(QTextEdit &preview, TRunState &run, const T
     ConnectContextMenu();
 }
 
+void TResultPanel::SetDocumentLimits(const TDocumentLimits &limits)
+{
+    m_hitActions->SetDocumentLimits(limits);
+    LVFiles->SetDocumentLimits(limits);
+}
+
 void TResultPanel::ConnectContextMenu()
 {
     // The context menu acts on the row under the mouse through the same code as the

@@ -6,6 +6,8 @@
 #include "actions/ui/ResultListInteraction.h"
 #include "search/ResultList.h"
 
+#include "documents/DocumentLimits.h"
+
 #include <QWidget>
 
 #include <array>
@@ -76,6 +78,9 @@ public:
     // options name the alternative program; SetIdle is the window's UpdateControlStates.
     void ConnectHitActions(QTextEdit &preview, TRunState &run, const TAppOptions &options,
                            std::function<void(bool idle)> setIdle);
+    // The limits of the run whose hits the list holds: members are opened, dragged and copied
+    // under them.
+    void SetDocumentLimits(const TDocumentLimits &limits);
     void ActOpenFileStdExecute();
     void ActOpenFileAlternativeExecute();
     void ActOpenFolderExecute();

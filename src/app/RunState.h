@@ -3,6 +3,7 @@
 // result panel, the preview panel and the search run read and set it. Everything runs on
 // the user-interface thread, so plain fields do.
 #include "platform/EncodingContext.h"
+#include "preview/RunPreview.h"
 
 #include <QString>
 #include <memory>
@@ -21,14 +22,13 @@ struct TRunState {
     // The content text and its case as the last run started; the analysis marks these.
     QString FLastTerm;
     bool FLastIgnoreCase = true;
-    // The pattern of the last run when its text was a regular expression (the analysis marks
-    // its matches), and whether each file told its own encoding ("Automatisch").
-    std::shared_ptr<const TRegex> FLastRegex;
-    bool FLastAutoEncoding = false;
+    // What the analysis reads the last run's hits with: its text and case again, its compiled
+    // pattern (the analysis marks its matches), whether each file told its own encoding
+    // ("Automatisch"), whether documents and archives were searched and under which limits.
+    // The number of context lines is the panel's, read when the analysis starts.
+    TPreviewQuery FLastQuery;
     // The encoding item of the last run (CbxEncoding): a replace reads the hits as it did.
     int FLastEncodingIndex = 0;
-    // The last run searched in documents and archives too; the analysis reads them alike.
-    bool FLastSearchDocuments = false;
     // The pages "ANSI" stands for in runs and previews, from the setting "AnsiCodePage".
     TEncodingContext FEncodings = TEncodingContext::FromLocale();
 };

@@ -1,5 +1,7 @@
 #include "app/SearchRunner.h"
 
+#include "preview/RunPreview.h"
+
 #include "app/ResultPanel.h"
 #include "app/RunState.h"
 #include "app/SearchPanel.h"
@@ -94,10 +96,9 @@ void TSearchRunner::Start()
     m_run.FCancel = false;
     m_run.FLastTerm = criteria.term;
     m_run.FLastIgnoreCase = !criteria.caseSensitive;
-    m_run.FLastRegex = regex;
-    m_run.FLastAutoEncoding = criteria.encodingIndex == kAutomaticEncodingIndex;
     m_run.FLastEncodingIndex = criteria.encodingIndex;
-    m_run.FLastSearchDocuments = criteria.searchDocuments;
+    m_run.FLastQuery = PreviewQueryFor(criteria, m_run.FEncodings, regex);
+    m_parts.list.SetDocumentLimits(criteria.documentLimits);
     TStatusBar &status = m_parts.status;
     TResultPanel &list = m_parts.list;
     QString error;

@@ -16,8 +16,8 @@ void TFrmMain::ActReplaceExecute()
     if (!ActReplace->isEnabled() || FLastTerm.isEmpty())
         return;
     TReplaceQuery query;
-    query.term = FLastRegex ? FLastRegex->Pattern() : FLastTerm;
-    query.regex = bool(FLastRegex);
+    query.term = FLastQuery.regex ? FLastQuery.regex->Pattern() : FLastTerm;
+    query.regex = bool(FLastQuery.regex);
     query.caseSensitive = !FLastIgnoreCase;
     query.encodingIndex = FLastEncodingIndex;
     query.encodings = FEncodings;
@@ -29,10 +29,11 @@ void TFrmMain::ActReplaceExecute()
         Dialogs().ShowError(this, e.Message());
         return;
     }
-    QList<QByteArray> paths;
+    // Each file's shown path, and whether it lies in an archive (never written).
+    QList<std::pair<QByteArray, bool>> paths;
     for (const ResultEntry &e : FResults->Entries()) {
         if (!e.IsFolder())
-            paths.append(e.NativePath());
+            paths.append({e.NativePath(), !e.IsOnDisk()});
     }
     auto planner = [query, replacement, paths](bool keepCase) {
         BusyCursorOn();
@@ -40,8 +41,8 @@ void TFrmMain::ActReplaceExecute()
         TReplacement r(query, replacement, keepCase);
         std::vector<TFilePlan> plans;
         plans.reserve(size_t(paths.size()));
-        for (const QByteArray &path : paths)
-            plans.push_back(PlanFile(path, query, matches, r));
+        for (const auto &[path, inArchive] : paths)
+            plans.push_back(inArchive ? SkippedMemberPlan(path) : PlanFile(path, query, matches, r));
         BusyCursorOff();
         return plans;
     };

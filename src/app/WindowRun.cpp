@@ -21,6 +21,7 @@ public:
         // The texts are made here, off the window's thread.
         ResultEntry row = m_texts.Make(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder,
                                        hit.entry.MTimeMs(), hit.isFolder ? 0 : hit.entry.Size());
+        row.member = hit.member;
         std::unique_lock lock(m_run.m_mutex);
         m_run.m_room.wait(lock, [this] {
             return m_run.m_pending.rows.size() < m_run.m_cap || m_run.m_cancel.load(std::memory_order_relaxed);

@@ -70,10 +70,10 @@ bool TJsonSink::Hit(const TSearchHit &hit)
     const qint64 size = hit.isFolder ? 0 : hit.entry.Size();
     const qint64 mtimeMs = hit.entry.MTimeMs();
     if (m_keepRows) {
-        list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, mtimeMs, size);
+        list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, mtimeMs, size, hit.member);
         m_keptTimes.push_back(mtimeMs);
         if (linesContext >= 0)
-            keptLines.Keep(hit.Path(), hit.lines);
+            keptLines.Keep(hit.Location(), hit.lines);
     } else {
         WriteHit(m_texts.Make(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, mtimeMs, size), mtimeMs);
     }

@@ -126,21 +126,21 @@ TCliSink::TCliSink(const TCliOptions &o, TCliOutput &output) : m_options(o), m_o
     m_streamRows = o.list && !m_keepRows;
 }
 
-void TKeptFoundLines::Keep(const QByteArray &path, std::shared_ptr<const TCollectedLines> lines)
+void TKeptFoundLines::Keep(const TEntryLocation &entry, std::shared_ptr<const TCollectedLines> lines)
 {
     if (!lines) {
         m_complete = false;
         return;
     }
-    m_lines.insert(path, std::move(lines));
+    m_lines.insert(entry.Key(), std::move(lines));
 }
 
-bool TKeptFoundLines::ReplayTo(const QList<QByteArray> &paths, TPreviewSink &sink) const
+bool TKeptFoundLines::ReplayTo(const QList<TEntryLocation> &entries, TPreviewSink &sink) const
 {
     static const TCollectedLines none;
-    for (const QByteArray &path : paths) {
-        const auto it = m_lines.constFind(path);
-        if (!(it == m_lines.cend() ? none : **it).ReplayTo(path, sink) || !sink.ProcessMessages())
+    for (const TEntryLocation &entry : entries) {
+        const auto it = m_lines.constFind(entry.Key());
+        if (!(it == m_lines.cend() ? none : **it).ReplayTo(entry.ShownPath(), sink) || !sink.ProcessMessages())
             return false;
     }
     return true;
@@ -168,9 +168,9 @@ bool TCliSink::Hit(const TSearchHit &hit)
         return true;
     }
     list.AddResultEntry(hit.entry.Name().toByteArray(), hit.folder, hit.isFolder, hit.entry.MTimeMs(),
-                        hit.isFolder ? 0 : hit.entry.Size());
+                        hit.isFolder ? 0 : hit.entry.Size(), hit.member);
     if (m_linesContext >= 0)
-        keptLines.Keep(hit.Path(), hit.lines);
+        keptLines.Keep(hit.Location(), hit.lines);
     return true;
 }
 

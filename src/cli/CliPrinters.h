@@ -51,16 +51,17 @@ private:
 void AppendUtf8(QByteArray &out, QStringView text);
 
 // The found lines a run collected with its hits (TSearchSink::FoundLinesContext), kept for
-// the hits that are written after the run (sorted, or --json), by path.
+// the hits that are written after the run (sorted, or --json), by where each hit lives (two
+// members of one name are two hits).
 class TKeptFoundLines {
 public:
     // The lines of a hit (none: the hit's lines were not collected in the run).
-    void Keep(const QByteArray &path, std::shared_ptr<const TCollectedLines> lines);
+    void Keep(const TEntryLocation &entry, std::shared_ptr<const TCollectedLines> lines);
     // Whether the run collected the lines of every kept hit: then no file is read again.
     bool Complete() const { return m_complete; }
-    // The found lines of the paths, in their order, as the preview loop hands them on. False
+    // The found lines of the entries, in their order, as the preview loop hands them on. False
     // when the sink stopped.
-    bool ReplayTo(const QList<QByteArray> &paths, TPreviewSink &sink) const;
+    bool ReplayTo(const QList<TEntryLocation> &entries, TPreviewSink &sink) const;
 
 private:
     QHash<QByteArray, std::shared_ptr<const TCollectedLines>> m_lines;

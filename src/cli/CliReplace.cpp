@@ -32,7 +32,8 @@ public:
         if (hit.isFolder)
             return true;
         QByteArray content;
-        TFilePlan plan = PlanFile(hit.Path(), m_query, m_matches, m_replacement, &content);
+        TFilePlan plan = hit.member ? SkippedMemberPlan(hit.Path())
+                                    : PlanFile(hit.Path(), m_query, m_matches, m_replacement, &content);
         if (!plan.skipped.isEmpty()) {
             failed = failed || plan.failed;
             if (m_options.json)

@@ -65,21 +65,22 @@ int ExitCode(qint64 hits)
     return hits > 0 ? kCliExitSuccess : kCliExitNothingFound;
 }
 
-// The paths of the listed hits, in list order, for their found lines.
-QList<QByteArray> ListedPaths(const TResultList &list)
+// The listed hits, in list order, for their found lines.
+QList<TEntryLocation> ListedEntries(const TResultList &list)
 {
-    QList<QByteArray> paths;
-    paths.reserve(list.Count());
+    QList<TEntryLocation> entries;
+    entries.reserve(list.Count());
     for (const ResultEntry &e : list.Entries())
-        paths.append(e.NativePath());
-    return paths;
+        entries.append(e.Location());
+    return entries;
 }
 
-// Whether the run finds the found lines of -C in the pass that tests each file (documents and
-// archive members are read by the preview loop after the run).
+// Whether the run prints found lines: -C or --json with a content text. They are found in the
+// pass that tests each file, document and archive member; like the pane, the preview stays
+// empty without a content text.
 bool LinesInPass(const TCliOptions &options, const TSearchCriteria &criteria)
 {
-    return options.PrintsFoundLines() && !criteria.term.isEmpty() && !criteria.searchDocuments;
+    return options.PrintsFoundLines() && !criteria.term.isEmpty();
 }
 
 int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
@@ -98,16 +99,11 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     sink.WriteKeptRows();
     if (options.count)
         PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
-    // The preview of every hit in list order; like the pane it stays empty without a
-    // content text.
-    if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
-        if (!inPass)
-            RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                       encodings, printer, nullptr, CompiledPattern(criteria),
-                       criteria.encodingIndex == kAutomaticEncodingIndex, criteria.searchDocuments,
-                       EncodingOfItemIndex(criteria.encodingIndex));
-        else if (sink.list.Count() > 0)
-            sink.keptLines.ReplayTo(ListedPaths(sink.list), printer); // sorted: kept with their lines
+    // The found lines of every hit in list order: printed during the run, or kept with the hits
+    // when they are sorted.
+    if (inPass) {
+        if (sink.list.Count() > 0)
+            sink.keptLines.ReplayTo(ListedEntries(sink.list), printer);
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
@@ -146,14 +142,9 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     const TSearchSummary run = RunSearch(criteria, encodings, sink, nullptr, threads, &g_cancelled, options.readDepth);
     sink.WriteKeptRows();
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
-    if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {
+    if (inPass && !g_cancelled.load()) {
         TJsonLinePrinter printer(out, encodings, &g_cancelled);
-        if (inPass)
-            sink.keptLines.ReplayTo(ListedPaths(sink.list), printer);
-        else
-            RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                       encodings, printer, nullptr, regex, criteria.encodingIndex == kAutomaticEncodingIndex,
-                       criteria.searchDocuments, EncodingOfItemIndex(criteria.encodingIndex));
+        sink.keptLines.ReplayTo(ListedEntries(sink.list), printer);
         summary.lines = printer.lines;
         summary.occurrences = printer.occurrences;
     }

@@ -66,7 +66,6 @@ public:
     // The size a gzip file records for its data (its trailer's ISIZE), -1 when it is no gzip
     // or the number cannot be the size (a stream of several members, 4 GiB or more).
     static qint64 GzipRecordedSize(int dirFd, const char *path);
-    int Depth() const { return m_depth; }
     const TDocumentLimits &Limits() const { return m_limits; }
     // A limit or an error ended this archive (or the one on disk that holds it).
     bool Stopped() const;

@@ -41,4 +41,6 @@ struct TDocumentLimits {
     qint64 lineChars = qint64(1) << 20;
     // Seconds one pdftotext may take before it is stopped.
     int pdfSeconds = 30;
+
+    friend bool operator==(const TDocumentLimits &, const TDocumentLimits &) = default;
 };

@@ -9,6 +9,8 @@
 #include "platform/DirListing.h"
 #include "support/Errors.h"
 
+#include <QScopeGuard>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -78,16 +80,22 @@ bool MemberDocumentHasMatch(TDocumentKind kind, TArchiveReader &reader, const TT
 
 namespace {
 
-bool WalkMembers(TArchiveReader &reader, const TMemberVisit &visit)
+// Visits the members of the reader; location holds the levels above, and each member's step
+// (its name and place) is added while it is visited and while its own members are.
+bool WalkMembers(TArchiveReader &reader, TEntryLocation &location, const TMemberVisit &visit)
 {
     TArchiveMember m;
-    while (reader.Next(m)) {
+    location.members.append(TMemberStep{});
+    const auto dropStep = qScopeGuard([&] { location.members.removeLast(); });
+    for (qint64 index = 0; reader.Next(m); ++index) {
+        location.members.last() = TMemberStep{m.name, index};
         TMemberEntry e;
         SplitMemberFolder(reader.CurrentPath(), e.folder, e.name);
         e.size = m.size;
         e.mtimeMs = m.mtimeMs;
         e.kind = DocumentKindOfName(e.name);
         e.reader = &reader;
+        e.location = &location;
         if (!visit(e))
             return false;
         if (IsArchiveKind(e.kind)) {
@@ -95,7 +103,7 @@ bool WalkMembers(TArchiveReader &reader, const TMemberVisit &visit)
                                  e.kind == TDocumentKind::Archive ? TArchiveFormat::Archive : TArchiveFormat::Compressed,
                                  reader.CurrentPath());
             inner.SetSingleMember(CompressedMemberName(e.name), e.mtimeMs);
-            if (inner.OpenNested(reader) && !WalkMembers(inner, visit))
+            if (inner.OpenNested(reader) && !WalkMembers(inner, location, visit))
                 return false;
         }
     }
@@ -116,7 +124,8 @@ bool WalkArchiveMembers(TDocumentKind kind, int dirFd, const char *name, const Q
                            kind == TDocumentKind::Compressed ? TArchiveReader::GzipRecordedSize(dirFd, name) : -1);
     if (!reader.OpenFile(dirFd, name))
         return true;
-    return WalkMembers(reader, visit);
+    TEntryLocation location{path.first(slash + 1), path.sliced(slash + 1), {}};
+    return WalkMembers(reader, location, visit);
 }
 
 bool TMemberContentTest::Test(const TMemberEntry &member, TStreamSearch &engine, TRegexMatcher *regexMatcher) const
@@ -181,10 +190,8 @@ TFileContentTest WithDocumentText(TFileContentTest plain, TTextMatcher matcher, 
             return false;
         if (!IsDocumentKind(kind))
             return plain(entry, folder);
-        // Only regular files are read: pdftotext would wait on a named pipe until its time ran out.
-        struct stat st;
-        if (!entry.IsKnownRegularFile() &&
-            (::fstatat(entry.DirFd(), entry.Name().toByteArray().constData(), &st, 0) != 0 || !S_ISREG(st.st_mode)))
+        // pdftotext would wait on a named pipe until its time ran out.
+        if (!entry.MayBeRegularFile())
             return false;
         QByteArray path;
         path.reserve(folder.size() + entry.Name().size());

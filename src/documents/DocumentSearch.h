@@ -7,6 +7,7 @@
 #include "documents/ArchiveReader.h"
 #include "documents/DocumentKind.h"
 #include "documents/DocumentText.h"
+#include "documents/EntryLocation.h"
 #include "documents/TextMatcher.h"
 
 #include <QByteArray>
@@ -27,10 +28,12 @@ bool MemberDocumentHasMatch(TDocumentKind kind, TArchiveReader &reader, const TT
 
 // A member as an entry: its row's folder (member notation ending with "/" or "//") and name,
 // its size (-1 when the archive does not tell it, as for a .bz2 or a .gz inside another
-// archive) and time, its kind by name.
+// archive) and time, its kind by name, and where it lives (the archive on disk and its place in
+// each archive on the way).
 struct TMemberEntry {
     QByteArray folder;
     QByteArray name;
+    const TEntryLocation *location = nullptr; // valid during the visit
     qint64 size = -1;
     qint64 mtimeMs = 0;
     TDocumentKind kind = TDocumentKind::None;

@@ -1,22 +1,23 @@
 #include "documents/MemberAccess.h"
 
 #include "documents/ArchiveReader.h"
-#include "documents/CompatText.h"
-#include "documents/DocumentKind.h"
 #include "documents/DocumentSearch.h"
 #include "documents/MemberPath.h"
-#include "preview/FoundLines.h"
+#include "platform/RegularFile.h"
 #include "support/Log.h"
 #include "support/PathText.h"
+#include "support/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <deque>
 #include <fcntl.h>
 #include <ftw.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -26,158 +27,201 @@ TArchiveFormat FormatOf(TDocumentKind kind)
     return kind == TDocumentKind::Compressed ? TArchiveFormat::Compressed : TArchiveFormat::Archive;
 }
 
-// Moves the reader to the member named (cleaned) name; false at the end.
-bool Seek(TArchiveReader &reader, const QByteArray &name)
-{
-    TArchiveMember m;
-    while (reader.Next(m))
-        if (m.name == name)
-            return true;
-    return false;
-}
+QByteArray LastNamePart(const QByteArray &name) { return name.mid(name.lastIndexOf('/') + 1); }
 
-bool Descend(TArchiveReader &reader, const std::vector<QByteArray> &parts, size_t level,
-             const std::function<void(TArchiveReader &)> &use)
-{
-    if (!Seek(reader, parts[level])) {
-        if (!reader.Stopped())
-            TArchiveReader::LogSkipped(MemberPath(reader.Where(), parts[level]), QStringLiteral("nicht im Archiv"));
-        return false;
+// A regular file on disk, opened.
+class TFileData : public TEntryData {
+public:
+    TFileData(QByteArray path, int fd, qint64 size, const TDocumentLimits &limits)
+        : m_path(std::move(path)), m_fd(fd), m_size(size), m_limits(limits)
+    {
     }
-    if (level + 1 == parts.size()) {
-        use(reader);
-        return true;
+    ~TFileData() override { ::close(m_fd); }
+
+    const QByteArray &ShownPath() const override { return m_path; }
+    qint64 Size() const override { return m_size; }
+    qint64 Read(char *buffer, qint64 count) override
+    {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, size_t(count));
+            if (n >= 0)
+                return n;
+            if (errno != EINTR) {
+                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2")
+                                      .arg(PathToText(m_path), SystemErrorText(errno)));
+                return -1;
+            }
+        }
     }
-    const QByteArray name = parts[level].mid(parts[level].lastIndexOf('/') + 1);
-    TArchiveReader inner(reader.Limits(), FormatOf(DocumentKindOfName(name)), reader.CurrentPath());
-    inner.SetSingleMember(CompressedMemberName(name), reader.Current().mtimeMs);
-    return inner.OpenNested(reader) && Descend(inner, parts, level + 1, use);
-}
+    bool DocumentLines(TDocumentKind kind, TDocumentLines &lines) override
+    {
+        return ReadDocumentLines(kind, m_path, m_limits, lines);
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd;
+    qint64 m_size;
+    TDocumentLimits m_limits;
+};
+
+// A member of an archive, its reader positioned on it.
+class TMemberData : public TEntryData {
+public:
+    explicit TMemberData(TArchiveReader &reader) : m_reader(reader), m_path(reader.CurrentPath()) {}
+
+    const QByteArray &ShownPath() const override { return m_path; }
+    qint64 Size() const override { return m_reader.Current().size; }
+    qint64 Read(char *buffer, qint64 count) override { return m_reader.Read(buffer, count); }
+    bool DocumentLines(TDocumentKind kind, TDocumentLines &lines) override
+    {
+        return ReadMemberDocumentLines(kind, m_reader, lines);
+    }
+
+private:
+    TArchiveReader &m_reader;
+    QByteArray m_path;
+};
 
 } // namespace
 
-bool WithMember(const QByteArray &memberPath, const TDocumentLimits &limits,
-                const std::function<void(TArchiveReader &reader)> &use)
-{
-    const std::vector<QByteArray> parts = SplitMemberPath(memberPath);
-    if (parts.size() < 2)
-        return false;
-    const QByteArray &file = parts[0];
-    TArchiveReader reader(limits, FormatOf(DocumentKindOfName(file)), file);
-    reader.SetSingleMember(CompressedMemberName(file.mid(file.lastIndexOf('/') + 1)), 0);
-    return reader.OpenFile(AT_FDCWD, file.constData()) && Descend(reader, parts, 1, use);
-}
+std::unique_ptr<TEntryData> MemberData(TArchiveReader &reader) { return std::make_unique<TMemberData>(reader); }
 
 namespace {
 
-// Lists found lines with their context from lines that come one at a time.
-class TFoundLineLister {
+// The archive that the reader's current member is, opened one level deeper; null (logged) when
+// it cannot be. Opened as the walk opens it, so its members count alike.
+std::unique_ptr<TArchiveReader> OpenInner(TArchiveReader &outer)
+{
+    const QByteArray name = LastNamePart(outer.Current().name);
+    auto inner = std::make_unique<TArchiveReader>(outer.Limits(), FormatOf(DocumentKindOfName(name)),
+                                                  outer.CurrentPath());
+    inner->SetSingleMember(CompressedMemberName(name), outer.Current().mtimeMs);
+    if (!inner->OpenNested(outer))
+        return nullptr;
+    return inner;
+}
+
+// One pass over the members of one archive for the wanted positions of members, whose steps
+// above level lead to this reader. Members are counted as the walk counts them (Next), so a
+// step's index names the same member the walk found.
+class TArchivePass {
 public:
-    TFoundLineLister(const TTextMatcher &matcher, int context, const std::function<bool(const TTextFoundLine &)> &found)
-        : m_matcher(matcher), m_context(context), m_found(found)
+    TArchivePass(const QList<TEntryLocation> &members, const std::function<bool(qsizetype, TEntryData &)> &use)
+        : m_members(members), m_use(use), m_reached(size_t(members.size()), false)
     {
     }
-    // False once the receiver stopped.
-    bool Line(QString text, int page)
+
+    // False when use stopped the pass.
+    bool Level(TArchiveReader &reader, std::vector<qsizetype> wanted, qsizetype level)
     {
-        TTextFoundLine line{++m_number, std::move(text), page, true, {}};
-        if (CompatCollect(m_matcher, line.text, line.ranges)) {
-            line.context = false;
-            for (const TTextFoundLine &before : m_before)
-                if (!m_found(before))
-                    return m_go = false;
-            m_before.clear();
-            m_after = m_context;
-            return m_go = m_found(line);
-        }
-        if (m_after > 0) {
-            --m_after;
-            return m_go = m_found(line);
-        }
-        if (m_context > 0) {
-            m_before.push_back(std::move(line));
-            if (qsizetype(m_before.size()) > m_context)
-                m_before.pop_front();
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [&](qsizetype a, qsizetype b) { return Step(a, level).index < Step(b, level).index; });
+        qint64 next = 0; // the index of the member Next gives
+        TArchiveMember m;
+        for (size_t i = 0; i < wanted.size();) {
+            const qint64 index = Step(wanted[i], level).index;
+            size_t end = i;
+            while (end < wanted.size() && Step(wanted[end], level).index == index)
+                ++end;
+            bool there = index >= next;
+            while (there && next <= index) {
+                there = reader.Next(m);
+                ++next;
+            }
+            if (!there) {
+                for (size_t k = i; k < wanted.size(); ++k)
+                    NotThere(reader, Step(wanted[k], level));
+                return true;
+            }
+            qsizetype target = -1;
+            std::vector<qsizetype> deeper;
+            for (size_t k = i; k < end; ++k) {
+                const qsizetype w = wanted[k];
+                if (Step(w, level).name != m.name)
+                    NotThere(reader, Step(w, level));
+                else if (level + 1 < m_members[w].members.size())
+                    deeper.push_back(w);
+                else if (target < 0)
+                    target = w;
+            }
+            if (target >= 0) {
+                // Its data is read now; what lies inside it cannot be reached in this pass.
+                m_reached[size_t(target)] = true;
+                TMemberData data(reader);
+                if (!m_use(target, data))
+                    return false;
+            } else if (!deeper.empty()) {
+                const std::unique_ptr<TArchiveReader> inner = OpenInner(reader);
+                if (inner && !Level(*inner, std::move(deeper), level + 1))
+                    return false;
+            }
+            i = end;
         }
         return true;
     }
-    bool Going() const { return m_go; }
+
+    QList<qsizetype> NotReached() const
+    {
+        QList<qsizetype> out;
+        for (size_t i = 0; i < m_reached.size(); ++i)
+            if (!m_reached[i])
+                out.append(qsizetype(i));
+        return out;
+    }
 
 private:
-    const TTextMatcher &m_matcher;
-    int m_context;
-    const std::function<bool(const TTextFoundLine &)> &m_found;
-    qint64 m_number = 0;
-    int m_after = 0;
-    bool m_go = true;
-    std::deque<TTextFoundLine> m_before;
-};
-
-// A plain member's data as lines: split at CR, LF and CR LF as the preview splits files.
-bool ListMemberLines(TArchiveReader &reader, TFoundLineLister &lister, const TEncodingContext &encodings)
-{
-    QByteArray pending;
-    char block[65536];
-    bool lastWasCr = false;
-    for (;;) {
-        const qint64 n = reader.Read(block, sizeof block);
-        if (n <= 0) {
-            if (!pending.isEmpty())
-                lister.Line(FoundLineText(pending, encodings), 0);
-            return n == 0;
-        }
-        for (qint64 i = 0; i < n; ++i) {
-            const char c = block[i];
-            if (c == '\n' && lastWasCr) {
-                lastWasCr = false;
-                continue;
-            }
-            lastWasCr = c == '\r';
-            if (c == '\n' || c == '\r') {
-                if (!lister.Line(FoundLineText(pending, encodings), 0))
-                    return true;
-                pending.clear();
-            } else if (c != '\0') {
-                pending.append(c);
-            }
-        }
+    const TMemberStep &Step(qsizetype which, qsizetype level) const { return m_members[which].members[level]; }
+    static void NotThere(const TArchiveReader &reader, const TMemberStep &step)
+    {
+        if (!reader.Stopped())
+            TArchiveReader::LogSkipped(MemberPath(reader.Where(), step.name), QStringLiteral("nicht im Archiv"));
     }
-}
 
-bool ListDocumentLines(const TDocumentLines &lines, TFoundLineLister &lister)
-{
-    for (const TTextLine &line : lines)
-        if (!lister.Line(line.text, line.page))
-            break;
-    return true;
-}
+    const QList<TEntryLocation> &m_members;
+    const std::function<bool(qsizetype, TEntryData &)> &m_use;
+    std::vector<bool> m_reached;
+};
 
 } // namespace
 
-bool CollectTextFoundLines(const QByteArray &path, const TTextMatcher &matcher, int context,
-                           const TDocumentLimits &limits, const TEncodingContext &encodings,
-                           const std::function<bool(const TTextFoundLine &)> &found)
+QList<qsizetype> WithMembersOfArchive(const QList<TEntryLocation> &members, const TDocumentLimits &limits,
+                                      const std::function<bool(qsizetype which, TEntryData &data)> &use)
 {
-    TFoundLineLister lister(matcher, std::clamp(context, 0, 10), found);
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    const TDocumentKind kind = DocumentKindOfName(name);
-    if (!IsMemberPath(path)) {
-        TDocumentLines lines;
-        const bool ok = ReadDocumentLines(kind, path, limits, lines);
-        ListDocumentLines(lines, lister);
-        return ok;
+    TArchivePass pass(members, use);
+    std::vector<qsizetype> wanted;
+    for (qsizetype i = 0; i < members.size(); ++i)
+        if (members[i].IsMember())
+            wanted.push_back(i);
+    if (!wanted.empty()) {
+        const TEntryLocation &first = members[wanted.front()];
+        TArchiveReader reader(limits, FormatOf(DocumentKindOfName(first.name)), first.DiskPath());
+        reader.SetSingleMember(CompressedMemberName(first.name), 0);
+        if (reader.OpenFile(AT_FDCWD, first.DiskPath().constData()))
+            pass.Level(reader, std::move(wanted), 0);
     }
-    bool ok = false;
-    const bool reached = WithMember(path, limits, [&](TArchiveReader &reader) {
-        if (IsDocumentKind(kind)) {
-            TDocumentLines lines;
-            ok = ReadMemberDocumentLines(kind, reader, lines);
-            ListDocumentLines(lines, lister);
-        } else {
-            ok = ListMemberLines(reader, lister, encodings);
-        }
-    });
-    return reached && ok;
+    return pass.NotReached();
+}
+
+bool WithEntryData(const TEntryLocation &location, const TDocumentLimits &limits,
+                   const std::function<void(TEntryData &data)> &use)
+{
+    if (location.IsMember())
+        return WithMembersOfArchive({location}, limits, [&](qsizetype, TEntryData &data) {
+                   use(data);
+                   return true;
+               }).isEmpty();
+    const QByteArray path = location.DiskPath();
+    qint64 size = 0;
+    QString error;
+    const int fd = OpenRegularFile(AT_FDCWD, path.constData(), path, size, error);
+    if (fd < 0) {
+        WriteLog(llError, error);
+        return false;
+    }
+    TFileData data(path, fd, size, limits);
+    use(data);
+    return true;
 }
 
 namespace {
@@ -226,20 +270,22 @@ QByteArray PrivateCopyPath(QByteArray name, const QByteArray &suffix)
     return folder + '/' + name + suffix;
 }
 
-QByteArray ExtractMember(const QByteArray &memberPath, const TDocumentLimits &limits)
+QByteArray ExtractMember(const TEntryLocation &member, const TDocumentLimits &limits)
 {
-    const QByteArray target = PrivateCopyPath(memberPath.mid(memberPath.lastIndexOf('/') + 1));
+    if (!member.IsMember())
+        return {};
+    const QByteArray target = PrivateCopyPath(member.ShownName());
     if (target.isEmpty())
         return {};
     bool written = false;
-    WithMember(memberPath, limits, [&](TArchiveReader &reader) {
+    WithEntryData(member, limits, [&](TEntryData &data) {
         const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             return;
         char block[65536];
         qint64 n = 0;
         bool ok = true;
-        while (ok && (n = reader.Read(block, sizeof block)) > 0)
+        while (ok && (n = data.Read(block, sizeof block)) > 0)
             ok = ::write(fd, block, size_t(n)) == n;
         ::close(fd);
         written = ok && n == 0;
@@ -250,4 +296,9 @@ QByteArray ExtractMember(const QByteArray &memberPath, const TDocumentLimits &li
         return {};
     }
     return target;
+}
+
+QByteArray OpenableEntryPath(const TEntryLocation &location, const TDocumentLimits &limits)
+{
+    return location.IsMember() ? ExtractMember(location, limits) : location.DiskPath();
 }

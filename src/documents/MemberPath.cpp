@@ -35,26 +35,6 @@ QByteArray MemberPath(QByteArrayView archive, QByteArrayView cleanMember)
     return out;
 }
 
-std::vector<QByteArray> SplitMemberPath(QByteArrayView path)
-{
-    std::vector<QByteArray> parts;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = path.indexOf(QByteArrayView(memberSeparator), from);
-        if (at < 0) {
-            parts.emplace_back(path.sliced(from).toByteArray());
-            return parts;
-        }
-        parts.emplace_back(path.sliced(from, at - from).toByteArray());
-        from = at + 2;
-    }
-}
-
-bool IsMemberPath(QByteArrayView path)
-{
-    return path.indexOf(QByteArrayView(memberSeparator)) >= 0;
-}
-
 void SplitMemberFolder(QByteArrayView path, QByteArray &folder, QByteArray &name)
 {
     const qsizetype slash = path.lastIndexOf('/');

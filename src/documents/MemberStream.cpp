@@ -38,10 +38,8 @@ qint64 TMemberStream::Fill(qint64 position, qint64 count, bool forBlock)
         m_kept.resize(at + ask);
         const qint64 n = m_reader.Read(m_kept.data() + at, ask);
         m_kept.resize(at + std::max<qint64>(n, 0));
-        if (n <= 0) {
+        if (n <= 0)
             m_ended = true;
-            m_failed = n < 0;
-        }
     }
     return std::clamp<qint64>(m_kept.size() - (position - m_keptStart), 0, count);
 }

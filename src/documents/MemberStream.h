@@ -19,8 +19,6 @@ public:
     void Seek(qint64 position) override { m_position = position; }
     qint64 Read(char *buffer, qint64 count) override;
     qint64 ReadBlock(qint64 position, qint64 count, char *scratch, const char *&data) override;
-    // The member's data stopped on a limit or an error (the search then counts it as not found).
-    bool Failed() const { return m_failed; }
 
 private:
     // Makes the bytes [position, position + count) present as far as the data goes; the
@@ -33,5 +31,4 @@ private:
     QByteArray m_kept;    // bytes of the member from m_keptStart
     qint64 m_keptStart = 0;
     bool m_ended = false;
-    bool m_failed = false;
 };

@@ -104,6 +104,14 @@ bool TDirListing::IsLink()
 
 bool TDirListing::IsKnownRegularFile() const { return m_entry && m_type == DT_REG; }
 
+bool TDirListing::MayBeRegularFile() const
+{
+    if (IsKnownRegularFile())
+        return true;
+    struct stat st;
+    return !m_entry || ::fstatat(m_fd, m_entry->d_name, &st, 0) != 0 || S_ISREG(st.st_mode);
+}
+
 void TDirListing::Stat()
 {
     if (m_statDone)

@@ -39,6 +39,12 @@ public:
     // Whether the listing itself reported the current entry as a regular file (no link): then
     // it is known without asking the file system. False also when the type is unknown.
     bool IsKnownRegularFile() const;
+    // Whether the current entry may be read for its content. Only regular files (or links to
+    // them) are opened at all: opening a named pipe blocks until a writer comes, and a device
+    // may never end. An entry the listing reported as a plain file needs no look; anything
+    // else is looked at through links, and is refused when it is something else. An entry
+    // that cannot be looked at is let through: opening it then fails with its reason.
+    bool MayBeRegularFile() const;
     // Size in bytes (0 for folders) and modification time in ms since the epoch (UTC) of the
     // current entry; a link reports its target, a broken link itself. Fetched on first use.
     qint64 Size();

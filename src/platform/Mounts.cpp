@@ -42,6 +42,37 @@ bool IsInside(const QByteArray &path, const QByteArray &parent)
 {
     return path.size() > parent.size() && path.startsWith(parent);
 }
+
+// One line of the mount table, as far as this program reads it.
+struct TMountLine {
+    unsigned major = 0;
+    unsigned minor = 0;
+    QByteArray point; // unescaped, as the table gives it
+    QByteArray fsType;
+};
+
+// The lines of the mount table that have the fields read here:
+// id parent major:minor root mount-point options [optional fields...] - type source super-options
+QList<TMountLine> MountLines(const QByteArray &text)
+{
+    QList<TMountLine> lines;
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 7)
+            continue;
+        const qsizetype dash = f.indexOf(QByteArray("-"), 6);
+        if (dash < 0 || dash + 1 >= f.size())
+            continue;
+        const QList<QByteArray> dev = f[2].split(':');
+        TMountLine m;
+        m.major = dev.size() == 2 ? dev[0].toUInt() : 0;
+        m.minor = dev.size() == 2 ? dev[1].toUInt() : 0;
+        m.point = Unescape(f[4]);
+        m.fsType = f[dash + 1];
+        lines.append(std::move(m));
+    }
+    return lines;
+}
 } // namespace
 
 bool IsBlockDeviceRemovable(unsigned major, unsigned minor)
@@ -75,23 +106,13 @@ int DriveTypeOfMount(const QByteArray &fsType, unsigned major, unsigned minor, c
 QList<TMountPoint> ParseMountInfo(const QByteArray &text, const TRemovableProbe &removable)
 {
     QList<TMountPoint> result;
-    for (const QByteArray &line : text.split('\n')) {
-        // id parent major:minor root mount-point options [optional fields...] - type source super-options
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() < 7)
-            continue;
-        const qsizetype dash = f.indexOf(QByteArray("-"), 6);
-        if (dash < 0 || dash + 1 >= f.size())
-            continue;
-        const QList<QByteArray> dev = f[2].split(':');
-        const unsigned major = dev.size() == 2 ? dev[0].toUInt() : 0;
-        const unsigned minor = dev.size() == 2 ? dev[1].toUInt() : 0;
+    for (const TMountLine &line : MountLines(text)) {
         TMountPoint m;
-        m.fsType = f[dash + 1];
-        m.driveType = DriveTypeOfMount(m.fsType, major, minor, removable);
+        m.fsType = line.fsType;
+        m.driveType = DriveTypeOfMount(m.fsType, line.major, line.minor, removable);
         if (m.driveType == dtNoRoot)
             continue;
-        m.path = Unescape(f[4]);
+        m.path = line.point;
         if (m.path.isEmpty() || m.path[0] != '/')
             continue;
         if (!m.path.endsWith('/'))
@@ -149,25 +170,17 @@ TStorageKind StorageKindOf(const QByteArray &mountInfo, const QByteArray &path, 
     qsizetype best = -1;
     QByteArray fsType;
     unsigned major = 0, minor = 0;
-    for (const QByteArray &line : mountInfo.split('\n')) {
-        // id parent major:minor root mount-point options [optional fields...] - type source super-options
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() < 7)
-            continue;
-        const qsizetype dash = f.indexOf(QByteArray("-"), 6);
-        if (dash < 0 || dash + 1 >= f.size())
-            continue;
-        QByteArray point = Unescape(f[4]);
+    for (const TMountLine &line : MountLines(mountInfo)) {
+        QByteArray point = line.point;
         if (!point.endsWith('/'))
             point.append('/');
         // A later mount on the same point hides the earlier one.
         if (!within.startsWith(point) || point.size() < best)
             continue;
         best = point.size();
-        fsType = f[dash + 1];
-        const QList<QByteArray> dev = f[2].split(':');
-        major = dev.size() == 2 ? dev[0].toUInt() : 0;
-        minor = dev.size() == 2 ? dev[1].toUInt() : 0;
+        fsType = line.fsType;
+        major = line.major;
+        minor = line.minor;
     }
     if (best < 0)
         return TStorageKind::Solid;

@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <fcntl.h>
 #include <string>
@@ -541,6 +542,29 @@ bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, co
         WriteLog(llError, error);
         return false;
     }
+    off_t position = 0;
+    const bool ok = CollectFoundLines(path, fileSize, [&](char *buffer, qint64 count) -> qint64 {
+        for (;;) {
+            const ssize_t r = ReadFileAt(fd, buffer, size_t(count), position);
+            if (r >= 0) {
+                position += r;
+                return r;
+            }
+            if (errno != EINTR) {
+                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2").arg(shownPath, ErrnoText(errno)));
+                return -1;
+            }
+        }
+    }, scan, sink);
+    ::close(fd);
+    return ok;
+}
+
+bool CollectFoundLines(const QByteArray &path, qint64 size, const TFoundLinesRead &read, const TFoundLinesScan &scan,
+                       TFoundLineSink &sink)
+{
+    // An unknown size reads to the end of the data, in blocks of the largest size.
+    const qint64 fileSize = size >= 0 ? size : std::numeric_limits<qint64>::max();
     TScanner scanner(path, scan, sink);
     const qsizetype blockSize =
         std::max<qsizetype>(scan.readSize > 0 ? scan.readSize : FoundLinesBlockSize(fileSize, scanner.LongestTerm()), 1);
@@ -561,17 +585,14 @@ bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, co
         qsizetype got = 0;
         char *target = buffer.data() + carried;
         while (got < blockSize) {
-            const ssize_t r = ReadFileAt(fd, target + got, size_t(blockSize - got), off_t(position + got));
+            const qint64 r = read(target + got, blockSize - got);
             if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2").arg(shownPath, ErrnoText(errno)));
                 ok = false;
                 break;
             }
             if (r == 0)
                 break;
-            got += r;
+            got += qsizetype(r);
         }
         position += got;
         const bool atEnd = !ok || got == 0 || position >= fileSize;
@@ -602,7 +623,6 @@ bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, co
         if ((scan.cancel && *scan.cancel) || (scan.cancelled && scan.cancelled()))
             scanner.Stop();
     }
-    ::close(fd);
     return ok;
 }
 

@@ -142,6 +142,14 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
 // is its full path, for the lines and the log.
 bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, const TFoundLinesScan &scan,
                          TFoundLineSink &sink);
+// Reads up to count bytes of the data being scanned: the number read, 0 at its end, -1 on an
+// error (which the reader has logged).
+using TFoundLinesRead = std::function<qint64(char *buffer, qint64 count)>;
+// The same scan over data that comes from read (a file opened elsewhere, a member of an
+// archive), forwards and once; path names it in the found lines, size is its size when known
+// (else -1, and it is read to its end). False when a read failed.
+bool CollectFoundLines(const QByteArray &path, qint64 size, const TFoundLinesRead &read, const TFoundLinesScan &scan,
+                       TFoundLineSink &sink);
 
 // The same, collecting the output lines formatted as FormatFoundLine does.
 QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan);

@@ -2,17 +2,22 @@
 // The preview of a list of hits: one loop that reads each file for its found lines and hands
 // them to a sink. The preview pane and the headless front end's -C printer are two sinks of
 // it; neither walks the files itself.
+#include "documents/DocumentLimits.h"
+#include "documents/EntryLocation.h"
 #include "preview/FoundLines.h"
+#include "search/SearchCriteria.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TDirListing;
+struct TMemberEntry;
 class TRegex;
 
 // Receives the preview as it is made. Only FoundLine is required. A false return from
@@ -30,6 +35,13 @@ public:
 
     // A file begins: its header (the path followed by ":") is due. path is exact bytes.
     virtual bool FileStarted(const QByteArray &path) { (void)path; return true; }
+    // The same with where the file lives (a member: its archive and its place there), for a
+    // sink that acts on the entry later; by default the header alone.
+    virtual bool EntryStarted(const TEntryLocation &entry, const QByteArray &shownPath)
+    {
+        (void)entry;
+        return FileStarted(shownPath);
+    }
     // The file is done; readable false when it could not be opened or read (the reason went
     // to the log, and the header stands with the lines found before the error).
     virtual void FileDone(const QByteArray &path, bool readable) { (void)path, (void)readable; }
@@ -37,21 +49,50 @@ public:
     virtual bool ProcessMessages() { return true; }
 };
 
-// Reads the files (full paths, exact bytes) in the order given and hands their found lines
-// to the sink: every line holding term (FLastTerm, converted to the text page of encodings
-// as the preview reads every file as 8-bit text, whatever encoding the search used; with a
-// legacy page its form there is found too), ignoring case when ignoreCase, with surroundingLines (0 to 10) lines before and after. cancel (FCancel,
-// may be null) is tested before each line and after each file. With an empty term the
-// preview stays empty: no file is read and the sink hears nothing. Returns false when the
-// loop was stopped (cancel or the sink) before its end.
-//
-// With regex (the run's compiled pattern, CompiledPattern) the lines are those that hold a
-// match of it, and the matches are their occurrences; term is then only what the preview
-// shows as the search. encoding is the run's: the files are read in it (TFoundLinesScan::encoding);
-// autoEncoding ("Automatisch") reads each file as its first bytes tell.
-// documents (the run searched in documents and archives): a document's lines are those of its
-// text (a PDF's lines name their page) and a file inside an archive (member notation) is read
-// from its archive; the text is matched as Unicode by the run's case rule.
+// What a preview reads with: the last run's criteria as the preview needs them, made once
+// for a preview and handed to every file of it.
+struct TPreviewQuery {
+    // FLastTerm; with an empty term the preview stays empty: no file is read and the sink
+    // hears nothing.
+    QString term;
+    bool ignoreCase = true;   // FLastIgnoreCase
+    int surroundingLines = 0; // N, 0 to 10
+    // The pages "ANSI" stands for: the term is found in its text-page form (the preview reads
+    // every file as 8-bit text, whatever encoding the search used) and, with a legacy page, in
+    // its form there too.
+    TEncodingContext encodings = TEncodingContext::FromLocale();
+    // The run's compiled pattern (CompiledPattern): the lines are those that hold a match of
+    // it, and the matches are their occurrences; term is then only what the preview shows.
+    std::shared_ptr<const TRegex> regex;
+    // "Automatisch": each file is read as its first bytes tell.
+    bool autoEncoding = false;
+    // The run searched in documents and archives: a document's lines are those of its text (a
+    // PDF's lines name their page), matched as Unicode by the run's case rule.
+    bool documents = false;
+    // The encoding the run searched in: files and members are read in it
+    // (TFoundLinesScan::encoding).
+    TStreamEncoding encoding = EncodingAnsi;
+    // The limits the run read archives and documents under.
+    TDocumentLimits limits;
+};
+
+// The preview of a run's hits as the run's criteria ask for it, with the run's compiled pattern
+// (CompiledPattern; null for a plain text) and the pages it read with.
+TPreviewQuery PreviewQueryFor(const TSearchCriteria &criteria, const TEncodingContext &encodings,
+                              std::shared_ptr<const TRegex> regex);
+
+// Reads the entries in the order given and hands their found lines to the sink, every line
+// holding the term (or a match of the pattern) with surroundingLines lines before and after.
+// A member of an archive is read from its archive; the selected members of one archive are
+// all read in one pass over it, in the archive's order, when the first of them is due (their
+// lines wait for their turn when the list orders them otherwise). cancel (may be null) is
+// tested between the blocks of a file and after each file. Returns false when the loop was
+// stopped (cancel or the sink) before its end.
+bool RunPreview(const QList<TEntryLocation> &entries, const TPreviewQuery &query, TPreviewSink &sink,
+                const std::atomic<bool> *cancel = nullptr);
+
+// The same for files on disk (full paths, exact bytes); cancel (FCancel, may be null) is
+// tested before each line and after each file. Tests and benchmarks use it.
 bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignoreCase, int surroundingLines,
                 const TEncodingContext &encodings, TPreviewSink &sink, const bool *cancel = nullptr,
                 std::shared_ptr<const TRegex> regex = nullptr, bool autoEncoding = false, bool documents = false,
@@ -67,6 +108,8 @@ public:
     // Hands the lines on as the preview loop hands on a file's lines: FileStarted, every
     // line, FileDone. False when the sink stopped (FileStarted or FoundLine).
     bool ReplayTo(const QByteArray &path, TPreviewSink &sink) const;
+    // Hands the lines alone on to another scan's sink, as if read again.
+    void ReplayLines(const QByteArray &path, TFoundLineSink &sink) const;
     bool readable = true;
 
 private:
@@ -83,22 +126,19 @@ private:
     bool m_found = false;
 };
 
-// What the lines of a run are found by, for the preview of its hits: the scan of RunPreview.
-struct TFoundLinesQuery {
-    QString term;
-    bool ignoreCase = false;
-    int surroundingLines = 0;
-    TEncodingContext encodings;
-    std::shared_ptr<const TRegex> regex;
-    bool autoEncoding = false;
-    TStreamEncoding encoding = EncodingAnsi;
-};
-
 // The content test of a run that shows found lines (-C, --json lines): the file's lines are
 // collected in the one pass that reads it, and the file is a hit exactly when a line was found.
 // Each call leaves the file's lines in *lines (a fresh object per file). Only regular files are
 // read; one that cannot be opened or read is written to the log and is no hit. stopped is asked
-// between blocks and ends the file's scan.
+// between blocks and ends the file's scan. With query.documents a document is read by its text
+// and an archive on disk is no hit of its own (its members are, MakeFoundLinesMemberTest).
 std::function<bool(TDirListing &entry, const QByteArray &folder)>
-MakeFoundLinesContentTest(const TFoundLinesQuery &query, std::shared_ptr<TCollectedLines> *lines,
+MakeFoundLinesContentTest(const TPreviewQuery &query, std::shared_ptr<TCollectedLines> *lines,
                           std::function<bool()> stopped);
+
+// The same for the members of archives, as the walk visits them: a member's lines are
+// collected while its bytes stream past (a document member by its text), so an archive is
+// read once for its hits and their lines together.
+std::function<bool(const TMemberEntry &member)>
+MakeFoundLinesMemberTest(const TPreviewQuery &query, std::shared_ptr<TCollectedLines> *lines,
+                         std::function<bool()> stopped);

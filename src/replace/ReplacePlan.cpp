@@ -1,7 +1,6 @@
 #include "replace/ReplacePlan.h"
 
 #include "documents/DocumentKind.h"
-#include "documents/MemberPath.h"
 #include "platform/RegularFile.h"
 #include "support/Numbers.h"
 
@@ -90,8 +89,6 @@ namespace {
 
 QString SkipReasonOfName(const QByteArray &path)
 {
-    if (IsMemberPath(path))
-        return QStringLiteral("liegt in einem Archiv");
     const qsizetype slash = path.lastIndexOf('/');
     const TDocumentKind kind = DocumentKindOfName(QByteArrayView(path).sliced(slash + 1));
     if (IsDocumentKind(kind))
@@ -121,6 +118,14 @@ bool ReadAll(int fd, QByteArray &out, qint64 size)
 }
 
 } // namespace
+
+TFilePlan SkippedMemberPlan(const QByteArray &shownPath)
+{
+    TFilePlan plan;
+    plan.path = shownPath;
+    plan.skipped = QStringLiteral("liegt in einem Archiv");
+    return plan;
+}
 
 TFilePlan PlanFile(const QByteArray &path, const TReplaceQuery &query, TFileMatches &matches,
                    TReplacement &replacement, QByteArray *content)

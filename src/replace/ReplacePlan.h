@@ -55,8 +55,12 @@ constexpr qint64 kMaxReplaceFileBytes = 64ll << 20;
 std::vector<TReplaceEdit> PlanEdits(QByteArrayView bytes, const TFileForm &form, TFileMatches &matches,
                                     TReplacement &replacement, QString &refusal);
 
+// A member of an archive (shown path, the archive notation), planned as skipped: a replace
+// never writes into an archive.
+TFilePlan SkippedMemberPlan(const QByteArray &shownPath);
+
 // Reads the file (exact path bytes; a link is followed) and plans it. A file that is no
-// regular file, over the size limit, binary, a document or inside an archive, that cannot be
+// regular file, over the size limit, binary, a document or an archive, that cannot be
 // read or whose new text its encoding cannot hold, is planned as skipped with the reason.
 // content, when given, receives the bytes read (for the diff).
 TFilePlan PlanFile(const QByteArray &path, const TReplaceQuery &query, TFileMatches &matches,

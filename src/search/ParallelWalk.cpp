@@ -29,6 +29,7 @@ struct TRecord {
     QByteArray memberFolder; // a member of an archive: its row's folder (member notation); a
                              // start file: its folder, which may be empty (a bare name)
     bool ownFolder = false;  // memberFolder holds the hit's folder
+    std::shared_ptr<const TEntryLocation> member; // a member of an archive: where it lives
     qint64 size = 0;
     qint64 mtimeMs = 0;
     QString message; // a log line
@@ -79,8 +80,9 @@ bool OpenStartFile(const QByteArray &start, TDirListing &listing, QByteArray &fo
 //                                       false ends the folder; otherFolder is the hit's folder
 //                                       when it is not the one queued (a start file); lines
 //                                       the found lines the content test collected
-//   bool Member(qint64 count, const TMemberEntry &member)           a member of an archive that
-//                                       passed; false ends the folder
+//   bool Member(qint64 count, const TMemberEntry &member, lines)    a member of an archive that
+//                                       passed, with the lines its test collected; false ends
+//                                       the folder
 //   void Error(qint64 count, std::exception_ptr error)            the walk ends there
 template <class TOut>
 void ListFolder(const QByteArray &queued, bool isStart, qsizetype base, TEntryTest &test,
@@ -149,7 +151,7 @@ void ListFolder(const QByteArray &queued, bool isStart, qsizetype base, TEntryTe
             bool go = true;
             try {
                 test.ArchiveMembers(listing, folder, [&](const TMemberEntry &member) {
-                    return go = !out.Stopped() && out.Member(count, member);
+                    return go = !out.Stopped() && out.Member(count, member, std::move(test.foundLines));
                 });
             } catch (...) {
                 out.Error(count, std::current_exception());
@@ -307,12 +309,14 @@ private:
                 }
                 return true;
             }
-            bool Member(qint64 at, const TMemberEntry &member)
+            bool Member(qint64 at, const TMemberEntry &member, std::shared_ptr<TCollectedLines> lines)
             {
                 TRecord &r = Add(TRecord::rkHit, at);
+                r.lines = std::move(lines);
                 r.name = member.name;
                 r.memberFolder = member.folder;
                 r.ownFolder = true;
+                r.member = std::make_shared<const TEntryLocation>(*member.location);
                 r.size = member.size;
                 r.mtimeMs = member.mtimeMs;
                 // A large archive hands its members over as it goes, not all at its end.
@@ -445,7 +449,7 @@ private:
                         ++hits;
                         const THitEntry entry(r.name, r.size, r.mtimeMs);
                         const QByteArray &hitFolder = r.ownFolder ? r.memberFolder : folder;
-                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder, r.lines})))
+                        if (!Go(m_sink.Hit(TSearchHit{entry, hitFolder, r.isFolder, r.lines, std::move(r.member)})))
                             return true;
                         break;
                     }
@@ -518,11 +522,12 @@ private:
                 return run.Go(
                     run.m_sink.Hit(TSearchHit{entry, otherFolder ? *otherFolder : folder, isFolder, std::move(lines)}));
             }
-            bool Member(qint64, const TMemberEntry &member)
+            bool Member(qint64, const TMemberEntry &member, std::shared_ptr<TCollectedLines> lines)
             {
                 ++hits;
                 const THitEntry entry(member.name, member.size, member.mtimeMs);
-                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false, nullptr}));
+                return run.Go(run.m_sink.Hit(TSearchHit{entry, member.folder, false, std::move(lines),
+                                                        std::make_shared<const TEntryLocation>(*member.location)}));
             }
             [[noreturn]] void Error(qint64, std::exception_ptr error) { std::rethrow_exception(error); }
         } out{*this, folder, m_bases[p], hits};

@@ -280,11 +280,8 @@ bool TReadAhead::ListFolder(size_t pos, const QByteArray &path, TEntryTest &test
         }
         if (!passes)
             continue;
-        if (!listing.IsKnownRegularFile()) {
-            struct stat st;
-            if (::fstatat(folder->fd, listing.Name().data(), &st, 0) == 0 && !S_ISREG(st.st_mode))
-                continue;
-        }
+        if (!listing.MayBeRegularFile())
+            continue;
         plan->jobs.push_back(TJob{listing.Name().toByteArray(), listing.Inode(), 0});
         ++count;
         if (plan->jobs.size() >= kPlanJobs && !hand())

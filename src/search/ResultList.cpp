@@ -204,13 +204,15 @@ void TRowTexts::SetTime(ResultEntry &e, qint64 mtimeMs)
 }
 
 void TResultList::AddResultEntry(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
-                                 qint64 size)
+                                 qint64 size, std::shared_ptr<const TEntryLocation> member)
 {
     if (!m_texts)
         m_texts = std::make_unique<TRowTexts>();
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);
-    StoreRow(m_texts->Make(name, folder, isFolder, mtimeMs, size));
+    ResultEntry entry = m_texts->Make(name, folder, isFolder, mtimeMs, size);
+    entry.member = std::move(member);
+    StoreRow(std::move(entry));
     endInsertRows();
 }
 

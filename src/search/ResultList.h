@@ -2,6 +2,8 @@
 // The result list: one row per hit, its five column texts and the sort by any column.
 // A row keeps next to its texts the exact bytes of its path and sort keys derived from its
 // texts, so sorting and every later action see exactly what the texts say.
+#include "documents/EntryLocation.h"
+
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QHash>
@@ -30,10 +32,17 @@ struct ResultEntry {
     // the final sort of a million rows then reads no text unless two keys tie.
     quint64 captionKeyHigh = 0;
     quint64 captionKeyLow = 0;
+    // A member of an archive: where it lives (its folder and name above only show it). Null
+    // for an entry on disk, which lives at its folder and name.
+    std::shared_ptr<const TEntryLocation> member;
 
     bool IsFolder() const { return sizeText.isEmpty(); }
+    bool IsOnDisk() const { return !member; }
     QString FullPath() const { return folder + caption; }
+    // The path as shown, exact bytes (a member in the archive notation).
     QByteArray NativePath() const { return nativeFolder + nativeName; }
+    // Where the row's entry lives, for everything that reads or opens it.
+    TEntryLocation Location() const { return member ? *member : TEntryLocation{nativeFolder, nativeName, {}}; }
 };
 
 // The first sixteen code units of a text as a 128-bit number that orders like the list's text
@@ -132,8 +141,9 @@ public:
     explicit TResultList(QObject *parent = nullptr);
 
     // Appends one row. Name and folder are the entry's bytes; mtimeMs is UTC milliseconds.
+    // member: where a member of an archive lives (null for an entry on disk).
     void AddResultEntry(const QByteArray &name, const QByteArray &folder, bool isFolder, qint64 mtimeMs,
-                        qint64 size);
+                        qint64 size, std::shared_ptr<const TEntryLocation> member = nullptr);
     // Appends a row made elsewhere (tests, loading); its caption's sort key is made here.
     void AppendEntry(ResultEntry entry);
     // Appends rows made by a TRowTexts (with their sort keys) in one insertion.

@@ -36,6 +36,11 @@ QByteArray TSearchHit::Path() const
     return path;
 }
 
+TEntryLocation TSearchHit::Location() const
+{
+    return member ? *member : TEntryLocation{folder, entry.Name().toByteArray(), {}};
+}
+
 std::shared_ptr<const TRegex> CompiledPattern(const TSearchCriteria &criteria)
 {
     if (!criteria.regex || criteria.term.isEmpty())
@@ -110,15 +115,11 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     timer.start();
     std::vector<QByteArray> queue;
     BuildStartDirectories(criteria.path, queue);
-    // Documents and archive members have no lines in this pass; the preview reads theirs.
-    const bool collectLines = sink.FoundLinesContext() >= 0 && !criteria.term.isEmpty() && !criteria.searchDocuments;
-    const TFoundLinesQuery linesQuery{criteria.term,
-                                      !criteria.caseSensitive,
-                                      sink.FoundLinesContext(),
-                                      encodings,
-                                      regex,
-                                      criteria.encodingIndex == kAutomaticEncodingIndex,
-                                      EncodingOfItemIndex(criteria.encodingIndex)};
+    // The found lines, when the sink wants them, come from the read that tests each file, each
+    // document's text and each member while its archive streams past.
+    const bool collectLines = sink.FoundLinesContext() >= 0 && !criteria.term.isEmpty();
+    TPreviewQuery linesQuery = PreviewQueryFor(criteria, encodings, regex);
+    linesQuery.surroundingLines = sink.FoundLinesContext();
     TParallelWalkSetup setup;
     setup.threads = std::max(threads, 1);
     setup.includeSubdirs = criteria.includeSubdirs;
@@ -129,6 +130,7 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     // run in place borrows the caller's engine (never released here).
     setup.makeTest = [&](std::function<bool()> stopped) {
         auto test = std::make_unique<TEntryTest>(criteria.EntryCriteria());
+        test->limits = criteria.documentLimits;
         if (collectLines) {
             // The lines are found in the pass that tests the file: a hit always has them.
             test->contentTest = MakeFoundLinesContentTest(linesQuery, &test->foundLines, stopped);
@@ -143,8 +145,12 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
             test->contentTest = MakeContentTest(criteria.term, criteria.encodingIndex, !criteria.caseSensitive,
                                                 encodings, engine, stopped, criteria.skipBinary);
         }
-        if (criteria.searchDocuments)
+        if (criteria.searchDocuments && collectLines) {
+            test->openArchives = true;
+            test->memberContentTest = MakeFoundLinesMemberTest(linesQuery, &test->foundLines, std::move(stopped));
+        } else if (criteria.searchDocuments) {
             OpenDocuments(*test, criteria, encodings, regex, std::move(stopped));
+        }
         return test;
     };
     qint64 hits = 0;

@@ -2,6 +2,7 @@
 // One search run without a window: the criteria go in, the hits come out through a sink.
 // This is the only place that builds the entry test, the content test and the walk; the main
 // window and the headless front end are two sinks of it.
+#include "documents/EntryLocation.h"
 #include "platform/EncodingContext.h"
 #include "search/SearchCriteria.h"
 
@@ -37,15 +38,20 @@ private:
 // One hit, valid only during the sink's Hit call.
 struct TSearchHit {
     const THitEntry &entry;
-    // The folder being listed, exact bytes ending with "/".
+    // The folder being listed, exact bytes ending with "/"; for a member of an archive the
+    // folder its row shows (member notation).
     const QByteArray &folder;
     bool isFolder;
     // The hit's found lines, collected in the pass that tested it, when the sink asked for
     // them (FoundLinesContext); null otherwise.
     std::shared_ptr<const TCollectedLines> lines;
+    // A member of an archive: where it lives. Null for an entry on disk (folder and name).
+    std::shared_ptr<const TEntryLocation> member = nullptr;
 
-    // Folder and name joined: the full path, exact bytes.
+    // Folder and name joined: the full path as shown, exact bytes.
     QByteArray Path() const;
+    // Where the hit lives, for everything that reads it later.
+    TEntryLocation Location() const;
 };
 
 // What a finished (or stopped) run reports.
@@ -73,8 +79,8 @@ public:
 
     // The lines before and after each found line (0 to 10) when Hit wants the found lines of
     // each hit: the run then finds them in the same pass that tests the file, on the thread
-    // that reads it (a document or an archive member has none: its lines are the preview's
-    // to read). -1, the default: no lines.
+    // that reads it (a document by its text, a member of an archive while the archive streams
+    // past). -1, the default: no lines.
     virtual int FoundLinesContext() const { return -1; }
 
     // Whether Hit reads Size() and MTimeMs(): a parallel run then reads them on its workers;

@@ -45,6 +45,10 @@ struct TSearchCriteria {
     // EdtReplace ("Ersetzen durch"): what a replace of the hits puts in place of the found
     // text; the search itself never reads it.
     QString replacement;
+    // The limits archives and documents are read under, by the run and by everything that
+    // reads its hits again (preview, opening, dragging). Not a control: always the defaults
+    // in the window and the headless front end; tests narrow them.
+    TDocumentLimits documentLimits;
     bool showPreview = true;       // ActShowPreview
     int countSurroundingLines = 0; // EdtCountSurroundingLines, 0..10
 

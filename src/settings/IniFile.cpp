@@ -168,19 +168,6 @@ QByteArray Sanitized(const QString &value)
 
 } // namespace
 
-QByteArrayView IniLineContent(QByteArrayView line) { return Content(line); }
-
-std::optional<QByteArrayView> IniSectionOfLine(QByteArrayView line) { return SectionName(line); }
-
-std::optional<QByteArrayView> IniKeyOfLine(QByteArrayView line)
-{
-    if (const auto k = KeyLine(line))
-        return k->key;
-    return std::nullopt;
-}
-
-bool SameIniName(QByteArrayView a, QByteArrayView b) { return SameName(a, b); }
-
 QString IniFileTooLargeText(const QString &path)
 {
     return QStringLiteral("Die Datei \"%1\" ist zu groß (über 64 MB) und wird nicht gelesen.").arg(path);

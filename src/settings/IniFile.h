@@ -129,14 +129,6 @@ QStringList ParseCommaList(const QString &text);
 // The integer rules of ReadInteger on a bare text.
 std::optional<int> ParseIniInteger(QByteArrayView text);
 
-// The line rules of the file, for code that puts bytes into a written file itself: a line
-// with or without its LF or CR LF; the trimmed name of a "[name]" line, the trimmed key of a
-// "key=value" line (nothing for other lines); names compared as the file compares them.
-QByteArrayView IniLineContent(QByteArrayView line);
-std::optional<QByteArrayView> IniSectionOfLine(QByteArrayView line);
-std::optional<QByteArrayView> IniKeyOfLine(QByteArrayView line);
-bool SameIniName(QByteArrayView a, QByteArrayView b);
-
 // The bytes of the file in place of an INI file: empty when it is missing, is no regular
 // file (folder, pipe, device: never opened in a way that could block), holds more than
 // kIniFileLimit bytes or cannot be read. Complete (when given) tells whether the result is

@@ -265,7 +265,9 @@ void TstDeleteFiles::membersOfArchivesAreRefused()
     TFakeTrash trash;
     TResultList list;
     list.AppendEntry(Row("/d/", "a.txt", false));
-    list.AppendEntry(Row("/d/ablage.zip//2024/", "rechnung.txt", false));
+    ResultEntry member = Row("/d/ablage.zip//2024/", "rechnung.txt", false);
+    member.member = std::make_shared<const TEntryLocation>(TEntryLocation{"/d/", "ablage.zip", {{"2024/rechnung.txt", 0}}});
+    list.AppendEntry(member);
     const auto result = DeleteFiles(nullptr, list, {0, 1}, {});
     QVERIFY(!result.has_value());
     QVERIFY(trash.calls.isEmpty());

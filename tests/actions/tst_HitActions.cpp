@@ -178,9 +178,9 @@ private slots:
         t.File("ablage.tar", MakeArchive("ustar", "", {{"d/a.txt", "Inhalt A"}, {"../../boese.txt", "b\xC3\xB6se"}}));
         const QByteArray archive = t.NativeRoot() + "ablage.tar";
         Window w;
-        w.list.AppendEntry(HitRow(archive + "//d/", "a.txt"));
-        w.list.AppendEntry(HitRow(archive + "//../../", "boese.txt"));
-        w.list.AppendEntry(HitRow(archive + "//", "fehlt.txt"));
+        w.list.AppendEntry(MemberRow(archive, {{"d/a.txt", 0}}));
+        w.list.AppendEntry(MemberRow(archive, {{"../../boese.txt", 1}}));
+        w.list.AppendEntry(MemberRow(archive, {{"fehlt.txt", 2}}));
         const QByteArray privateFolder = PrivateExtractFolder();
         for (int row : {0, 1}) {
             w.selection.clearSelection();
@@ -211,6 +211,33 @@ private slots:
         QVERIFY(launcher.launches.isEmpty());
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown[0].heading, QStringLiteral("Entpacken nicht möglich"));
+    }
+
+    // Members of one name are told apart by their place in the archive: opening and dragging
+    // each one gives its own bytes, whatever the others are called.
+    void duplicateMembersOpenAndDragTheirOwnBytes()
+    {
+        TFakeLauncher launcher;
+        TFakeDialogs dialogs;
+        TempTree t;
+        t.File("dup.tar", MakeArchive("ustar", "", {{"dup.txt", "erste"}, {"dup.txt", "zweite"}, {"./dup.txt", "dritte"}}));
+        const QByteArray archive = t.NativeRoot() + "dup.tar";
+        Window w;
+        for (qint64 i = 0; i < 3; ++i)
+            w.list.AppendEntry(MemberRow(archive, {{"dup.txt", i}}));
+        const QList<QByteArray> expected{"erste", "zweite", "dritte"};
+        for (int row = 0; row < 3; ++row) {
+            w.selection.clearSelection();
+            w.Select({row});
+            launcher.launches.clear();
+            w.actions.OpenFileStd();
+            QCOMPARE(launcher.launches.size(), 1);
+            QCOMPARE(ReadFile(launcher.launches[0].target), expected[row]);
+            std::unique_ptr<QMimeData> mime(BuildDragMimeData(w.list, {row}));
+            const QByteArray uri = mime->data(QStringLiteral("text/uri-list")).trimmed();
+            QCOMPARE(ReadFile(QByteArray::fromPercentEncoding(uri.mid(int(strlen("file://"))))), expected[row]);
+        }
+        QVERIFY(dialogs.shown.isEmpty());
     }
 
     void folderHitOpensItsContainingFolder()

@@ -139,9 +139,13 @@ void TstResultListView::copiedFilesAreExactPathsWithoutArchiveMembers()
 {
     m_list->AppendEntry(Row("/d/", "a.txt"));
     m_list->AppendEntry(Row("/d/", "caf\xe9 1.txt"));
-    m_list->AppendEntry(Row("/d/pack.zip//", "inner.txt")); // a member of an archive
+    ResultEntry inner = Row("/d/pack.zip//", "inner.txt"); // a member of an archive
+    inner.member = std::make_shared<const TEntryLocation>(TEntryLocation{"/d/", "pack.zip", {{"inner.txt", 0}}});
+    m_list->AppendEntry(inner);
     m_list->AppendEntry(Row("/d/", "ordner", true));
-    m_list->AppendEntry(Row("/d/pack.zip//sub/", "tief.txt"));
+    ResultEntry deep = Row("/d/pack.zip//sub/", "tief.txt");
+    deep.member = std::make_shared<const TEntryLocation>(TEntryLocation{"/d/", "pack.zip", {{"sub/tief.txt", 1}}});
+    m_list->AppendEntry(deep);
 
     const TClipboardFormats formats = CopiedFilesFormats(*m_list, {3, 2, 1, 3});
     const TClipboardFormats expected = {

@@ -1,5 +1,6 @@
 // The headless front end as a user calls it: the built zolvfind-cli on a temporary tree.
 #include "cli/CliOptions.h"
+#include "documents/DocumentFixtures.h"
 #include "preview/FoundLines.h"
 #include "settings/Profile.h"
 #include "support/SpawnProgram.h"
@@ -205,6 +206,25 @@ TEST(CliPreview, PrintsThePreviewOfEachHitAsThePaneShowsIt)
     const CliResult none = RunCli({"-C", "2", t.Root()});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_TRUE(none.out.isEmpty());
+}
+
+// A start folder typed with "//" is a folder like any other, and members of one name inside an
+// archive each show their own lines.
+TEST(CliPreview, DoubleSlashFolderAndMembersOfOneName)
+{
+    TempTree t;
+    t.File("dir/sub/a.tar", MakeArchive("ustar", "", {{"dup.txt", "eins\nneedle erste\n"},
+                                                      {"dup.txt", "needle zweite\n"},
+                                                      {"./dup.txt", "x\ny\nneedle dritte\n"}}));
+    t.File("dir/sub/p.txt", "needle platt\n");
+    const QString folder = t.Path("dir") + "//sub";
+    const CliResult r = RunCli({"-z", "-C", "0", "-n", "dup.txt", "-t", "needle", folder});
+    EXPECT_EQ(r.exitCode, 0);
+    const QString member = folder + "/a.tar//dup.txt:\n";
+    EXPECT_EQ(QString::fromUtf8(r.out), member + "     2: needle erste\n" + member + "     1: needle zweite\n" + member +
+                                            "     3: needle dritte\n");
+    const CliResult plain = RunCli({"-C", "0", "-n", "p.txt", "-t", "needle", folder});
+    EXPECT_EQ(QString::fromUtf8(plain.out), folder + "/p.txt:\n     1: needle platt\n");
 }
 
 TEST(CliBytes, ArgumentsAndPrintedPathsKeepTheirBytes)

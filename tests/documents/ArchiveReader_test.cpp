@@ -1,6 +1,7 @@
 #include "documents/ArchiveReader.h"
 #include "documents/DocumentFixtures.h"
 #include "documents/DocumentSearch.h"
+#include "documents/EntryLocation.h"
 #include "documents/MemberPath.h"
 #include "documents/MemberStream.h"
 
@@ -326,8 +327,8 @@ TEST(ArchiveReader, TruncatedArchivesGiveOneLogLine)
     }
 }
 
-// A member named with "../" stays a member of its archive in the notation; the notation splits
-// back into the archive and the member.
+// A member named with "../" stays a member of its archive in the notation; a location shows
+// as the notation, level by level.
 TEST(MemberPath, NotationAndCleaning)
 {
     EXPECT_EQ(CleanMemberName("./a//b/"), "a/b");
@@ -336,9 +337,14 @@ TEST(MemberPath, NotationAndCleaning)
     EXPECT_EQ(CleanMemberName("./"), "");
     const QByteArray p = MemberPath(MemberPath("/h/a.zip", "in/b.tar"), "c.txt");
     EXPECT_EQ(p, "/h/a.zip//in/b.tar//c.txt");
-    EXPECT_EQ(SplitMemberPath(p), (std::vector<QByteArray>{"/h/a.zip", "in/b.tar", "c.txt"}));
-    EXPECT_TRUE(IsMemberPath(p));
-    EXPECT_FALSE(IsMemberPath("/h/a.zip"));
+    const TEntryLocation nested{"/h/", "a.zip", {{"in/b.tar", 3}, {"c.txt", 0}}};
+    EXPECT_EQ(nested.ShownPath(), p);
+    EXPECT_EQ(nested.ShownFolder(), "/h/a.zip//in/b.tar//");
+    EXPECT_EQ(nested.ShownName(), "c.txt");
+    EXPECT_EQ(nested.DiskPath(), "/h/a.zip");
+    const TEntryLocation typed{"/h/dir//sub/", "x.txt", {}};
+    EXPECT_EQ(typed.ShownPath(), "/h/dir//sub/x.txt");
+    EXPECT_FALSE(typed.IsMember());
     QByteArray folder, name;
     SplitMemberFolder("/h/a.zip//c.txt", folder, name);
     EXPECT_EQ(folder, "/h/a.zip//");

@@ -4,7 +4,6 @@
 #include "actions/ui/ResultListInteraction.h"
 #include "actions/ui/StyledDocument.h"
 #include "documents/MemberAccess.h"
-#include "documents/MemberPath.h"
 #include "platform/Programs.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
@@ -76,17 +75,14 @@ const ResultEntry *THitActions::CurrentEntry() const
 
 QByteArray THitActions::OpenablePath(const ResultEntry &entry) const
 {
-    const QByteArray path = entry.NativePath();
-    if (!IsMemberPath(path))
-        return path;
-    const QByteArray copy = ExtractMember(path, TDocumentLimits());
-    if (copy.isEmpty())
+    const QByteArray path = OpenableEntryPath(entry.Location(), m_limits);
+    if (path.isEmpty())
         Dialogs().MessageBox(m_owner, mkError, QStringLiteral("Entpacken nicht möglich"),
                              QStringLiteral("\"%1\" konnte nicht aus dem Archiv entpackt werden. Der Grund steht im "
                                             "Protokoll.")
-                                 .arg(PathToText(path)),
+                                 .arg(PathToText(entry.NativePath())),
                              mbOK);
-    return copy;
+    return path;
 }
 
 void THitActions::OpenFileStd()
@@ -141,13 +137,8 @@ void THitActions::OpenFolder()
     if (!e)
         return;
     // A file inside an archive: the archive is shown in its folder.
-    const QByteArray path = e->NativePath();
-    if (IsMemberPath(path)) {
-        const QByteArray archive = SplitMemberPath(path).front();
-        Launcher().ShowInFolder(archive, archive.left(archive.lastIndexOf('/') + 1));
-        return;
-    }
-    Launcher().ShowInFolder(path, e->nativeFolder);
+    const TEntryLocation where = e->Location();
+    Launcher().ShowInFolder(where.DiskPath(), where.folder);
 }
 
 void THitActions::LVFilesDblClick(const QModelIndex &index, bool alternativeChosen, const QString &alternativeProgram)

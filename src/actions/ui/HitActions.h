@@ -5,6 +5,7 @@
 // objects (Dialogs, FileDialogs, Clipboard, Launcher, Printer), so tests drive it with fakes.
 #include "actions/ListText.h"
 #include "actions/StyledText.h"
+#include "documents/DocumentLimits.h"
 
 #include <QString>
 #include <memory>
@@ -21,6 +22,9 @@ public:
     // owner parents the dialogs; selection must be the list's selection model (rows of list).
     THitActions(QWidget *owner, const TResultList &list, const QItemSelectionModel &selection,
                 QTextEdit &preview);
+
+    // The limits of the run whose rows these are: a member is extracted under them.
+    void SetDocumentLimits(const TDocumentLimits &limits) { m_limits = limits; }
 
     // The current row: the first selected row in the list's present order; -1 without one.
     int CurrentRow() const;
@@ -67,6 +71,7 @@ private:
     const TResultList &m_list;
     const QItemSelectionModel &m_selection;
     QTextEdit &m_preview;
+    TDocumentLimits m_limits;
 };
 
 // Indent of every printed line, in screen pixels.

@@ -1,7 +1,6 @@
 #include "actions/ui/OpenInEditor.h"
 
 #include "actions/EditorCopies.h"
-#include "documents/MemberPath.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditorDesktop.h"
 #include "platform/ui/Launcher.h"
@@ -18,11 +17,12 @@ void Refuse(QWidget *owner, const QString &message)
 
 // The file the editor is given and the note that says what it is; an empty path after a
 // message when no copy could be made.
-QByteArray EditablePath(QWidget *owner, const QByteArray &path, bool searchedDocuments, QString &note)
+QByteArray EditablePath(QWidget *owner, const TEditorPlace &place, bool searchedDocuments,
+                        const TDocumentLimits &limits, QString &note)
 {
-    const QString shown = PathToText(path);
-    if (IsDocumentText(path, searchedDocuments)) {
-        const QByteArray copy = DocumentTextCopy(path);
+    const QString shown = PathToText(place.path);
+    if (IsDocumentText(place.entry, searchedDocuments)) {
+        const QByteArray copy = DocumentTextCopy(place.entry, limits);
         if (copy.isEmpty())
             Refuse(owner, QStringLiteral("Der Text von \"%1\" konnte nicht für den Editor bereitgestellt werden. Der "
                                          "Grund steht im Protokoll.")
@@ -31,8 +31,8 @@ QByteArray EditablePath(QWidget *owner, const QByteArray &path, bool searchedDoc
             note = QStringLiteral("Schreibgeschützte Textkopie von \"%1\" im Editor geöffnet").arg(shown);
         return copy;
     }
-    if (IsMemberPath(path)) {
-        const QByteArray copy = ReadOnlyMemberCopy(path);
+    if (place.entry.IsMember()) {
+        const QByteArray copy = ReadOnlyMemberCopy(place.entry, limits);
         if (copy.isEmpty())
             Refuse(owner, QStringLiteral("\"%1\" konnte nicht aus dem Archiv entpackt werden. Der Grund steht im "
                                          "Protokoll.")
@@ -41,7 +41,7 @@ QByteArray EditablePath(QWidget *owner, const QByteArray &path, bool searchedDoc
             note = QStringLiteral("Schreibgeschützte Kopie von \"%1\" im Editor geöffnet").arg(shown);
         return copy;
     }
-    return path;
+    return place.path;
 }
 
 // The command for the place: the template when the user wrote one, else the default
@@ -68,10 +68,11 @@ std::optional<TEditorCommand> EditorCommand(const TEditorPlace &place, const QSt
 }
 } // namespace
 
-QString OpenInEditor(QWidget *owner, TEditorPlace place, bool searchedDocuments, const QString &commandTemplate)
+QString OpenInEditor(QWidget *owner, TEditorPlace place, bool searchedDocuments, const TDocumentLimits &limits,
+                     const QString &commandTemplate)
 {
     QString note;
-    place.path = EditablePath(owner, place.path, searchedDocuments, note);
+    place.path = EditablePath(owner, place, searchedDocuments, limits, note);
     if (place.path.isEmpty())
         return QString();
     QString error, defaultName;

@@ -1,7 +1,6 @@
 #include "actions/ui/ResultListInteraction.h"
 
 #include "documents/MemberAccess.h"
-#include "documents/MemberPath.h"
 
 #include "actions/ui/DeleteFiles.h"
 #include "platform/ui/AppChooser.h"
@@ -46,11 +45,7 @@ QByteArray FileUriList(const QByteArrayList &paths)
     return out;
 }
 
-bool IsOnDisk(const ResultEntry &entry)
-{
-    // A name never holds a "/", so the member notation's "//" can only stand in the folder.
-    return !IsMemberPath(entry.nativeFolder);
-}
+bool IsOnDisk(const ResultEntry &entry) { return entry.IsOnDisk(); }
 
 bool SelectionHoldsFileOnDisk(const TResultList &list, const QItemSelectionModel &selection)
 {
@@ -86,15 +81,15 @@ TClipboardFormats CopiedFilesFormats(const TResultList &list, std::vector<int> r
     };
 }
 
-QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows)
+QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows, const TDocumentLimits &limits)
 {
     QByteArrayList paths;
     QStringList texts;
     for (int row : RowsInOrder(list, std::move(rows))) {
         // A file inside an archive is dropped as its extracted copy (in the private folder);
         // the text keeps the member's notation. One that cannot be extracted is left out.
-        QByteArray path = list.Entry(row).NativePath();
-        if (IsMemberPath(path) && (path = ExtractMember(path, TDocumentLimits())).isEmpty())
+        const QByteArray path = OpenableEntryPath(list.Entry(row).Location(), limits);
+        if (path.isEmpty())
             continue;
         paths.append(path);
         texts.append(list.Entry(row).FullPath());
@@ -212,7 +207,7 @@ void TResultTableView::startDrag(Qt::DropActions)
     const std::vector<int> rows = SelectedRows(selectionModel());
     if (rows.empty())
         return;
-    QMimeData *mime = BuildDragMimeData(*results, rows);
+    QMimeData *mime = BuildDragMimeData(*results, rows, m_limits);
     if (m_dragStarter) {
         m_dragStarter(mime);
         return;

@@ -5,6 +5,8 @@
 // one analysis at the end.
 #include "platform/ui/Clipboard.h"
 
+#include "documents/DocumentLimits.h"
+
 #include <QByteArrayList>
 #include <QTableView>
 #include <functional>
@@ -38,8 +40,10 @@ bool SelectionHoldsFileOnDisk(const TResultList &list, const QItemSelectionModel
 TClipboardFormats CopiedFilesFormats(const TResultList &list, std::vector<int> rows);
 
 // The drag's data for the given model rows, in the list's order: text/uri-list of the exact
-// paths, and the paths as plain text, one a line. The caller owns the result.
-QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows);
+// paths, and the paths as plain text, one a line. A member of an archive is dropped as its
+// copy extracted under limits (those of the run that found it). The caller owns the result.
+QMimeData *BuildDragMimeData(const TResultList &list, std::vector<int> rows,
+                             const TDocumentLimits &limits = TDocumentLimits());
 
 // What the context menu's entries do; each gets the model row under the mouse. An entry
 // without a function stays in the menu, disabled.
@@ -84,6 +88,8 @@ public:
     // How the filled context menu is shown: by default at the global position, modally.
     using TMenuShower = std::function<void(QMenu &menu, int row, const QPoint &globalPos)>;
     void SetMenuShower(TMenuShower shower) { m_menuShower = std::move(shower); }
+    // The limits of the run whose rows the list holds: a dragged member is extracted under them.
+    void SetDocumentLimits(const TDocumentLimits &limits) { m_limits = limits; }
 
 signals:
     // Enter on a selected hit (the current row, else the first selected one): opens it as a
@@ -112,4 +118,5 @@ private:
     QList<QAction *> m_listActions;
     TDragStarter m_dragStarter;
     TMenuShower m_menuShower;
+    TDocumentLimits m_limits;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Every message box of the program goes through one replaceable object, so tests can
-// answer and observe dialogs without a person in front of the screen. Later file
-// dialogs, the clipboard, printing and shell launches join this interface.
+// answer and observe dialogs without a person in front of the screen. File dialogs, the
+// clipboard, printing and shell launches each have a small interface of their own beside
+// this one (FileDialogs.h, Clipboard.h, Printer.h, Launcher.h).
 #include <QFlags>
 #include <QString>
 

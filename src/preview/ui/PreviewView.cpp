@@ -63,8 +63,8 @@ QTextBlockFormat TabStopsAfter(const QTextDocument *doc, qsizetype prefixColumns
 
 // A preview line's place, kept in its block (a header's line is 0).
 struct TPlaceData : QTextBlockUserData {
-    TPlaceData(const QByteArray &path, qint64 line, qint64 column, bool found)
-        : place{path, line, column}, found(found)
+    TPlaceData(const QByteArray &path, const TEntryLocation &entry, qint64 line, qint64 column, bool found)
+        : place{path, line, column, entry}, found(found)
     {
     }
     TEditorPlace place;
@@ -256,13 +256,16 @@ void TPreviewWriter::AppendLine(qint64 number, const TShownLine &line, int page)
                             m_shortened);
 }
 
-bool TPreviewWriter::FileStarted(const QByteArray &path)
+bool TPreviewWriter::FileStarted(const QByteArray &path) { return EntryStarted(TEntryLocation::OnDisk(path), path); }
+
+bool TPreviewWriter::EntryStarted(const TEntryLocation &entry, const QByteArray &shownPath)
 {
     if (m_superseded)
         return false;
-    AppendHeader(PathToText(path));
-    m_path = path;
-    m_cursor.block().setUserData(new TPlaceData(m_path, 0, 0, false));
+    AppendHeader(PathToText(shownPath));
+    m_path = shownPath;
+    m_entry = entry;
+    m_cursor.block().setUserData(new TPlaceData(m_path, m_entry, 0, 0, false));
     return true;
 }
 
@@ -273,7 +276,7 @@ bool TPreviewWriter::FoundLine(const TFoundLine &line)
     const TShownLine shown = ShownFoundLine(line, m_encodings);
     AppendLine(line.number, shown, line.page);
     const qint64 column = shown.occurrences.empty() ? 1 : shown.occurrences.front().begin + 1;
-    m_cursor.block().setUserData(new TPlaceData(m_path, line.number, column, !line.context));
+    m_cursor.block().setUserData(new TPlaceData(m_path, m_entry, line.number, column, !line.context));
     if (++m_pending % kLinesPerCheck != 0 || !m_processMessages || m_sinceMessages.elapsed() < kMessagesEveryMs)
         return true;
     return ProcessMessages();
@@ -318,7 +321,7 @@ std::optional<TEditorPlace> PreviewPlaceAt(const QTextCursor &cursor)
         if (line->found)
             return line->place;
     }
-    return TEditorPlace{data->place.path, 1, 1};
+    return TEditorPlace{data->place.path, 1, 1, data->place.entry};
 }
 
 bool SearchPreviewStep(QTextEdit *view, const QString &text, QString &lastSearch)

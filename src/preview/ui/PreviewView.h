@@ -51,6 +51,7 @@ public:
     void Clear();
 
     bool FileStarted(const QByteArray &path) override;
+    bool EntryStarted(const TEntryLocation &entry, const QByteArray &shownPath) override;
     bool FoundLine(const TFoundLine &line) override;
     // A file's part of the preview shows when the file is done (when it is time to show).
     void FileDone(const QByteArray &path, bool readable) override;
@@ -100,6 +101,7 @@ private:
     qint64 m_occurrences = 0;
     // The file whose lines come in; each line's block keeps its place for the editor.
     QByteArray m_path;
+    TEntryLocation m_entry;
     QTextCharFormat m_plain, m_header, m_number, m_found, m_shortened;
 };
 
