@@ -111,7 +111,7 @@ void TWindowRun::Run()
     QString error;
     try {
         TSink sink(*this);
-        RunSearch(m_criteria, m_encodings, sink, nullptr, m_threads, &m_cancel);
+        RunSearch(m_criteria, m_encodings, sink, m_threads, &m_cancel);
     } catch (const EZolvError &e) {
         error = e.Message();
     } catch (const std::exception &e) {

@@ -97,7 +97,7 @@ int RunCliReplace(const TCliOptions &options, const TSearchCriteria &criteria, c
     // The hits come in list order whatever the number of threads; planning reads each hit
     // on this thread as it comes.
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    RunSearch(criteria, encodings, sink, nullptr, threads, nullptr, options.readDepth);
+    RunSearch(criteria, encodings, sink, threads, nullptr, options.readDepth);
     if (!options.write)
         return sink.failed ? kCliExitError : sink.matched ? kCliExitSuccess : kCliExitNothingFound;
 

@@ -95,7 +95,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     if (inPass)
         sink.PrintFoundLines(criteria.countSurroundingLines, &printer);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads, nullptr, options.readDepth);
+    const TSearchSummary summary = RunSearch(criteria, encodings, sink, threads, nullptr, options.readDepth);
     sink.WriteKeptRows();
     if (options.count)
         PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
@@ -139,7 +139,7 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     BuildStartDirectories(criteria.path, starts);
     sink.Begin(starts);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary run = RunSearch(criteria, encodings, sink, nullptr, threads, &g_cancelled, options.readDepth);
+    const TSearchSummary run = RunSearch(criteria, encodings, sink, threads, &g_cancelled, options.readDepth);
     sink.WriteKeptRows();
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (inPass && !g_cancelled.load()) {

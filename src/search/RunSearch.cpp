@@ -104,7 +104,7 @@ TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<
 } // namespace
 
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
-                         TStreamSearch *searchComp, int threads, const std::atomic<bool> *cancel, int readDepth)
+                         int threads, const std::atomic<bool> *cancel, int readDepth)
 {
     // A pattern that does not compile ends the run before it begins (EZolvError); compiled
     // once, it serves every worker.
@@ -126,8 +126,7 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     setup.foldersAreCandidates = criteria.searchFolders && criteria.term.isEmpty();
     setup.wantsSizeAndTime = sink.WantsSizeAndTime();
     setup.cancel = cancel;
-    // Every test of a run is made here: the one of a run in place, or one per worker. Only a
-    // run in place borrows the caller's engine (never released here).
+    // Every test of a run is made here: the one of a run in place, or one per worker.
     setup.makeTest = [&](std::function<bool()> stopped) {
         auto test = std::make_unique<TEntryTest>(criteria.EntryCriteria());
         test->limits = criteria.documentLimits;
@@ -139,11 +138,8 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
                 regex, LineDecodingOf(EncodingOfItemIndex(criteria.encodingIndex), encodings),
                 criteria.encodingIndex == kAutomaticEncodingIndex, stopped, criteria.skipBinary);
         } else if (!criteria.term.isEmpty()) {
-            TStreamSearch *borrowed = setup.threads == 1 ? searchComp : nullptr;
-            std::shared_ptr<TStreamSearch> engine =
-                borrowed ? std::shared_ptr<TStreamSearch>(std::shared_ptr<void>(), borrowed) : nullptr;
             test->contentTest = MakeContentTest(criteria.term, criteria.encodingIndex, !criteria.caseSensitive,
-                                                encodings, engine, stopped, criteria.skipBinary);
+                                                encodings, nullptr, stopped, criteria.skipBinary);
         }
         if (criteria.searchDocuments && collectLines) {
             test->openArchives = true;

@@ -13,7 +13,6 @@
 
 class TCollectedLines;
 class TDirListing;
-class TStreamSearch;
 class TRegex;
 
 // The entry of a hit: Name() (exact bytes), Size() (0 for folders) and MTimeMs() (UTC
@@ -110,17 +109,15 @@ public:
 // the first empty one (exact bytes through TextToPath), walked breadth-first; every entry
 // goes to the entry test, and with a content text the files that pass the cheaper tests to
 // the content test, and no folder is a hit. The content test reads files under encodings
-// (what "ANSI", OEM and Mac stand for; every worker reads the same value). A run in place with
-// a literal text uses searchComp when one is given (neither front end gives one: each run
-// makes its engines); otherwise every test has an engine of its own. When the sink wants the
+// (what "ANSI", OEM and Mac stand for; every worker reads the same value); every test has an
+// engine of its own. When the sink wants the
 // found lines (FoundLinesContext), the content test is the scan of the found lines itself: a
 // file is a hit exactly when it has a found line, and the lines go with the hit. Throws
 // EZolvError for an invalid mask, when the first name reaches it.
 //
 // The walk is the one of ParallelWalk.h: with threads 1 (or less) the calling thread lists
 // each folder itself when its turn comes; threads above 1 lists folders and tests entries on
-// that many worker threads, each with its own entry test and content engine (searchComp is
-// not used then); what reaches the sink, and in which order, is exactly what one thread
+// that many worker threads, each with its own entry test and content engine; what reaches the sink, and in which order, is exactly what one thread
 // gives: every call comes from the calling thread, log lines written by the tests are passed
 // on in walk order, and an error is raised where the walk would meet it. cancel, when given, is a flag another thread may set: every thread
 // tests it between entries and between the blocks of a file, and the run then stops as after
@@ -130,8 +127,7 @@ public:
 // contents are not in memory (ReadAhead.h): 0 none, below 0 as suits the storage of the first
 // start folder (ReadDepthOf; a rotating disk also gets its files in inode order).
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
-                         TStreamSearch *searchComp = nullptr, int threads = 1,
-                         const std::atomic<bool> *cancel = nullptr, int readDepth = -1);
+                         int threads = 1, const std::atomic<bool> *cancel = nullptr, int readDepth = -1);
 
 // The run's regular expression, compiled: none when the content text is no pattern (or empty).
 // Throws EZolvError with the German message when it does not compile; the window and the

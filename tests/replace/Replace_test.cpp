@@ -143,7 +143,12 @@ TEST(ReplaceForms, SkipFilesThatAreNotPlainText)
         const TFilePlan plan = PlanFile(QFile::encodeName(t.File(c.name, c.content)), q, matches, r);
         EXPECT_TRUE(plan.skipped.contains(QString::fromUtf8(c.reason))) << qPrintable(c.name) << qPrintable(plan.skipped);
     }
-    EXPECT_FALSE(PlanFile(QFile::encodeName(t.File(u"pack.zip"_qs)) + "//inner.txt", q, matches, r).skipped.isEmpty());
+    EXPECT_TRUE(SkippedMemberPlan(QFile::encodeName(t.File(u"pack.zip"_qs)) + "//inner.txt").skipped.contains(u"Archiv"_qs));
+    // A folder typed with "//" holds plain files: nothing in the path makes one a member.
+    t.File(u"dir/sub/plain.txt"_qs, "a");
+    const TFilePlan typed = PlanFile(QFile::encodeName(t.Path(u"dir"_qs)) + "//sub/plain.txt", q, matches, r);
+    EXPECT_TRUE(typed.skipped.isEmpty()) << qPrintable(typed.skipped);
+    EXPECT_EQ(typed.edits.size(), 1u);
     EXPECT_FALSE(PlanFile(QFile::encodeName(t.Path(u"missing.txt"_qs)), q, matches, r).skipped.isEmpty());
 }
 

@@ -52,7 +52,7 @@ protected:
         TCollect sink;
         sink.root = t.NativeRoot();
         TLogCapture capture;
-        RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads);
+        RunSearch(c, TEncodingContext::FromLocale(), sink, threads);
         if (log)
             *log = capture.lines;
         return sink.hits;

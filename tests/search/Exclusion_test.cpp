@@ -26,7 +26,7 @@ QStringList Hits(const TempTree &t, TSearchCriteria c, int threads)
     c.path = t.Root();
     TPathSink sink;
     sink.root = t.Root();
-    RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads);
+    RunSearch(c, TEncodingContext::FromLocale(), sink, threads);
     sink.hits.sort();
     return sink.hits;
 }

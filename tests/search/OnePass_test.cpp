@@ -7,6 +7,7 @@
 #include "search/RunSearch.h"
 
 #include "content/Pages.h"
+#include "documents/DocumentFixtures.h"
 #include "support/QtPrint.h"
 #include "support/TempTree.h"
 
@@ -16,13 +17,15 @@
 #include <unicode/uchar.h>
 
 #include <map>
+#include <random>
 #include <set>
 
 namespace {
 
 const TEncodingContext kUtf8 = TextPage(CpUtf8);
 
-// The hits of a run, and with lines asked for, each hit's lines as "number: text".
+// The hits of a run, and with lines asked for, each hit's lines as "number: text" (a context
+// line marked).
 struct TLinesSink : TSearchSink {
     explicit TLinesSink(int context) : m_context(context) {}
     std::map<QByteArray, QStringList> hits;
@@ -36,7 +39,8 @@ struct TLinesSink : TSearchSink {
             explicit TText(QStringList &l) : lines(l) {}
             bool FoundLine(const TFoundLine &line) override
             {
-                lines << QString::number(line.number) + QStringLiteral(": ") + ShownFoundLine(line, kUtf8).text;
+                lines << QString::number(line.number) + QString::fromLatin1(line.context ? "- " : ": ") +
+                             ShownFoundLine(line, kUtf8).text;
                 return true;
             }
         } text(lines);
@@ -105,11 +109,17 @@ QStringList ReferenceLines(const QByteArray &bytes, int encodingIndex, const QSt
     return found;
 }
 
-} // namespace
+struct TQueryRow {
+    const char *name;
+    QString term;
+    bool caseSensitive;
+    bool regex;
+    int encodingIndex; // 0 ANSI, 3 UTF-16 LE, 4 UTF-16 BE, 5 Automatisch
+};
 
-TEST(OnePass, ListedFilesAreTheFilesWithFoundLinesAndTheLinesAreTheDecodedOnes)
+// Files that tell the queries apart: case folding, UTF-16 with CRLF, a line over 256 KiB.
+std::map<QString, QByteArray> QueryFiles()
 {
-    TempTree t;
     const QString table = QString::fromUtf8("line 1\r\nline 2\r\nline 3\r\nNEEDLE Ωμέγα 中文 €\r\n"
                                             "straße\r\nSTRAẞE \U0001F600 end\r\n");
     const QString wideText = QString::fromUtf8("alpha\r\nbeta\r\ngamma\r\nNEEDLE Ωμέγα 中文 €\r\nSTRAẞE\r\n");
@@ -127,17 +137,12 @@ TEST(OnePass, ListedFilesAreTheFilesWithFoundLinesAndTheLinesAreTheDecodedOnes)
     longLine += QByteArray(300 * 1024, 'x');
     longLine += "NEEDLE z\nshort NEEDLE\n";
     files["long.txt"] = longLine;
-    for (const auto &[name, bytes] : files)
-        t.File(name, bytes);
+    return files;
+}
 
-    struct Row {
-        const char *name;
-        QString term;
-        bool caseSensitive;
-        bool regex;
-        int encodingIndex; // 0 ANSI, 3 UTF-16 LE, 4 UTF-16 BE, 5 Automatisch
-    };
-    const Row rows[] = {
+const std::vector<TQueryRow> &QueryRows()
+{
+    static const std::vector<TQueryRow> rows = {
         {"literal ignoring case", "needle", false, false, 0},
         {"literal with case", "NEEDLE", true, false, 0},
         {"folding: sharp s", QString::fromUtf8("straße"), false, false, 0},
@@ -152,25 +157,55 @@ TEST(OnePass, ListedFilesAreTheFilesWithFoundLinesAndTheLinesAreTheDecodedOnes)
         {"pattern at the line end", "z$", true, true, 0},
         {"pattern in UTF-16 LE", QString::fromUtf8("μέ.α"), false, true, 3},
     };
-    for (const Row &row : rows) {
-        TSearchCriteria criteria;
-        criteria.path = t.Root();
-        criteria.term = row.term;
-        criteria.caseSensitive = row.caseSensitive;
-        criteria.regex = row.regex;
-        criteria.encodingIndex = row.encodingIndex;
-        criteria.searchFolders = false;
+    return rows;
+}
+
+TSearchCriteria CriteriaOf(const TQueryRow &row, const QString &path)
+{
+    TSearchCriteria criteria;
+    criteria.path = path;
+    criteria.term = row.term;
+    criteria.caseSensitive = row.caseSensitive;
+    criteria.regex = row.regex;
+    criteria.encodingIndex = row.encodingIndex;
+    criteria.searchFolders = false;
+    return criteria;
+}
+
+// The hits that have a found line of their own.
+std::set<QByteArray> WithFoundLines(const TLinesSink &sink)
+{
+    std::set<QByteArray> out;
+    for (const auto &[path, lines] : sink.hits) {
+        if (!lines.isEmpty())
+            out.insert(path);
+    }
+    return out;
+}
+
+std::set<QByteArray> Listed(const TLinesSink &sink)
+{
+    std::set<QByteArray> out;
+    for (const auto &[path, lines] : sink.hits)
+        out.insert(path);
+    return out;
+}
+
+} // namespace
+
+TEST(OnePass, ListedFilesAreTheFilesWithFoundLinesAndTheLinesAreTheDecodedOnes)
+{
+    TempTree t;
+    const std::map<QString, QByteArray> files = QueryFiles();
+    for (const auto &[name, bytes] : files)
+        t.File(name, bytes);
+    for (const TQueryRow &row : QueryRows()) {
+        const TSearchCriteria criteria = CriteriaOf(row, t.Root());
         TLinesSink listed(-1), withLines(0), onWorkers(0);
-        RunSearch(criteria, kUtf8, listed, nullptr, 1);
-        RunSearch(criteria, kUtf8, withLines, nullptr, 1);
-        RunSearch(criteria, kUtf8, onWorkers, nullptr, 3);
-        std::set<QByteArray> listedFiles, filesWithLines;
-        for (const auto &[path, lines] : listed.hits)
-            listedFiles.insert(path);
-        for (const auto &[path, lines] : withLines.hits) {
-            if (!lines.isEmpty())
-                filesWithLines.insert(path);
-        }
+        RunSearch(criteria, kUtf8, listed, 1);
+        RunSearch(criteria, kUtf8, withLines, 1);
+        RunSearch(criteria, kUtf8, onWorkers, 3);
+        const std::set<QByteArray> listedFiles = Listed(listed), filesWithLines = WithFoundLines(withLines);
         EXPECT_EQ(filesWithLines, listedFiles) << row.name;
         EXPECT_EQ(withLines.hits, onWorkers.hits) << row.name;
         EXPECT_FALSE(listedFiles.empty()) << row.name;
@@ -181,5 +216,93 @@ TEST(OnePass, ListedFilesAreTheFilesWithFoundLinesAndTheLinesAreTheDecodedOnes)
             const QStringList actual = it == withLines.hits.end() ? QStringList() : it->second;
             EXPECT_EQ(actual, expected) << row.name << " in " << name.toStdString();
         }
+    }
+}
+
+// With documents and archives searched, a member (nested too) and a document are listed exactly
+// when they have found lines, which come from the read that tested them: a member's lines are
+// those of its decoded bytes as a file's are, a document's those of its text.
+TEST(OnePass, MembersAndDocumentsListedAreTheOnesWithFoundLines)
+{
+    TempTree t;
+    const std::map<QString, QByteArray> files = QueryFiles();
+    TFixtureMembers members;
+    for (const auto &[name, bytes] : files)
+        members.push_back({name.toUtf8(), bytes});
+    t.File("pack.zip", MakeZip(members));
+    t.File("outer.tar", MakeArchive("ustar", "", {{"in/inner.tgz", MakeArchive("ustar", "gzip", members)}}));
+    const QStringList paragraphs{"alpha", QString::fromUtf8("NEEDLE Ωμέγα 中文 €"), QString::fromUtf8("STRAẞE"),
+                                 QString::fromUtf8("ſtraße"), QString::fromUtf8("KELVIN \u212Aelvin"),
+                                 QString::fromUtf8("5 µm"), "z"};
+    QByteArray body;
+    for (const QString &p : paragraphs)
+        body += "<w:p><w:r><w:t>" + p.toUtf8() + "</w:t></w:r></w:p>";
+    t.File("brief.docx", MakeDocx(body));
+    const QByteArray root = t.NativeRoot();
+
+    for (const TQueryRow &row : QueryRows()) {
+        TSearchCriteria criteria = CriteriaOf(row, t.Root());
+        criteria.searchDocuments = true;
+        TLinesSink listed(-1), withLines(0), onWorkers(0);
+        RunSearch(criteria, kUtf8, listed, 1);
+        RunSearch(criteria, kUtf8, withLines, 1);
+        RunSearch(criteria, kUtf8, onWorkers, 3);
+        EXPECT_EQ(WithFoundLines(withLines), Listed(listed)) << row.name;
+        EXPECT_EQ(withLines.hits, onWorkers.hits) << row.name;
+        std::map<QByteArray, QStringList> expected;
+        for (const auto &[name, bytes] : files) {
+            const QStringList lines = ReferenceLines(bytes, row.encodingIndex, row.term, row.caseSensitive, row.regex);
+            if (!lines.isEmpty()) {
+                expected[root + "pack.zip//" + name.toUtf8()] = lines;
+                expected[root + "outer.tar//in/inner.tgz//" + name.toUtf8()] = lines;
+            }
+        }
+        // A document's text is Unicode whatever encoding the run reads files in.
+        const QStringList docLines =
+            ReferenceLines(paragraphs.join('\n').toUtf8(), 0, row.term, row.caseSensitive, row.regex);
+        if (!docLines.isEmpty())
+            expected[root + "brief.docx"] = docLines;
+        EXPECT_EQ(withLines.hits, expected) << row.name;
+    }
+}
+
+// The found lines of many members of one archive, collected while it streams past, are those
+// of the same bytes read as files one by one, context lines included, on one thread or several.
+TEST(OnePass, ManyMembersOfOneArchiveAsFilesOneByOne)
+{
+    TempTree t;
+    std::mt19937 random(29);
+    const char *words[] = {"needle", "Nadel", "NEEDLE", "heu", "", "ne edle", "needles x"};
+    TFixtureMembers members;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray text;
+        const int lines = int(random() % 14);
+        for (int l = 0; l < lines; ++l)
+            text += QByteArray(words[random() % 7]) + (random() % 3 == 0 ? "\r\n" : random() % 5 ? "\n" : "\r");
+        const QByteArray name = "d" + QByteArray::number(i % 7) + "/f" + QByteArray::number(i) + ".txt";
+        members.push_back({name, text});
+        t.File("plain/" + name, text);
+    }
+    t.File("arch/viele.zip", MakeZip(members));
+    t.File("arch/viele.tar.gz", MakeArchive("ustar", "gzip", members));
+    const QByteArray root = t.NativeRoot();
+
+    TSearchCriteria plain = CriteriaOf({"plain", "needle", false, false, 0}, t.Path("plain"));
+    plain.includeSubdirs = true;
+    TLinesSink files(2);
+    RunSearch(plain, kUtf8, files, 1);
+    ASSERT_GT(files.hits.size(), 100u);
+    TSearchCriteria inArchives = CriteriaOf({"archives", "needle", false, false, 0}, t.Path("arch"));
+    inArchives.searchDocuments = true;
+    for (int threads : {1, 3}) {
+        TLinesSink found(2);
+        RunSearch(inArchives, kUtf8, found, threads);
+        std::map<QByteArray, QStringList> expected;
+        for (const auto &[path, lines] : files.hits) {
+            const QByteArray member = path.mid((root + "plain/").size());
+            expected[root + "arch/viele.zip//" + member] = lines;
+            expected[root + "arch/viele.tar.gz//" + member] = lines;
+        }
+        EXPECT_EQ(found.hits, expected) << threads;
     }
 }

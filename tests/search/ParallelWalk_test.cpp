@@ -71,7 +71,7 @@ TRunResult RunWith(const TSearchCriteria &c, int threads, TEventSink sink = TEve
     TRunResult r;
     try {
         r.filesReadAhead =
-            RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads, sink.cancel, readDepth).filesReadAhead;
+            RunSearch(c, TEncodingContext::FromLocale(), sink, threads, sink.cancel, readDepth).filesReadAhead;
     } catch (const EZolvError &e) {
         r.error = e.Message();
     }

@@ -77,7 +77,7 @@ TEST(PatternSearch, FindsFilesByTheirLinesInTheirEncoding)
             criteria.caseSensitive = c.caseSensitive;
             TPathSink sink;
             sink.root = t.Root();
-            RunSearch(criteria, pages, sink, nullptr, threads);
+            RunSearch(criteria, pages, sink, threads);
             sink.hits.sort();
             EXPECT_EQ(sink.hits, c.hits) << c.name << " on " << threads << " threads";
         }
@@ -119,10 +119,10 @@ TEST(PatternSearch, AutomaticEncodingOfAPlainText)
         criteria.encodingIndex = 5;
         TPathSink sink;
         sink.root = t.Root();
-        RunSearch(criteria, pages, sink, nullptr, threads);
+        RunSearch(criteria, pages, sink, threads);
         EXPECT_TRUE(sink.hits.isEmpty()) << "ß is not ss for the plain search";
         criteria.term = QStringLiteral("grüße");
-        RunSearch(criteria, pages, sink, nullptr, threads);
+        RunSearch(criteria, pages, sink, threads);
         sink.hits.sort();
         EXPECT_EQ(sink.hits, (QStringList{"be-mark.txt", "le-bare.txt", "le-mark.txt", "legacy.txt", "utf8.txt"}))
             << threads;

@@ -153,18 +153,15 @@ TEST(RunSearch, CancelAtTheFixedPointsOfALargeFolder)
     EXPECT_EQ(sink.calls.filter(QStringLiteral("messages")).size(), 1);
 }
 
-TEST_F(RunSearchTree, ContentTextListsNoFolderAndUsesTheCallersEngine)
+TEST_F(RunSearchTree, ContentTextListsNoFolder)
 {
-    TStreamSearch engine;
     TRecordingSink sink;
     TSearchCriteria c = In(t.Root());
     c.term = QStringLiteral("zolv");
-    RunSearch(c, TEncodingContext::FromLocale(), sink, &engine);
+    RunSearch(c, TEncodingContext::FromLocale(), sink);
     QList<QByteArray> hits = sink.hits;
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (QList<QByteArray>{t.NativeRoot() + "sub/b.txt", t.NativeRoot() + "sub/deeper/c.txt"}));
-    // The engine keeps the last file tested open until the next test, as the window's does.
-    EXPECT_FALSE(engine.FileName().isEmpty());
 
     c.caseSensitive = true;
     TRecordingSink exact;
@@ -306,7 +303,7 @@ TEST(RunSearch, TwoRunsAtOnceEachWithItsOwnLegacyPage)
             TSearchCriteria c = In(root);
             c.term = term;
             TRecordingSink sink;
-            RunSearch(c, pages, sink, nullptr, 3);
+            RunSearch(c, pages, sink, 3);
             hits = sink.hits;
             std::sort(hits.begin(), hits.end());
             TLinesSink preview;

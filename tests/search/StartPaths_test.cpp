@@ -34,7 +34,7 @@ TRun SearchWith(const TSearchCriteria &c, int threads)
     TRun run;
     SetLogSink([&](const QString &line) { run.log << line; });
     TPaths sink;
-    RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads);
+    RunSearch(c, TEncodingContext::FromLocale(), sink, threads);
     SetLogSink({});
     run.hits = sink.hits;
     run.folders = sink.folders;
