@@ -128,11 +128,8 @@ TCliSink::TCliSink(const TCliOptions &o, TCliOutput &output) : m_options(o), m_o
 
 void TKeptFoundLines::Keep(const TEntryLocation &entry, std::shared_ptr<const TCollectedLines> lines)
 {
-    if (!lines) {
-        m_complete = false;
-        return;
-    }
-    m_lines.insert(entry.Key(), std::move(lines));
+    if (lines)
+        m_lines.insert(entry.Key(), std::move(lines));
 }
 
 bool TKeptFoundLines::ReplayTo(const QList<TEntryLocation> &entries, TPreviewSink &sink) const

@@ -57,15 +57,12 @@ class TKeptFoundLines {
 public:
     // The lines of a hit (none: the hit's lines were not collected in the run).
     void Keep(const TEntryLocation &entry, std::shared_ptr<const TCollectedLines> lines);
-    // Whether the run collected the lines of every kept hit: then no file is read again.
-    bool Complete() const { return m_complete; }
     // The found lines of the entries, in their order, as the preview loop hands them on. False
     // when the sink stopped.
     bool ReplayTo(const QList<TEntryLocation> &entries, TPreviewSink &sink) const;
 
 private:
     QHash<QByteArray, std::shared_ptr<const TCollectedLines>> m_lines;
-    bool m_complete = true;
 };
 
 // The hits as full paths (one per line, or ended by NUL with -0) or, with -l, as the five

@@ -596,6 +596,10 @@ bool CollectFoundLines(const QByteArray &path, qint64 size, const TFoundLinesRea
         }
         position += got;
         const bool atEnd = !ok || got == 0 || position >= fileSize;
+        // A file the hit test passes over as binary has no found lines either.
+        if ((scan.autoEncoding || scan.skipBinary) && position == got &&
+            LooksBinary(QByteArrayView(target, std::min(got, kDetectionBlock))))
+            break;
         if (scan.autoEncoding && position == got && got > 0) {
             const TStreamEncoding told = DetectEncoding(QByteArrayView(target, got)).encoding;
             if (told == EncodingUtf16LE || told == EncodingUtf16BE) {

@@ -86,6 +86,9 @@ struct TFoundLinesScan {
     // "Automatisch": each file is read as its first bytes tell (EncodingDetection.h); a UTF-16
     // file is turned into UTF-8 as it is read, so its lines show and match as written.
     bool autoEncoding = false;
+    // "Binärdateien überspringen": a file whose first bytes are binary (LooksBinary) has no
+    // lines, as it is no hit; so too under "Automatisch".
+    bool skipBinary = false;
 };
 
 // The scan for the preview of the last run: FLastTerm, the run's case choice and N.

@@ -177,6 +177,7 @@ TEntryLinesScan LinesScanFor(const TPreviewQuery &q, const bool *lineCancel)
                                              q.encodings, lineCancel);
     scan.autoEncoding = q.autoEncoding;
     scan.encoding = q.encoding;
+    scan.skipBinary = q.skipBinary;
     if (q.regex) {
         auto regexMatcher = std::make_shared<TRegexMatcher>(q.regex);
         const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, q.encodings);
@@ -309,6 +310,7 @@ TPreviewQuery PreviewQueryFor(const TSearchCriteria &criteria, const TEncodingCo
     query.autoEncoding = criteria.encodingIndex == kAutomaticEncodingIndex;
     query.documents = criteria.searchDocuments;
     query.encoding = EncodingOfItemIndex(criteria.encodingIndex);
+    query.skipBinary = criteria.skipBinary;
     query.limits = criteria.documentLimits;
     return query;
 }

@@ -72,6 +72,8 @@ struct TPreviewQuery {
     // The encoding the run searched in: files and members are read in it
     // (TFoundLinesScan::encoding).
     TStreamEncoding encoding = EncodingAnsi;
+    // The run passed over binary files (TFoundLinesScan::skipBinary).
+    bool skipBinary = false;
     // The limits the run read archives and documents under.
     TDocumentLimits limits;
 };

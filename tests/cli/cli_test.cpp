@@ -223,6 +223,11 @@ TEST(CliPreview, DoubleSlashFolderAndMembersOfOneName)
     const QString member = folder + "/a.tar//dup.txt:\n";
     EXPECT_EQ(QString::fromUtf8(r.out), member + "     2: needle erste\n" + member + "     1: needle zweite\n" + member +
                                             "     3: needle dritte\n");
+    // Sorted, the lines wait for their rows after the run: each member still keeps its own.
+    const CliResult sorted = RunCli({"-z", "-C", "0", "-s", "name", "-n", "dup.txt", "-t", "needle", folder});
+    QStringList blocks = QString::fromUtf8(sorted.out).split(member, Qt::SkipEmptyParts);
+    blocks.sort();
+    EXPECT_EQ(blocks, (QStringList{"     1: needle zweite\n", "     2: needle erste\n", "     3: needle dritte\n"}));
     const CliResult plain = RunCli({"-C", "0", "-n", "p.txt", "-t", "needle", folder});
     EXPECT_EQ(QString::fromUtf8(plain.out), folder + "/p.txt:\n     1: needle platt\n");
 }

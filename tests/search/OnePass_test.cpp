@@ -306,3 +306,33 @@ TEST(OnePass, ManyMembersOfOneArchiveAsFilesOneByOne)
         EXPECT_EQ(found.hits, expected) << threads;
     }
 }
+
+// A file the hit test passes over as binary (binary files skipped, or "Automatisch") has no found
+// lines either, on disk and in an archive; read as text otherwise, it has them.
+TEST(OnePass, BinaryFilesPassedOverHaveNoLines)
+{
+    TempTree t;
+    const QByteArray binary("abc\0\0\0needle here\n", 18);
+    t.File("bin.dat", binary);
+    t.File("text.txt", "needle text\n");
+    t.File("pack.zip", MakeZip({{"bin.dat", binary}, {"text.txt", "needle text\n"}}));
+    const QByteArray root = t.NativeRoot();
+    const struct {
+        const char *name;
+        bool skipBinary;
+        int encodingIndex;
+        qsizetype hits;
+    } rows[] = {{"read as text", false, 0, 4}, {"binary skipped", true, 0, 2}, {"Automatisch", false, 5, 2}};
+    for (const auto &row : rows) {
+        TSearchCriteria criteria = CriteriaOf({row.name, "needle", false, false, row.encodingIndex}, t.Root());
+        criteria.skipBinary = row.skipBinary;
+        criteria.searchDocuments = true;
+        TLinesSink listed(-1), withLines(0);
+        RunSearch(criteria, kUtf8, listed, 1);
+        RunSearch(criteria, kUtf8, withLines, 1);
+        EXPECT_EQ(WithFoundLines(withLines), Listed(listed)) << row.name;
+        EXPECT_EQ(Listed(withLines), Listed(listed)) << row.name;
+        EXPECT_EQ(qsizetype(listed.hits.size()), row.hits) << row.name;
+        EXPECT_EQ(withLines.hits.count(root + "pack.zip//text.txt"), 1u) << row.name;
+    }
+}
