@@ -7,6 +7,7 @@
 #include "platform/DirListing.h"
 #include "preview/FoundLines.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -82,6 +83,16 @@ TFoundLinesScan PreviewScan(const TFoundLinesQuery &q, const bool *cancel)
                     occurrences->push_back({r.start, r.start + r.length});
             return found;
         };
+        // The lines worth matching are found as the content test finds them: the pattern's
+        // literal texts scanned for in the whole block first.
+        scan.firstMatchingLine = [regexMatcher, decoding](QByteArrayView block) {
+            qsizetype first = -1;
+            regexMatcher->ForEachMatchingLine(block, decoding, [&first](qsizetype lineStart, qsizetype) {
+                first = lineStart;
+                return false;
+            });
+            return first;
+        };
     }
     return scan;
 }
@@ -126,9 +137,10 @@ MakeFoundLinesContentTest(const TFoundLinesQuery &query, std::shared_ptr<TCollec
 {
     // One scan for all files of the worker that owns the test (its pattern matcher is the
     // worker's own).
-    auto scan = std::make_shared<TFoundLinesScan>(PreviewScan(query, nullptr));
-    scan->cancelled = std::move(stopped);
-    return [scan, lines](TDirListing &entry, const QByteArray &folder) {
+    TFoundLinesScan scan = PreviewScan(query, nullptr);
+    scan.cancelled = std::move(stopped);
+    auto reader = std::make_shared<TFoundLinesReader>(std::move(scan));
+    return [reader, lines](TDirListing &entry, const QByteArray &folder) {
         auto collected = std::make_shared<TCollectedLines>();
         *lines = collected;
         QByteArray path = folder;
@@ -139,7 +151,7 @@ MakeFoundLinesContentTest(const TFoundLinesQuery &query, std::shared_ptr<TCollec
             if (::fstatat(entry.DirFd(), name, &st, 0) == 0 && !S_ISREG(st.st_mode))
                 return false;
         }
-        collected->readable = CollectFoundLinesAt(entry.DirFd(), name, path, *scan, *collected);
+        collected->readable = reader->CollectAt(entry.DirFd(), name, path, *collected);
         return collected->HasFoundLine();
     };
 }
@@ -151,7 +163,7 @@ bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignore
     if (term.isEmpty())
         return true;
     const TFoundLinesQuery query{term, ignoreCase, surroundingLines, encodings, regex, autoEncoding, encoding};
-    const TFoundLinesScan scan = PreviewScan(query, cancel);
+    TFoundLinesReader reader(PreviewScan(query, cancel));
     // Documents and members are read as Unicode text; a pattern is matched on it as it is.
     const TTextMatcher matcher = regex ? TTextMatcher(regex) : TTextMatcher(term, !ignoreCase);
     TLineRelay relay(sink);
@@ -162,7 +174,7 @@ bool RunPreview(const QList<QByteArray> &paths, const QString &term, bool ignore
             return false;
         const bool readable = documents && IsDocumentPath(path)
                                   ? CollectDocumentLines(path, matcher, surroundingLines, encodings, cancel, relay)
-                                  : CollectFoundLines(path, scan, relay);
+                                  : reader.CollectAt(AT_FDCWD, path.constData(), path, relay);
         sink.FileDone(path, readable);
         if (relay.stopped || !sink.ProcessMessages() || (cancel && *cancel))
             return false;
