@@ -31,7 +31,7 @@ TSearchRunner::TSearchRunner(const TParts &parts, TRunState &run, const TAppOpti
     ExpandFolderField(QString());
 }
 
-void TSearchRunner::Walk(const TSearchCriteria &criteria, bool live)
+void TSearchRunner::Walk(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex, bool live)
 {
     // The progress bar's length is the number of start folders, which the run reports first.
     // "Abbrechen" and closing set FCancel on this thread; the run hears it at the next frame,
@@ -52,7 +52,7 @@ void TSearchRunner::Walk(const TSearchCriteria &criteria, bool live)
                 status.SetCount(LiveCountText(results.Count()));
         }
     };
-    const QString error = RunWhileResponsive(criteria, m_run.FEncodings, DefaultSearchThreads(), cancelled, took,
+    const QString error = RunWhileResponsive(criteria, std::move(regex), m_run.FEncodings, DefaultSearchThreads(), cancelled, took,
                                              &m_parts.cancelAction);
     if (!error.isNull())
         throw EZolvError(error);
@@ -119,7 +119,8 @@ void TSearchRunner::Start()
                 list.SetUpdatesEnabled(false);
                 listFrozen = true;
             }
-            Walk(criteria, live);
+            // The pattern checked above is the one the run and the preview use.
+            Walk(criteria, regex, live);
             const double seconds = double(timer.elapsed()) / 1000.0;
             list.SortNow();
             list.FitColumns();

@@ -31,8 +31,9 @@ public:
     };
 
     // onFinished is called on the run thread when the run is over (to wake the window).
-    TWindowRun(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads,
-               std::function<void()> onFinished);
+    // regex: the run's pattern as the window compiled it (CompiledPattern), or null.
+    TWindowRun(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+               const TEncodingContext &encodings, int threads, std::function<void()> onFinished);
     // Cancels a run still going and waits for its threads.
     ~TWindowRun();
     TWindowRun(const TWindowRun &) = delete;
@@ -54,6 +55,7 @@ private:
     void Run();
 
     const TSearchCriteria m_criteria;
+    const std::shared_ptr<const TRegex> m_regex;
     const TEncodingContext m_encodings;
     const int m_threads;
     std::function<void()> m_onFinished;
@@ -74,6 +76,7 @@ private:
 // calls. Once a frame, at the end, and at once when CancelAction is triggered, it asks
 // Cancelled (true cancels the run) and hands Took the state and the rows that came since.
 // Returns the message of an error that ended the run (null: none).
-QString RunWhileResponsive(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads, const std::function<bool()> &cancelled,
+QString RunWhileResponsive(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+                           const TEncodingContext &encodings, int threads, const std::function<bool()> &cancelled,
                            const std::function<void(const TWindowRun::TProgress &, std::vector<ResultEntry> &)> &took,
                            QAction *cancelAction);

@@ -94,7 +94,10 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     if (inPass)
         sink.PrintFoundLines(criteria.countSurroundingLines, &printer);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, encodings, sink, nullptr, threads, nullptr, options.readDepth);
+    // Compiled once: the run and the found lines after it use the same pattern.
+    const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
+    const TSearchSummary summary =
+        RunSearch(criteria, regex, encodings, sink, nullptr, threads, nullptr, options.readDepth);
     sink.WriteKeptRows();
     if (options.count)
         PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
@@ -103,7 +106,7 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     if (options.PrintsFoundLines() && !criteria.term.isEmpty()) {
         if (!inPass)
             RunPreview(ListedPaths(sink.list), criteria.term, !criteria.caseSensitive, criteria.countSurroundingLines,
-                       encodings, printer, nullptr, CompiledPattern(criteria),
+                       encodings, printer, nullptr, regex,
                        criteria.encodingIndex == kAutomaticEncodingIndex, criteria.searchDocuments,
                        EncodingOfItemIndex(criteria.encodingIndex));
         else if (sink.list.Count() > 0)
@@ -143,7 +146,8 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     BuildStartDirectories(criteria.path, starts);
     sink.Begin(starts);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary run = RunSearch(criteria, encodings, sink, nullptr, threads, &g_cancelled, options.readDepth);
+    const TSearchSummary run =
+        RunSearch(criteria, regex, encodings, sink, nullptr, threads, &g_cancelled, options.readDepth);
     sink.WriteKeptRows();
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (options.PrintsFoundLines() && !criteria.term.isEmpty() && !g_cancelled.load()) {

@@ -6,6 +6,7 @@
 #include "content/Encodings.h"
 #include "content/LineEnds.h"
 #include "content/LiteralScan.h"
+#include "content/RegexMatcher.h"
 #include "platform/CodePages.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
@@ -164,7 +165,7 @@ public:
     void Stop() { m_stopped = true; }
     // The longest occurrence: what the overlap of a long line's pieces must hold.
     qsizetype LongestTerm() const { return m_find->MaxLength(); }
-    // A pattern is matched on whole lines, however long (up to maxMatchedLineBytes).
+    // A pattern is matched on whole lines, however long (up to kMaxRegexLine).
     bool WholeLines() const { return bool(m_scan.lineMatcher); }
 
     // Takes newly read bytes: the byte-order mark at the start of the file goes. Returns the
@@ -369,7 +370,7 @@ private:
     qsizetype Carry(char *buf, size_t pos, size_t n)
     {
         const size_t tail = n - pos;
-        const size_t whole = WholeLines() ? size_t(maxMatchedLineBytes) : size_t(m_lineBytes);
+        const size_t whole = WholeLines() ? size_t(kMaxRegexLine) : size_t(m_lineBytes);
         if (!m_long && tail <= std::max(whole, size_t(m_lineBytes))) {
             if (pos > 0)
                 std::memmove(buf, buf + pos, tail);
@@ -382,10 +383,7 @@ private:
             m_longLength = 0;
             m_overlap = 0;
             if (WholeLines())
-                WriteLog(llError, QStringLiteral("Zeile länger als %1 MB, in Stücken durchsucht: %2, Zeile %3")
-                                      .arg(maxMatchedLineBytes >> 20)
-                                      .arg(QFile::decodeName(m_path.toByteArray()))
-                                      .arg(m_lineNo));
+                WriteLog(llError, LongLineText(QFile::decodeName(m_path.toByteArray()), m_lineNo));
         }
         m_longFound = m_longFound || Holds(pos, n);
         m_longLength += qint64(tail) - m_overlap;

@@ -9,7 +9,7 @@
 // edges fall: the unfinished end of a block is carried into the next one, and the text is
 // searched over the whole line. A line longer than maxFoundLineBytes keeps only its beginning
 // as text (it is still searched to its end; a pattern is matched on it whole up to
-// maxMatchedLineBytes). The scan works on the bytes of each block in place: the text is
+// kMaxRegexLine, content/RegexMatcher.h). The scan works on the bytes of each block in place: the text is
 // searched in the whole block first, lines are split and copied only around an occurrence
 // (the found line, its context), and the lines between are only counted.
 #include "content/Encodings.h"
@@ -61,9 +61,6 @@ public:
 // The most bytes of one line that are kept as its text: a line of megabytes (minified code,
 // a log without line ends) costs no more memory than this, with up to ten lines of context.
 constexpr qsizetype maxFoundLineBytes = 1 << 20;
-// The longest line a pattern is matched on whole (it is held in memory for that). A longer
-// line is matched in pieces, with a log line that says so.
-constexpr qsizetype maxMatchedLineBytes = qsizetype(64) << 20;
 
 struct TFoundLinesScan {
     // The search text (FLastTerm), found in the lines as "ANSI" finds it (content/LiteralScan.h):

@@ -101,9 +101,15 @@ TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
                          TStreamSearch *searchComp, int threads, const std::atomic<bool> *cancel, int readDepth)
 {
-    // A pattern that does not compile ends the run before it begins (EZolvError); compiled
-    // once, it serves every worker.
-    const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
+    // A pattern that does not compile ends the run before it begins (EZolvError).
+    return RunSearch(criteria, CompiledPattern(criteria), encodings, sink, searchComp, threads, cancel, readDepth);
+}
+
+TSearchSummary RunSearch(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+                         const TEncodingContext &encodings, TSearchSink &sink, TStreamSearch *searchComp,
+                         int threads, const std::atomic<bool> *cancel, int readDepth)
+{
+    // Compiled once, the pattern serves every worker.
     if (criteria.searchDocuments)
         ResetPdfNotices();
     QElapsedTimer timer;

@@ -126,6 +126,12 @@ public:
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
                          TStreamSearch *searchComp = nullptr, int threads = 1,
                          const std::atomic<bool> *cancel = nullptr, int readDepth = -1);
+// The same with the run's pattern compiled by the caller (CompiledPattern of these criteria),
+// which checked it before the run and hands the same value on to the preview afterwards: a
+// pattern is compiled once per run.
+TSearchSummary RunSearch(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+                         const TEncodingContext &encodings, TSearchSink &sink, TStreamSearch *searchComp,
+                         int threads, const std::atomic<bool> *cancel, int readDepth);
 
 // The run's regular expression, compiled: none when the content text is no pattern (or empty).
 // Throws EZolvError with the German message when it does not compile; the window and the
