@@ -706,8 +706,10 @@ bool TFoundLinesReader::CollectAt(int dirFd, const char *name, const QByteArray 
     std::string &wide = m->wide;
     while (position < fileSize && !scanner.Stopped()) {
         // A line carried whole (a pattern's long line) makes the next read as long as itself,
-        // so that its bytes are gone through a bounded number of times.
-        const qsizetype readSize = std::max(blockSize, carried);
+        // so that its bytes are gone through a bounded number of times, but the buffer holds
+        // no more than the longest line matched whole and a block.
+        const qsizetype readSize =
+            carried > blockSize ? std::max(blockSize, std::min(carried, kMaxRegexLine - carried)) : blockSize;
         if (buffer.size() < size_t(carried + readSize))
             buffer.resize(size_t(carried + readSize));
         // A block is one full read of its size, short only at the end of the file.
