@@ -689,7 +689,7 @@ bool TFoundLinesReader::CollectAt(int dirFd, const char *name, const QByteArray 
         watch->FileOpened();
     const int fd = OpenRegularFile(dirFd, name, path, fileSize, error);
     if (fd < 0) {
-        WriteLog(llError, error);
+        WriteSkipped(llError, error, {path, error});
         return false;
     }
     TScanner scanner(path, scan, m->prepared, sink);
@@ -720,8 +720,9 @@ bool TFoundLinesReader::CollectAt(int dirFd, const char *name, const QByteArray 
             if (r < 0) {
                 if (errno == EINTR)
                     continue;
-                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2")
-                                      .arg(QFile::decodeName(path), ErrnoText(errno)));
+                const QString text = QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2")
+                                         .arg(QFile::decodeName(path), ErrnoText(errno));
+                WriteSkipped(llError, text, {path, text});
                 ok = false;
                 break;
             }
