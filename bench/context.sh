@@ -102,3 +102,34 @@ a, b = "zolvfind-cli -z -C 0", "ugrep -z -n"
 print("\nVerhältnis (Ziel <= 1.0):")
 print(f"  {a:36s} / {b:20s} = {r[a] / r[b]:.2f}  ({r[a]*1000:.0f} ms / {r[b]*1000:.0f} ms)")
 PY
+
+# --- -C 0 over the shared corpus: a term found in most files and a rare one, against rg -n
+# (all files, hidden ones too; zolvfind-cli follows links to files, rg -L too). The files that
+# have found lines are the files the run lists without lines: the one pass finds both. ---
+corpus=${CORPUS:-$here/out/corpus}
+ensure_corpus "$corpus" text
+text=$corpus/text
+common=mountain
+for term in "$common" "$needle"; do
+    with_lines=$("$cli" -c -C 0 -t "$term" "$text" | sed -n 's/:$//p' | LC_ALL=C sort | md5sum)
+    listed=$("$cli" -c -t "$term" "$text" | LC_ALL=C sort | md5sum)
+    if [ "$with_lines" != "$listed" ]; then
+        echo "FALSCH: -C 0 mit $term hat Zeilen in anderen Dateien als -l listet" >&2; exit 1
+    fi
+    echo "ok: $term, $("$cli" -c -C 0 -t "$term" "$text" | grep -c '^ *[0-9]*: ') Fundzeilen," \
+         "rg: $(rg -n -uuu -L "$term" "$text" | wc -l)"
+done
+hyperfine --runs "$runs" --warmup 1 --style basic --output=pipe \
+    --export-json "$out/context-terms.json" \
+    -n 'zolvfind-cli -C 0 häufig' "$(q "$cli") -c -C 0 -t $common $(q "$text")" \
+    -n 'rg -n häufig' "rg -n -uuu -L $common $(q "$text")" \
+    -n 'zolvfind-cli -C 0 selten' "$(q "$cli") -c -C 0 -t $needle $(q "$text")" \
+    -n 'rg -n selten' "rg -n -uuu -L $needle $(q "$text")"
+python3 - "$out/context-terms.json" <<'PY'
+import json, sys
+r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
+print("\nVerhältnis -C 0 (Ziel <= 0.8 gegen rg -n):")
+for k in ("häufig", "selten"):
+    a, b = r[f"zolvfind-cli -C 0 {k}"], r[f"rg -n {k}"]
+    print(f"  {k:7s} zolvfind-cli / rg = {a / b:.2f}  ({a*1000:.0f} ms / {b*1000:.0f} ms)")
+PY

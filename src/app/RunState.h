@@ -4,9 +4,11 @@
 // the user-interface thread, so plain fields do.
 #include "platform/EncodingContext.h"
 #include "preview/RunPreview.h"
+#include "support/Log.h"
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class TRegex;
 
@@ -29,6 +31,8 @@ struct TRunState {
     TPreviewQuery FLastQuery;
     // The encoding item of the last run (CbxEncoding): a replace reads the hits as it did.
     int FLastEncodingIndex = 0;
+    // What the last run did not search, with the reasons ("Nicht durchsucht").
+    std::vector<TSkippedEntry> FSkipped;
     // The pages "ANSI" stands for in runs and previews, from the setting "AnsiCodePage".
     TEncodingContext FEncodings = TEncodingContext::FromLocale();
 };

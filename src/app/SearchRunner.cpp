@@ -33,7 +33,7 @@ TSearchRunner::TSearchRunner(const TParts &parts, TRunState &run, const TAppOpti
     ExpandFolderField(QString());
 }
 
-void TSearchRunner::Walk(const TSearchCriteria &criteria, bool live)
+void TSearchRunner::Walk(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex, bool live)
 {
     // The progress bar's length is the number of start folders, which the run reports first.
     // "Abbrechen" and closing set FCancel on this thread; the run hears it at the next frame,
@@ -48,13 +48,17 @@ void TSearchRunner::Walk(const TSearchCriteria &criteria, bool live)
             status.SetFolder(QString::fromUtf8(p.folder));
         if (p.position >= 0)
             status.SetProgress(p.position + 1, p.queueLength);
+        if (!p.skipped.empty()) {
+            m_run.FSkipped.insert(m_run.FSkipped.end(), p.skipped.begin(), p.skipped.end());
+            status.SetSkipped(qsizetype(m_run.FSkipped.size()));
+        }
         if (!rows.empty()) {
             results.AppendEntries(std::move(rows));
             if (live)
                 status.SetCount(LiveCountText(results.Count()));
         }
     };
-    const QString error = RunWhileResponsive(criteria, m_run.FEncodings, DefaultSearchThreads(), cancelled, took,
+    const QString error = RunWhileResponsive(criteria, std::move(regex), m_run.FEncodings, DefaultSearchThreads(), cancelled, took,
                                              &m_parts.cancelAction);
     if (!error.isNull())
         throw EZolvError(error);
@@ -107,6 +111,8 @@ void TSearchRunner::Start()
         bool listFrozen = false;
         try {
             m_clear();
+            m_run.FSkipped.clear();
+            status.SetSkipped(0);
             status.SetCount(QStringLiteral("Verzeichnisse werden ermittelt..."));
             status.SetFolder(QString());
             status.ShowProgress();
@@ -120,7 +126,8 @@ void TSearchRunner::Start()
                 list.SetUpdatesEnabled(false);
                 listFrozen = true;
             }
-            Walk(criteria, live);
+            // The pattern checked above is the one the run and the preview use.
+            Walk(criteria, regex, live);
             const double seconds = double(timer.elapsed()) / 1000.0;
             list.SortNow();
             list.FitColumns();

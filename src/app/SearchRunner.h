@@ -6,8 +6,10 @@
 #include "search/SearchCriteria.h"
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class TRegex;
 class QWidget;
 class TResultList;
 class TResultPanel;
@@ -39,7 +41,7 @@ public:
 private:
     // The walk itself, with the criteria of the run; the rest of the run is set-up and
     // report around it.
-    void Walk(const TSearchCriteria &criteria, bool live);
+    void Walk(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex, bool live);
 
     TParts m_parts;
     TRunState &m_run;

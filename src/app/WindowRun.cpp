@@ -43,6 +43,11 @@ public:
         return !m_run.m_cancel.load(std::memory_order_relaxed);
     }
     bool ProcessMessages() override { return !m_run.m_cancel.load(std::memory_order_relaxed); }
+    void Skipped(const TSkippedEntry &entry) override
+    {
+        const std::lock_guard lock(m_run.m_mutex);
+        m_run.m_pending.skipped.push_back(entry);
+    }
     bool FolderDone(qsizetype position, qsizetype queueLength) override
     {
         const std::lock_guard lock(m_run.m_mutex);
@@ -56,9 +61,9 @@ private:
     TRowTexts m_texts;
 };
 
-TWindowRun::TWindowRun(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads,
-                       std::function<void()> onFinished)
-    : m_criteria(criteria), m_encodings(encodings), m_threads(threads), m_onFinished(std::move(onFinished))
+TWindowRun::TWindowRun(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+                       const TEncodingContext &encodings, int threads, std::function<void()> onFinished)
+    : m_criteria(criteria), m_regex(std::move(regex)), m_encodings(encodings), m_threads(threads), m_onFinished(std::move(onFinished))
 {
 }
 
@@ -111,7 +116,7 @@ void TWindowRun::Run()
     QString error;
     try {
         TSink sink(*this);
-        RunSearch(m_criteria, m_encodings, sink, m_threads, &m_cancel);
+        RunSearch(m_criteria, m_regex, m_encodings, sink, m_threads, &m_cancel, -1);
     } catch (const EZolvError &e) {
         error = e.Message();
     } catch (const std::exception &e) {
@@ -126,7 +131,8 @@ void TWindowRun::Run()
         m_onFinished();
 }
 
-QString RunWhileResponsive(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads, const std::function<bool()> &cancelled,
+QString RunWhileResponsive(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+                           const TEncodingContext &encodings, int threads, const std::function<bool()> &cancelled,
                            const std::function<void(const TWindowRun::TProgress &, std::vector<ResultEntry> &)> &took,
                            QAction *cancelAction)
 {
@@ -134,7 +140,7 @@ QString RunWhileResponsive(const TSearchCriteria &criteria, const TEncodingConte
     QTimer frame;
     frame.setInterval(kFrameMs);
     std::function<void()> takeFound;
-    TWindowRun run(criteria, encodings, threads, [&loop, &takeFound] {
+    TWindowRun run(criteria, std::move(regex), encodings, threads, [&loop, &takeFound] {
         // From the run thread: the end is taken at once, not at the next frame.
         QMetaObject::invokeMethod(&loop, [&takeFound] { takeFound(); }, Qt::QueuedConnection);
     });

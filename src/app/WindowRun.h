@@ -28,11 +28,13 @@ public:
         qsizetype queueLength = 0;  // the queue length then
         bool finished = false;      // the run is over; nothing comes after this
         QString error;              // the message of an error that ended the run (null: none)
+        std::vector<TSkippedEntry> skipped; // what the run passed over since, in walk order
     };
 
     // onFinished is called on the run thread when the run is over (to wake the window).
-    TWindowRun(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads,
-               std::function<void()> onFinished);
+    // regex: the run's pattern as the window compiled it (CompiledPattern), or null.
+    TWindowRun(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+               const TEncodingContext &encodings, int threads, std::function<void()> onFinished);
     // Cancels a run still going and waits for its threads.
     ~TWindowRun();
     TWindowRun(const TWindowRun &) = delete;
@@ -54,6 +56,7 @@ private:
     void Run();
 
     const TSearchCriteria m_criteria;
+    const std::shared_ptr<const TRegex> m_regex;
     const TEncodingContext m_encodings;
     const int m_threads;
     std::function<void()> m_onFinished;
@@ -74,6 +77,7 @@ private:
 // calls. Once a frame, at the end, and at once when CancelAction is triggered, it asks
 // Cancelled (true cancels the run) and hands Took the state and the rows that came since.
 // Returns the message of an error that ended the run (null: none).
-QString RunWhileResponsive(const TSearchCriteria &criteria, const TEncodingContext &encodings, int threads, const std::function<bool()> &cancelled,
+QString RunWhileResponsive(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+                           const TEncodingContext &encodings, int threads, const std::function<bool()> &cancelled,
                            const std::function<void(const TWindowRun::TProgress &, std::vector<ResultEntry> &)> &took,
                            QAction *cancelAction);

@@ -95,7 +95,9 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     if (inPass)
         sink.PrintFoundLines(criteria.countSurroundingLines, &printer);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary summary = RunSearch(criteria, encodings, sink, threads, nullptr, options.readDepth);
+    // Compiled once: the run and anything after it use the same pattern.
+    const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
+    const TSearchSummary summary = RunSearch(criteria, regex, encodings, sink, threads, nullptr, options.readDepth);
     sink.WriteKeptRows();
     if (options.count)
         PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
@@ -107,6 +109,8 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
+    if (options.skipped)
+        WriteSkippedList(out, sink.skipped, options.nulTerminated);
     return ExitCode(summary.hits);
 }
 
@@ -139,7 +143,7 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     BuildStartDirectories(criteria.path, starts);
     sink.Begin(starts);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary run = RunSearch(criteria, encodings, sink, threads, &g_cancelled, options.readDepth);
+    const TSearchSummary run = RunSearch(criteria, regex, encodings, sink, threads, &g_cancelled, options.readDepth);
     sink.WriteKeptRows();
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (inPass && !g_cancelled.load()) {
@@ -150,6 +154,9 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     }
     summary.cancelled = run.stopped || g_cancelled.load();
     summary.errors = ErrorLinesWritten();
+    summary.skipped = qint64(sink.skipped.size());
+    if (options.skipped)
+        WriteJsonSkipped(out, sink.skipped);
     WriteJsonSummary(out, summary);
     if (options.count)
         PrintStatus(out, FinalStatusText(run.hits, run.seconds));

@@ -171,6 +171,14 @@ private:
     qsizetype m_limitLineOffset = -1;
 };
 
+// The longest line a pattern is matched on whole (the content test and the found lines hold
+// it in memory for that). A longer line is matched in pieces of about this size, and the log
+// says so (LongLineText): a file without line ends must not take all memory.
+constexpr qsizetype kMaxRegexLine = qsizetype(64) << 20;
+
+// The log line of such a line: "Zeile länger als 64 MB, in Stücken durchsucht: PATH, Zeile N".
+QString LongLineText(const QString &path, qint64 lineNumber);
+
 // The log line of a line PCRE2 gave up on: "Regulärer Ausdruck zu aufwendig: PATH, Zeile N
 // (gilt als ohne Treffer)".
 QString GaveUpText(const QString &path, qint64 lineNumber);
@@ -179,9 +187,8 @@ QString GaveUpText(const QString &path, qint64 lineNumber);
 // with lineEnd set to where its end characters begin (the block's size when it has none).
 qsizetype NextLineStart(QByteArrayView block, qsizetype lineStart, int charSize, qsizetype &lineEnd);
 
-// Whether a stream holds a line with a match, read from its start in blocks of whole lines (a
-// line longer than a block is matched in pieces). A byte-order mark at the start is no text of
-// the first line. With autoDetect the decoding is the one the first bytes tell
+// Whether a stream holds a line with a match, read from its start in blocks of whole lines. A byte-order mark at the start is no text of
+// the first line. Every line is matched whole (up to kMaxRegexLine). With autoDetect the decoding is the one the first bytes tell
 // (DetectEncoding); else decoding. cancelled, when given, is asked between blocks; true ends
 // the search without a match. A line on which PCRE2 hits its limits is written to the log at
 // error level once for the stream, with its line number (GaveUpText; name is the file's name). Throws EZolvError when the

@@ -122,3 +122,11 @@ QString GaveUpText(const QString &path, qint64 lineNumber)
 {
     return QStringLiteral("Regulärer Ausdruck zu aufwendig: %1, Zeile %2 (gilt als ohne Treffer)").arg(path).arg(lineNumber);
 }
+
+QString LongLineText(const QString &path, qint64 lineNumber)
+{
+    return QStringLiteral("Zeile länger als %1 MB, in Stücken durchsucht: %2, Zeile %3")
+        .arg(kMaxRegexLine >> 20)
+        .arg(path)
+        .arg(lineNumber);
+}

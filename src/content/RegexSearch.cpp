@@ -4,13 +4,15 @@
 #include "content/RegexMatcher.h"
 #include "content/StreamSearch.h"
 #include "support/Log.h"
+#include "support/PathText.h"
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// The bytes a block of lines holds at most; a line longer than that is matched in pieces.
+// The bytes a block of lines holds; a longer line makes the block grow to hold it whole.
 constexpr qsizetype kRegexBlock = 256 * 1024;
 
 // Where the whole lines of buf end: after its last line end. A CR at the very end of what was
@@ -71,26 +73,30 @@ bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLine
 {
     matcher.ResetLimitHit();
     const qint64 size = stream.Size();
-    std::unique_ptr<char[]> buf(new char[size_t(kRegexBlock)]);
+    // Grows while one line does not fit (up to kMaxRegexLine), so that every line is matched
+    // whole.
+    std::vector<char> buf(static_cast<size_t>(kRegexBlock));
     TLineDecoding d = decoding;
-    qint64 position = 0; // of the stream, where buf's next bytes come from
-    qsizetype held = 0;  // bytes of a line carried over from the block before
+    qint64 position = 0;  // of the stream, where buf's next bytes come from
+    qint64 bufStart = 0;  // of the stream, where buf[0] comes from
+    qsizetype held = 0;   // bytes of a line carried over from the block before
     bool first = true;
     bool found = false;
+    bool piecesLogged = false;
     qint64 gaveUpAt = -1; // where the first line PCRE2 gave up on begins in the stream
     while (!found) {
         if (cancelled && cancelled())
             return false;
         stream.Seek(position);
-        const qint64 got = stream.Read(buf.get() + held, kRegexBlock - held);
-        const qsizetype n = held + qsizetype(std::max<qint64>(got, 0));
+        const qsizetype room = qsizetype(buf.size()) - held;
+        const qint64 got = stream.Read(buf.data() + held, room);
+        qsizetype n = held + qsizetype(std::max<qint64>(got, 0));
         position += std::max<qint64>(got, 0);
-        const bool atEnd = got <= 0 || position >= size || n < kRegexBlock;
-        qsizetype from = 0;
+        const bool atEnd = got <= 0 || position >= size || got < room;
         if (first) {
             first = false;
-            const TDetectedEncoding told = DetectEncoding(QByteArrayView(buf.get(), n));
-            if (autoDetect && LooksBinary(QByteArrayView(buf.get(), n)))
+            const TDetectedEncoding told = DetectEncoding(QByteArrayView(buf.data(), n));
+            if (autoDetect && LooksBinary(QByteArrayView(buf.data(), n)))
                 return false; // no text: passed over, as the literal test passes it over
             if (autoDetect)
                 d = LineDecodingOf(told.encoding, decoding.context);
@@ -98,23 +104,43 @@ bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLine
             const bool fits = (told.encoding == EncodingUtf16LE && d.kind == TLineDecoding::ldUtf16LE) ||
                               (told.encoding == EncodingUtf16BE && d.kind == TLineDecoding::ldUtf16BE) ||
                               (told.markLength == 3 && d.kind == TLineDecoding::ldUtf8);
-            if (fits)
-                from = told.markLength;
+            if (fits) {
+                std::memmove(buf.data(), buf.data() + told.markLength, size_t(n - told.markLength));
+                n -= told.markLength;
+                bufStart = told.markLength;
+            }
         }
         const int cs = d.CharSize();
-        qsizetype cut = WholeLinesEnd(buf.get() + from, n - from, cs, atEnd);
-        cut = cut < 0 ? n - from - (n - from) % cs : cut; // one long line: this piece of it
-        found = !matcher.ForEachMatchingLine(QByteArrayView(buf.get() + from, cut), d,
+        qsizetype cut = WholeLinesEnd(buf.data(), n, cs, atEnd);
+        if (cut < 0 && qsizetype(buf.size()) < kMaxRegexLine) {
+            // One line fills the buffer: read on until it ends.
+            buf.resize(size_t(std::min<qsizetype>(2 * qsizetype(buf.size()), kMaxRegexLine)));
+            held = n;
+            continue;
+        }
+        if (cut < 0) {
+            // Longer than the limit: this piece of it (a match across the cut is not seen).
+            cut = n - n % cs;
+            if (!piecesLogged)
+                WriteLog(llError, LongLineText(name, LineNumberAt(stream, bufStart, cs)));
+            piecesLogged = true;
+        }
+        found = !matcher.ForEachMatchingLine(QByteArrayView(buf.data(), cut), d,
                                              [](qsizetype, qsizetype) { return false; });
         if (gaveUpAt < 0 && matcher.LimitHit())
-            gaveUpAt = position - n + from + std::max<qsizetype>(matcher.LimitLineOffset(), 0);
+            gaveUpAt = bufStart + std::max<qsizetype>(matcher.LimitLineOffset(), 0);
         if (atEnd)
             break;
-        held = n - from - cut;
-        std::memmove(buf.get(), buf.get() + from + cut, size_t(held));
+        held = n - cut;
+        std::memmove(buf.data(), buf.data() + cut, size_t(held));
+        bufStart += cut;
+        if (held == 0 && buf.size() > size_t(kRegexBlock))
+            buf.resize(size_t(kRegexBlock)); // the long line is done
     }
     // Not a silent "no match": the answer for this file may be wrong, so it is an error.
-    if (gaveUpAt >= 0)
-        WriteLog(llError, GaveUpText(name, LineNumberAt(stream, gaveUpAt, d.CharSize())));
+    if (gaveUpAt >= 0) {
+        const QString text = GaveUpText(name, LineNumberAt(stream, gaveUpAt, d.CharSize()));
+        WriteSkipped(llError, text, {TextToPath(name), text});
+    }
     return found;
 }

@@ -4,7 +4,9 @@
 #include "platform/RegularFile.h"
 
 #include "content/Encodings.h"
+#include "content/LineEnds.h"
 #include "content/LiteralScan.h"
+#include "content/RegexMatcher.h"
 #include "platform/CodePages.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
@@ -71,17 +73,23 @@ public:
         m_length = 0;
         m_valid = false;
     }
-    // Whether an occurrence lies completely inside [begin, end). Ranges must be asked for in
+    // The start of the leftmost occurrence that begins at or after begin, or -1. Asked in
     // rising order; each byte of the buffer is searched at most once.
-    bool Inside(size_t begin, size_t end)
+    qsizetype NextFrom(size_t begin)
     {
         if (!m_scan)
-            return false;
+            return -1;
         if (!m_valid || (m_next >= 0 && size_t(m_next) < begin)) {
             m_next = m_scan->Find(m_data, qsizetype(m_n), qsizetype(begin), m_length);
             m_valid = true;
         }
-        return m_next >= 0 && size_t(m_next + m_length) <= end;
+        return m_next;
+    }
+    // Whether an occurrence lies completely inside [begin, end).
+    bool Inside(size_t begin, size_t end)
+    {
+        const qsizetype next = NextFrom(begin);
+        return next >= 0 && size_t(next + m_length) <= end;
     }
 
 private:
@@ -101,40 +109,65 @@ struct TLineRef {
     qint64 length = 0;
 };
 
+// The text made ready once for every file of a reader: the line test and the marks, in the
+// forms "ANSI" reads, and (made when a file first needs them) in UTF-8 alone, for files that
+// are turned into UTF-8 as they are read.
+struct TPreparedText {
+    TLiteralScan find;
+    TLiteralScan mark;
+    TLiteralScan utf8Find;
+    TLiteralScan utf8Mark;
+    bool utf8Made = false;
+};
+
+// A line never holds a line end, so a text with one is never found; an empty text is never
+// found either.
+bool Searchable(const QString &text)
+{
+    return !text.isEmpty() && !text.contains(u'\r') && !text.contains(u'\n');
+}
+
 // The stream of a file's lines. The reader hands in the bytes it read (Take cleans them in
 // place), then the buffer that begins with the bytes carried from the last round (Scan
 // splits it into lines, tests them and says how many bytes at its end are carried on).
+//
+// Lines are only looked at one by one where it matters: around an occurrence (the found line
+// and its N lines after) . Everywhere else the text is searched in the whole buffer first,
+// and the lines before an occurrence are only counted, and the last N of them kept, as the
+// recent lines.
 class TScanner {
 public:
-    TScanner(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink)
-        : m_path(path), m_scan(scan), m_sink(sink)
+    TScanner(const QByteArray &path, const TFoundLinesScan &scan, TPreparedText &prepared, TFoundLineSink &sink)
+        : m_path(path), m_scan(scan), m_prepared(prepared), m_sink(sink)
     {
         m_n = scan.context < 0 ? 0 : scan.context > 10 ? 10 : scan.context;
         m_lineBytes = scan.lineBytes > 0 ? scan.lineBytes : maxFoundLineBytes;
-        // A line never holds a line end, so a text with one is never found; an empty text is
-        // never found either.
-        if (Searchable(scan.text)) {
-            m_find = TLiteralScan(scan.text, !scan.ignoreCase, scan.encodings);
-            // The marks are the occurrences in any capitalisation, whatever the line test asked.
-            m_mark = TLiteralScan(scan.text, false, scan.encodings);
-        }
+        m_find = &prepared.find;
+        m_mark = &prepared.mark;
     }
 
     // The file is read as UTF-8 converted from its encoding: the text has no legacy form in it.
     void ReadAsUtf8()
     {
-        if (m_find.IsEmpty() || m_scan.encodings.legacyPage == CpUtf8)
+        if (m_find->IsEmpty() || m_scan.encodings.legacyPage == CpUtf8)
             return;
-        TEncodingContext utf8Only = m_scan.encodings;
-        utf8Only.legacyPage = CpUtf8;
-        m_find = TLiteralScan(m_scan.text, !m_scan.ignoreCase, utf8Only);
-        m_mark = TLiteralScan(m_scan.text, false, utf8Only);
+        if (!m_prepared.utf8Made) {
+            TEncodingContext utf8Only = m_scan.encodings;
+            utf8Only.legacyPage = CpUtf8;
+            m_prepared.utf8Find = TLiteralScan(m_scan.text, !m_scan.ignoreCase, utf8Only);
+            m_prepared.utf8Mark = TLiteralScan(m_scan.text, false, utf8Only);
+            m_prepared.utf8Made = true;
+        }
+        m_find = &m_prepared.utf8Find;
+        m_mark = &m_prepared.utf8Mark;
     }
 
     bool Stopped() const { return m_stopped; }
     void Stop() { m_stopped = true; }
     // The longest occurrence: what the overlap of a long line's pieces must hold.
-    qsizetype LongestTerm() const { return m_find.MaxLength(); }
+    qsizetype LongestTerm() const { return m_find->MaxLength(); }
+    // A pattern is matched on whole lines, however long (up to kMaxRegexLine).
+    bool WholeLines() const { return bool(m_scan.lineMatcher); }
 
     // Takes newly read bytes: the byte-order mark at the start of the file goes. Returns the
     // number of bytes left. NUL bytes stay: a line is tested as the content test reads it
@@ -145,8 +178,10 @@ public:
             m_atFileStart = false;
             // A byte-order mark says how the file is written; it is no text of line 1.
             const qsizetype mark = ByteOrderMarkLength(data, size);
-            std::memmove(data, data + mark, size_t(size - mark));
-            size -= mark;
+            if (mark > 0) {
+                std::memmove(data, data + mark, size_t(size - mark));
+                size -= mark;
+            }
         }
         return size;
     }
@@ -160,8 +195,16 @@ public:
         PrepareSearch(buf, n);
         const char *cr = static_cast<const char *>(std::memchr(buf, '\r', n));
         const char *lf = static_cast<const char *>(std::memchr(buf, '\n', n));
+        const char *lastCr = cr ? static_cast<const char *>(memrchr(buf, '\r', n)) : nullptr;
+        const char *lastLf = lf ? static_cast<const char *>(memrchr(buf, '\n', n)) : nullptr;
+        m_round = {cr ? cr - buf : -1, lf ? lf - buf : -1, lastCr ? lastCr - buf : -1, lastLf ? lastLf - buf : -1};
         size_t pos = 0;
         while (!m_stopped && pos < n) {
+            if (CanSkip()) {
+                pos = SkipLines(buf, pos, n);
+                if (pos >= n)
+                    break;
+            }
             if (cr && size_t(cr - buf) < pos)
                 cr = static_cast<const char *>(std::memchr(buf + pos, '\r', n - pos));
             if (lf && size_t(lf - buf) < pos)
@@ -199,10 +242,11 @@ private:
         qint64 length = 0;
     };
 
-    static bool Searchable(const QString &text)
-    {
-        return !text.isEmpty() && !text.contains(u'\r') && !text.contains(u'\n');
-    }
+    // The first and last CR and LF of the round's buffer (-1: none), which spare the searches
+    // for line ends in parts of the buffer that cannot hold one.
+    struct TRoundEnds {
+        qsizetype firstCr = -1, firstLf = -1, lastCr = -1, lastLf = -1;
+    };
 
     static qsizetype ByteOrderMarkLength(const char *data, qsizetype size)
     {
@@ -219,7 +263,7 @@ private:
     {
         m_data = data;
         if (!m_scan.lineMatcher)
-            m_search.Reset(&m_find, data, n);
+            m_search.Reset(m_find, data, n);
     }
 
     // Whether the text occurs in buf[begin, end).
@@ -228,6 +272,81 @@ private:
         if (m_scan.lineMatcher)
             return m_scan.lineMatcher(QByteArrayView(m_data + begin, qsizetype(end - begin)), nullptr);
         return m_search.Inside(begin, end);
+    }
+
+    // Whether the lines from here on may be passed over up to the next occurrence: no line
+    // after a found line is due, no long line is under way, and the matcher can say where
+    // its next line is.
+    bool CanSkip() const
+    {
+        if (m_long || (m_lastFound > 0 && m_lineNo <= m_lastFound + m_n))
+            return false;
+        return !m_scan.lineMatcher || bool(m_scan.firstMatchingLine);
+    }
+
+    // Where the line that holds position at begins: after the last CR or LF in [from, at).
+    size_t LineStart(const char *buf, size_t from, size_t at) const
+    {
+        size_t start = from;
+        auto after = [&](char what, qsizetype first, qsizetype last) {
+            if (first < 0 || size_t(first) >= at || size_t(last) < from)
+                return; // none in [from, at)
+            const size_t lo = std::max(from, size_t(first));
+            const size_t hi = std::min(at, size_t(last) + 1);
+            if (const void *p = memrchr(buf + lo, what, hi - lo))
+                start = std::max(start, size_t(static_cast<const char *>(p) - buf) + 1);
+        };
+        after('\r', m_round.firstCr, m_round.lastCr);
+        after('\n', m_round.firstLf, m_round.lastLf);
+        return start;
+    }
+
+    // Passes over the whole lines from pos that hold no occurrence: they are counted, and the
+    // last N of them become the recent lines. Returns where the per-line work goes on: the
+    // start of the line that holds the next occurrence, or the end of the last whole line.
+    size_t SkipLines(const char *buf, size_t pos, size_t n)
+    {
+        // A LF that completes the CR LF of the line before is no line of its own.
+        if (buf[pos] == '\n' && (pos > 0 ? buf[pos - 1] == '\r' : m_prevCR))
+            ++pos;
+        const qsizetype lastEnd = std::max(m_round.lastCr, m_round.lastLf) + 1;
+        if (pos >= n || lastEnd <= qsizetype(pos))
+            return pos;
+        size_t target = size_t(lastEnd);
+        qsizetype next = -1;
+        if (m_scan.lineMatcher) {
+            const qsizetype line =
+                m_scan.firstMatchingLine(QByteArrayView(buf + pos, qsizetype(target - pos)));
+            next = line >= 0 ? qsizetype(pos) + line : -1;
+        } else {
+            next = m_search.NextFrom(pos);
+        }
+        if (next >= 0 && size_t(next) < target)
+            target = LineStart(buf, pos, size_t(next));
+        if (target > pos) {
+            m_lineNo += CountLineEnds(buf + pos, target - pos, false);
+            RememberLinesBefore(buf, pos, target);
+        }
+        return target;
+    }
+
+    // The last N of the whole lines in buf[from, to) become the recent lines, oldest first.
+    void RememberLinesBefore(const char *buf, size_t from, size_t to)
+    {
+        std::array<TLineRef, 10> lines;
+        int k = 0;
+        for (size_t e = to; k < m_n && e > from; ++k) {
+            size_t textEnd = e - 1;
+            if (buf[textEnd] == '\n' && textEnd > from && buf[textEnd - 1] == '\r')
+                --textEnd;
+            const size_t start = LineStart(buf, from, textEnd);
+            const size_t size = textEnd - start;
+            const size_t kept = std::min(size, size_t(m_lineBytes));
+            lines[size_t(k)] = {std::string_view(buf + start, kept), kept < size, qint64(size)};
+            e = start;
+        }
+        while (k > 0)
+            PushRecent(lines[size_t(--k)], false);
     }
 
     // The line buf[begin, end) is complete. When a long line runs into this buffer from
@@ -246,14 +365,16 @@ private:
         Line({std::string_view(buf + begin, kept), kept < size, qint64(size)}, Holds(begin, end), false);
     }
 
-    // The unfinished line buf[pos, n) goes into the next round: whole while it is short,
-    // else its beginning is kept aside and only the bytes that an occurrence across the
-    // edge needs are carried.
+    // The unfinished line buf[pos, n) goes into the next round: whole while it is short (or
+    // while a pattern needs it whole), else its beginning is kept aside and only the bytes
+    // that an occurrence across the edge needs are carried.
     qsizetype Carry(char *buf, size_t pos, size_t n)
     {
         const size_t tail = n - pos;
-        if (!m_long && tail <= size_t(m_lineBytes)) {
-            std::memmove(buf, buf + pos, tail);
+        const size_t whole = WholeLines() ? size_t(kMaxRegexLine) : size_t(m_lineBytes);
+        if (!m_long && tail <= std::max(whole, size_t(m_lineBytes))) {
+            if (pos > 0)
+                std::memmove(buf, buf + pos, tail);
             return qsizetype(tail);
         }
         if (!m_long) {
@@ -262,6 +383,8 @@ private:
             m_longFound = false;
             m_longLength = 0;
             m_overlap = 0;
+            if (WholeLines())
+                WriteLog(llError, LongLineText(QFile::decodeName(m_path.toByteArray()), m_lineNo));
         }
         m_longFound = m_longFound || Holds(pos, n);
         m_longLength += qint64(tail) - m_overlap;
@@ -286,8 +409,30 @@ private:
 
     bool Listed(qint64 number) const { return m_listed[size_t(number & 15)] == number; }
 
-    // One line with its number m_lineNo. A transient line (the kept beginning of a long
-    // line) is copied into the recent lines at once; buffer lines only when the round ends.
+    // Appends to the recent lines, dropping the oldest beyond N. A transient line (the kept
+    // beginning of a long line) is copied at once; buffer lines only when the round ends.
+    void PushRecent(const TLineRef &line, bool transient)
+    {
+        if (m_n <= 0)
+            return;
+        Recent &r = m_recent[size_t((m_recentHead + m_recentCount) % m_n)];
+        if (transient) {
+            r.store.assign(line.text);
+            r.view = r.store;
+            r.owned = true;
+        } else {
+            r.view = line.text;
+            r.owned = false;
+        }
+        r.shortened = line.shortened;
+        r.length = line.length;
+        if (m_recentCount < m_n)
+            ++m_recentCount;
+        else
+            m_recentHead = (m_recentHead + 1) % m_n;
+    }
+
+    // One line with its number m_lineNo.
     void Line(const TLineRef &line, bool found, bool transient)
     {
         if (m_scan.cancel && *m_scan.cancel) {
@@ -300,24 +445,7 @@ private:
                 AddFoundLine(n, line, true);
             m_lastFound = n;
         }
-        if (m_n > 0) {
-            // Append to the recent lines, dropping the oldest beyond N.
-            Recent &r = m_recent[size_t((m_recentHead + m_recentCount) % m_n)];
-            if (transient) {
-                r.store.assign(line.text);
-                r.view = r.store;
-                r.owned = true;
-            } else {
-                r.view = line.text;
-                r.owned = false;
-            }
-            r.shortened = line.shortened;
-            r.length = line.length;
-            if (m_recentCount < m_n)
-                ++m_recentCount;
-            else
-                m_recentHead = (m_recentHead + 1) % m_n;
-        }
+        PushRecent(line, transient);
         if (!found && m_lastFound > 0 && m_n > 0 && n <= m_lastFound + m_n && !Listed(n))
             AddFoundLine(n, line, false);
     }
@@ -375,7 +503,7 @@ private:
         }
         qsizetype length = 0;
         for (qsizetype at = 0; at < qsizetype(t.size());) {
-            const qsizetype start = m_mark.Find(t.data(), qsizetype(t.size()), at, length);
+            const qsizetype start = m_mark->Find(t.data(), qsizetype(t.size()), at, length);
             if (start < 0)
                 break;
             m_marks.push_back({start, start + length});
@@ -384,12 +512,14 @@ private:
     }
 
     QByteArrayView m_path;
-    TFoundLinesScan m_scan;
-    qsizetype m_lineBytes = maxFoundLineBytes;
+    const TFoundLinesScan &m_scan;
+    TPreparedText &m_prepared;
     TFoundLineSink &m_sink;
+    qsizetype m_lineBytes = maxFoundLineBytes;
     int m_n = 0;
-    TLiteralScan m_find; // the line test
-    TLiteralScan m_mark; // the marks, ignoring case
+    const TLiteralScan *m_find = nullptr; // the line test
+    const TLiteralScan *m_mark = nullptr; // the marks, ignoring case
+    TRoundEnds m_round;
     bool m_stopped = false;
     bool m_prevCR = false;
     qint64 m_lineNo = 1;
@@ -528,10 +658,30 @@ bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFou
     return CollectFoundLinesAt(AT_FDCWD, path.constData(), path, scan, sink);
 }
 
-bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, const TFoundLinesScan &scan,
-                         TFoundLineSink &sink)
+struct TFoundLinesReader::TState {
+    TFoundLinesScan scan;
+    TPreparedText prepared;
+    // The read buffer, kept from file to file: it only grows.
+    std::vector<char> buffer;
+    std::string wide;
+};
+
+TFoundLinesReader::TFoundLinesReader(TFoundLinesScan scan) : m(std::make_unique<TState>())
 {
-    const QString shownPath = QFile::decodeName(path);
+    m->scan = std::move(scan);
+    if (Searchable(m->scan.text)) {
+        m->prepared.find = TLiteralScan(m->scan.text, !m->scan.ignoreCase, m->scan.encodings);
+        // The marks are the occurrences in any capitalisation, whatever the line test asked.
+        m->prepared.mark = TLiteralScan(m->scan.text, false, m->scan.encodings);
+    }
+}
+
+TFoundLinesReader::~TFoundLinesReader() = default;
+
+const TFoundLinesScan &TFoundLinesReader::Scan() const { return m->scan; }
+
+bool TFoundLinesReader::CollectAt(int dirFd, const char *name, const QByteArray &path, TFoundLineSink &sink)
+{
     qint64 fileSize = 0;
     QString error;
     // Read on a search's worker, the file counts for the read-ahead as the content test's do.
@@ -539,37 +689,38 @@ bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, co
         watch->FileOpened();
     const int fd = OpenRegularFile(dirFd, name, path, fileSize, error);
     if (fd < 0) {
-        WriteLog(llError, error);
+        WriteSkipped(llError, error, {path, error});
         return false;
     }
-    off_t position = 0;
-    const bool ok = CollectFoundLines(path, fileSize, [&](char *buffer, qint64 count) -> qint64 {
+    off_t at = 0;
+    const bool ok = Collect(path, fileSize, [&](char *buffer, qint64 count) -> qint64 {
         for (;;) {
-            const ssize_t r = ReadFileAt(fd, buffer, size_t(count), position);
+            const ssize_t r = ReadFileAt(fd, buffer, size_t(count), at);
             if (r >= 0) {
-                position += r;
+                at += r;
                 return r;
             }
             if (errno != EINTR) {
-                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2").arg(shownPath, ErrnoText(errno)));
+                const QString text = QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2")
+                                         .arg(QFile::decodeName(path), ErrnoText(errno));
+                WriteSkipped(llError, text, {path, text});
                 return -1;
             }
         }
-    }, scan, sink);
+    }, sink);
     ::close(fd);
     return ok;
 }
 
-bool CollectFoundLines(const QByteArray &path, qint64 size, const TFoundLinesRead &read, const TFoundLinesScan &scan,
-                       TFoundLineSink &sink)
+bool TFoundLinesReader::Collect(const QByteArray &path, qint64 size, const TFoundLinesRead &read, TFoundLineSink &sink)
 {
+    const TFoundLinesScan &scan = m->scan;
     // An unknown size reads to the end of the data, in blocks of the largest size.
     const qint64 fileSize = size >= 0 ? size : std::numeric_limits<qint64>::max();
-    TScanner scanner(path, scan, sink);
+    TScanner scanner(path, scan, m->prepared, sink);
     const qsizetype blockSize =
         std::max<qsizetype>(scan.readSize > 0 ? scan.readSize : FoundLinesBlockSize(fileSize, scanner.LongestTerm()), 1);
-    // The buffer grows only as far as the bytes carried over need it.
-    std::vector<char> buffer(static_cast<size_t>(blockSize));
+    std::vector<char> &buffer = m->buffer;
     qsizetype carried = 0;
     qint64 position = 0;
     bool ok = true;
@@ -577,15 +728,20 @@ bool CollectFoundLines(const QByteArray &path, qint64 size, const TFoundLinesRea
     std::unique_ptr<TToUtf8> utf16 = scan.autoEncoding ? nullptr : ToUtf8For(scan.encoding, scan.encodings);
     if (utf16)
         scanner.ReadAsUtf8();
-    std::string wide;
+    std::string &wide = m->wide;
     while (position < fileSize && !scanner.Stopped()) {
-        if (buffer.size() < size_t(carried + blockSize))
-            buffer.resize(size_t(carried + blockSize));
-        // A block is one full read of the block size, short only at the end of the file.
+        // A line carried whole (a pattern's long line) makes the next read as long as itself,
+        // so that its bytes are gone through a bounded number of times, but the buffer holds
+        // no more than the longest line matched whole and a block.
+        const qsizetype readSize =
+            carried > blockSize ? std::max(blockSize, std::min(carried, kMaxRegexLine - carried)) : blockSize;
+        if (buffer.size() < size_t(carried + readSize))
+            buffer.resize(size_t(carried + readSize));
+        // A block is one full read of its size, short only at the end of the file.
         qsizetype got = 0;
         char *target = buffer.data() + carried;
-        while (got < blockSize) {
-            const qint64 r = read(target + got, blockSize - got);
+        while (got < readSize) {
+            const qint64 r = read(target + got, readSize - got);
             if (r < 0) {
                 ok = false;
                 break;
@@ -627,7 +783,22 @@ bool CollectFoundLines(const QByteArray &path, qint64 size, const TFoundLinesRea
         if ((scan.cancel && *scan.cancel) || (scan.cancelled && scan.cancelled()))
             scanner.Stop();
     }
+    // A buffer grown for one long line is not kept for all the files after it.
+    if (buffer.size() > size_t(4 * maxFoundLinesBlock))
+        std::vector<char>().swap(buffer);
     return ok;
+}
+
+bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, const TFoundLinesScan &scan,
+                         TFoundLineSink &sink)
+{
+    return TFoundLinesReader(scan).CollectAt(dirFd, name, path, sink);
+}
+
+bool CollectFoundLines(const QByteArray &path, qint64 size, const TFoundLinesRead &read, const TFoundLinesScan &scan,
+                       TFoundLineSink &sink)
+{
+    return TFoundLinesReader(scan).Collect(path, size, read, sink);
 }
 
 QByteArrayList CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan)

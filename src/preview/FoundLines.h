@@ -5,12 +5,13 @@
 // The file is read in blocks of at most 120480 bytes and split into lines at CR, LF and
 // CR LF; a line is tested as it stands (NUL bytes and all), and the text of a listed line
 // leaves its NUL bytes out. A file in UTF-16 or in a single-byte page other than "ANSI" is
-// turned into UTF-8 first (TFoundLinesScan::encoding). A line is one line wherever the block edges fall: the
-// unfinished end of a block is carried into the next one, and the text is searched over
-// the whole line. A line longer than maxFoundLineBytes keeps only its beginning as text
-// (it is still searched to its end). The scan works on the bytes of each block in place:
-// lines are views into the block, the search runs over the block, and only lines that are
-// listed are copied.
+// turned into UTF-8 first (TFoundLinesScan::encoding). A line is one line wherever the block
+// edges fall: the unfinished end of a block is carried into the next one, and the text is
+// searched over the whole line. A line longer than maxFoundLineBytes keeps only its beginning
+// as text (it is still searched to its end; a pattern is matched on it whole up to
+// kMaxRegexLine, content/RegexMatcher.h). The scan works on the bytes of each block in place: the text is
+// searched in the whole block first, lines are split and copied only around an occurrence
+// (the found line, its context), and the lines between are only counted.
 #include "content/Encodings.h"
 #include "platform/EncodingContext.h"
 
@@ -20,6 +21,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -79,6 +81,10 @@ struct TFoundLinesScan {
     // the ranges it gives (bytes of the line, rising, without overlap) are its occurrences.
     // The line is its bytes as read (after a UTF-16 file was turned into UTF-8, see below).
     std::function<bool(QByteArrayView line, std::vector<TTextRange> *occurrences)> lineMatcher;
+    // With lineMatcher, where to look first: the offset of the first line in a block of whole
+    // lines (ending with a line end) that lineMatcher finds, or -1. Lines before it are then
+    // only counted. Without it every line is given to lineMatcher.
+    std::function<qsizetype(QByteArrayView block)> firstMatchingLine;
     // The encoding the run searched in. With a UTF-8 text page, a file in UTF-16 or in a
     // single-byte page other than "ANSI" is turned into UTF-8 as it is read, so that its lines
     // are counted, matched and shown in its own encoding.
@@ -141,13 +147,33 @@ QByteArray FoundLinePagePrefix(int page);
 // false on such an error.
 bool CollectFoundLines(const QByteArray &path, const TFoundLinesScan &scan, TFoundLineSink &sink);
 
+// Reads up to count bytes of the data being scanned: the number read, 0 at its end, -1 on an
+// error (which the reader has logged).
+using TFoundLinesRead = std::function<qint64(char *buffer, qint64 count)>;
+
+// A scan made ready once and used for file after file on one thread: the text prepared, the
+// read buffer kept. CollectAt is CollectFoundLinesAt with the reader's scan.
+class TFoundLinesReader {
+public:
+    explicit TFoundLinesReader(TFoundLinesScan scan);
+    ~TFoundLinesReader();
+    TFoundLinesReader(const TFoundLinesReader &) = delete;
+    TFoundLinesReader &operator=(const TFoundLinesReader &) = delete;
+
+    const TFoundLinesScan &Scan() const;
+    bool CollectAt(int dirFd, const char *name, const QByteArray &path, TFoundLineSink &sink);
+    // CollectFoundLines over data that comes from read, with the reader's scan.
+    bool Collect(const QByteArray &path, qint64 size, const TFoundLinesRead &read, TFoundLineSink &sink);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m;
+};
+
 // The same for a file named relative to an open folder (dirFd, as a listing gives it); path
 // is its full path, for the lines and the log.
 bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, const TFoundLinesScan &scan,
                          TFoundLineSink &sink);
-// Reads up to count bytes of the data being scanned: the number read, 0 at its end, -1 on an
-// error (which the reader has logged).
-using TFoundLinesRead = std::function<qint64(char *buffer, qint64 count)>;
 // The same scan over data that comes from read (a file opened elsewhere, a member of an
 // archive), forwards and once; path names it in the found lines, size is its size when known
 // (else -1, and it is read to its end). False when a read failed.

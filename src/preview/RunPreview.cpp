@@ -9,6 +9,8 @@
 #include "preview/EntryLines.h"
 
 #include <QHash>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -190,6 +192,16 @@ TEntryLinesScan LinesScanFor(const TPreviewQuery &q, const bool *lineCancel)
                     occurrences->push_back({r.start, r.start + r.length});
             return found;
         };
+        // The lines worth matching are found as the content test finds them: the pattern's
+        // literal texts scanned for in the whole block first.
+        scan.firstMatchingLine = [regexMatcher, decoding](QByteArrayView block) {
+            qsizetype first = -1;
+            regexMatcher->ForEachMatchingLine(block, decoding, [&first](qsizetype lineStart, qsizetype) {
+                first = lineStart;
+                return false;
+            });
+            return first;
+        };
     }
     TTextMatcher matcher = q.regex ? TTextMatcher(q.regex) : TTextMatcher(q.term, !q.ignoreCase);
     return {std::move(scan), std::move(matcher), q.documents};
@@ -257,7 +269,9 @@ MakeFoundLinesContentTest(const TPreviewQuery &query, std::shared_ptr<TCollected
     // worker's own).
     auto setup = std::make_shared<TEntryLinesScan>(LinesScanFor(query, nullptr));
     setup->scan.cancelled = std::move(stopped);
-    return [setup, lines, limits = query.limits](TDirListing &entry, const QByteArray &folder) {
+    // The prepared text and the read buffer serve file after file.
+    auto reader = std::make_shared<TFoundLinesReader>(setup->scan);
+    return [setup, reader, lines, limits = query.limits](TDirListing &entry, const QByteArray &folder) {
         const std::shared_ptr<TCollectedLines> collected = FreshLines(lines);
         QByteArray path = folder;
         path.append(entry.Name());
@@ -275,7 +289,7 @@ MakeFoundLinesContentTest(const TPreviewQuery &query, std::shared_ptr<TCollected
             collected->readable = ReadDocumentLines(kind, path, limits, text);
             ListDocumentLines(text, setup->matcher, setup->scan.context, path, *collected);
         } else {
-            collected->readable = CollectFoundLinesAt(entry.DirFd(), name, path, setup->scan, *collected);
+            collected->readable = reader->CollectAt(entry.DirFd(), name, path, *collected);
         }
         return collected->HasFoundLine();
     };

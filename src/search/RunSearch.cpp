@@ -106,9 +106,15 @@ TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
                          int threads, const std::atomic<bool> *cancel, int readDepth)
 {
-    // A pattern that does not compile ends the run before it begins (EZolvError); compiled
-    // once, it serves every worker.
-    const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
+    // A pattern that does not compile ends the run before it begins (EZolvError).
+    return RunSearch(criteria, CompiledPattern(criteria), encodings, sink, threads, cancel, readDepth);
+}
+
+TSearchSummary RunSearch(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+                         const TEncodingContext &encodings, TSearchSink &sink, int threads,
+                         const std::atomic<bool> *cancel, int readDepth)
+{
+    // Compiled once, the pattern serves every worker.
     if (criteria.searchDocuments)
         ResetPdfNotices();
     QElapsedTimer timer;
@@ -153,6 +159,12 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     qint64 filesReadAhead = 0;
     setup.readAhead = ReadAheadFor(criteria, queue, readDepth);
     setup.filesReadAhead = &filesReadAhead;
+    // What the walk reports as not searched reaches the sink on this thread, in walk order.
+    const TSkipListener skipped = [&sink](const TSkippedEntry &entry) { sink.Skipped(entry); };
+    struct TListening {
+        explicit TListening(const TSkipListener *l) { SetThreadSkipListener(l); }
+        ~TListening() { SetThreadSkipListener(nullptr); }
+    } listening(&skipped);
     bool stopped = !sink.Started(qsizetype(queue.size())) || (cancel && cancel->load(std::memory_order_relaxed));
     if (!stopped)
         stopped = ParallelWalk(setup, queue, sink, hits);

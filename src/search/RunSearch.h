@@ -5,6 +5,7 @@
 #include "documents/EntryLocation.h"
 #include "platform/EncodingContext.h"
 #include "search/SearchCriteria.h"
+#include "support/Log.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -100,6 +101,10 @@ public:
         (void)position, (void)queueLength;
         return true;
     }
+    // An entry the run could not read or passed over (a folder without permission, an
+    // archive over a limit, a broken document), in walk order, from the calling thread; the
+    // log line about it has been written already.
+    virtual void Skipped(const TSkippedEntry &entry) { (void)entry; }
     // The run is over, by exhausting the queue or by a stop. Not called when an error (an
     // invalid mask) ends the run: RunSearch throws that instead.
     virtual void Finished(const TSearchSummary &summary) { (void)summary; }
@@ -128,6 +133,12 @@ public:
 // start folder (ReadDepthOf; a rotating disk also gets its files in inode order).
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
                          int threads = 1, const std::atomic<bool> *cancel = nullptr, int readDepth = -1);
+// The same with the run's pattern compiled by the caller (CompiledPattern of these criteria),
+// which checked it before the run and hands the same value on to the preview afterwards: a
+// pattern is compiled once per run.
+TSearchSummary RunSearch(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
+                         const TEncodingContext &encodings, TSearchSink &sink, int threads,
+                         const std::atomic<bool> *cancel, int readDepth);
 
 // The run's regular expression, compiled: none when the content text is no pattern (or empty).
 // Throws EZolvError with the German message when it does not compile; the window and the

@@ -1,6 +1,7 @@
 #include "content/Pages.h"
 #include "content/Encodings.h"
 #include "preview/FoundLines.h"
+#include "content/RegexMatcher.h"
 #include "support/Log.h"
 #include "support/TempTree.h"
 
@@ -424,6 +425,132 @@ TEST(FoundLines, AgreesWithPlainReferenceOnRandomFiles)
     EXPECT_GT(listedLines, 10000);
     EXPECT_GT(legacyLines, 1000);
     EXPECT_GT(shortenedLines, 100);
+}
+
+namespace {
+
+// A file of lines of filler in which the term stands only now and then: most lines hold no
+// occurrence, so that the scan passes over them and only counts them.
+QByteArray SparseLines(std::mt19937 &rng, const QByteArrayList &terms, unsigned termPercent)
+{
+    const char filler[] = {'x', 'y', ' ', 'A', 'd', '\0'};
+    const char *ends[] = {"\n", "\r\n", "\r", "\n\n"};
+    QByteArray content;
+    const int lines = int(rng() % 400);
+    for (int i = 0; i < lines; ++i) {
+        const qsizetype length = rng() % 10 == 0 ? qsizetype(rng() % 3000) : qsizetype(rng() % 80);
+        QByteArray line(length, 'x');
+        for (char &c : line)
+            c = filler[rng() % sizeof filler];
+        if (rng() % 100 < termPercent)
+            line.insert(qsizetype(rng() % (length + 1)), terms[qsizetype(rng() % terms.size())]);
+        content += line;
+        if (rng() % 50 != 0 || i + 1 < lines) // now and then the last line has no line end
+            content += ends[rng() % 4];
+    }
+    return content;
+}
+
+} // namespace
+
+TEST(FoundLines, LinesPassedOverAreCountedAsThePlainScanCountsThem)
+{
+    TempTree t;
+    std::mt19937 rng(4242);
+    int listed = 0;
+    for (int round = 0; round < 300; ++round) {
+        const QByteArray content = SparseLines(rng, {"Nadel", "nADEL", "Na\r"}, 1 + rng() % 8);
+        const QString path = t.File("s.txt", content);
+        Reference ref;
+        ref.term = "Nadel";
+        ref.ignoreCase = round % 2;
+        ref.n = int(rng() % 11);
+        TFoundLinesScan scan;
+        scan.text = QStringLiteral("Nadel");
+        scan.encodings = TextPage(CpUtf8);
+        scan.context = ref.n;
+        scan.ignoreCase = ref.ignoreCase;
+        // Small reads put block edges between the lines passed over and the found ones.
+        if (round % 3 == 0) {
+            scan.readSize = 1 + qsizetype(rng() % 200);
+            scan.lineBytes = 1 + qsizetype(rng() % 100);
+            ref.lineBytes = scan.lineBytes;
+        }
+        const QByteArrayList expected = ref.Scan(content);
+        ASSERT_EQ(Describe(path, scan), expected) << "round " << round << " N " << ref.n << " read " << scan.readSize;
+        listed += int(expected.size());
+    }
+    EXPECT_GT(listed, 3000);
+}
+
+TEST(FoundLines, PatternLinesFoundFirstInTheBlockAreTheLinesEachLineFinds)
+{
+    // The scan that asks the pattern where its next line is against the one that gives it
+    // every line: the same lines, numbers and marks.
+    TempTree t;
+    std::mt19937 rng(77);
+    const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, TextPage(CpUtf8));
+    const char *patterns[] = {"Nadel", "^x", "y$", "N.d", "^$", "\\bdA\\b", "x{5,}", "(?:Na|A d)"};
+    for (const char *pattern : patterns) {
+        auto regex = std::make_shared<const TRegex>(QString::fromLatin1(pattern), TRegexOptions{true, false});
+        auto matcher = std::make_shared<TRegexMatcher>(regex);
+        TFoundLinesScan perLine;
+        perLine.encodings = TextPage(CpUtf8);
+        perLine.lineMatcher = [matcher, decoding](QByteArrayView line, std::vector<TTextRange> *occurrences) {
+            std::vector<TMatchRange> ranges;
+            const bool found = matcher->LineMatches(line, decoding, occurrences ? &ranges : nullptr);
+            if (occurrences)
+                for (const TMatchRange &r : ranges)
+                    occurrences->push_back({r.start, r.start + r.length});
+            return found;
+        };
+        TFoundLinesScan firstInBlock = perLine;
+        firstInBlock.firstMatchingLine = [matcher, decoding](QByteArrayView block) {
+            qsizetype first = -1;
+            matcher->ForEachMatchingLine(block, decoding, [&first](qsizetype start, qsizetype) {
+                first = start;
+                return false;
+            });
+            return first;
+        };
+        int listed = 0;
+        for (int round = 0; round < 40; ++round) {
+            const QByteArray content = SparseLines(rng, {"Nadel", "xxxxx", "A dA"}, 1 + rng() % 10);
+            const QString path = t.File("p.txt", content);
+            perLine.context = firstInBlock.context = int(rng() % 4);
+            perLine.readSize = firstInBlock.readSize = round % 2 ? 1 + qsizetype(rng() % 300) : 0;
+            const QByteArrayList expected = Describe(path, perLine);
+            ASSERT_EQ(Describe(path, firstInBlock), expected) << pattern << " round " << round;
+            listed += int(expected.size());
+        }
+        EXPECT_GT(listed, 50) << pattern;
+    }
+}
+
+TEST(FoundLines, PatternIsMatchedOnTheWholeLongLine)
+{
+    // A line longer than what is kept of it, and than a block: the pattern sees it whole.
+    TempTree t;
+    const qsizetype cut = maxFoundLineBytes;
+    QByteArray content = QByteArray(cut + 5, 'x') + "NEEDLE end\n";
+    content += "NEEDLE" + QByteArray(cut - 3, 'y') + "z\n";
+    content += QByteArray(cut - 2, 'q') + "NEEDLE\nlast\n";
+    const QString path = t.File("long.txt", content);
+    struct Row { const char *pattern; QList<int> lines; };
+    const Row rows[] = {
+        {"^x+NEEDLE", {1}}, {"^NEEDLE", {2}}, {"z$", {2}}, {"q{3}NEEDLE", {3}}, {"^y", {}}, {"x$", {}},
+    };
+    const TLineDecoding decoding = LineDecodingOf(EncodingAnsi, TextPage(CpUtf8));
+    for (const Row &row : rows) {
+        auto matcher = std::make_shared<TRegexMatcher>(
+            std::make_shared<const TRegex>(QString::fromLatin1(row.pattern), TRegexOptions{true, false}));
+        TFoundLinesScan scan;
+        scan.encodings = TextPage(CpUtf8);
+        scan.lineMatcher = [matcher, decoding](QByteArrayView line, std::vector<TTextRange> *) {
+            return matcher->LineMatches(line, decoding);
+        };
+        EXPECT_EQ(Numbers(CollectFoundLines(QFile::encodeName(path), scan)), row.lines) << row.pattern;
+    }
 }
 
 // A found line over bytes with its occurrences, for the shown form.

@@ -103,8 +103,10 @@ QStringList ReferenceLines(const QByteArray &bytes, int encodingIndex, const QSt
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const bool hit = regex ? pattern.match(lines[i]).hasMatch()
                                : (caseSensitive ? lines[i].contains(term) : Fold(lines[i]).contains(Fold(term)));
+        // A found line shows the beginning of a line longer than what is kept of it.
+        const QString shown = lines[i].size() > maxFoundLineBytes ? lines[i].first(maxFoundLineBytes) : lines[i];
         if (hit)
-            found << QString::number(i + 1) + QStringLiteral(": ") + lines[i];
+            found << QString::number(i + 1) + QStringLiteral(": ") + shown;
     }
     return found;
 }
@@ -137,6 +139,14 @@ std::map<QString, QByteArray> QueryFiles()
     longLine += QByteArray(300 * 1024, 'x');
     longLine += "NEEDLE z\nshort NEEDLE\n";
     files["long.txt"] = longLine;
+    // Lines that a match in pieces of 256 KiB (or in the 1 MiB a found line keeps) would get
+    // wrong: the text at a cut, across it, and a line end check at the end of a piece.
+    const qsizetype piece = 256 * 1024;
+    files["cut-start.txt"] = QByteArray(piece, 'x') + "NEEDLEy\n";
+    files["cut-end.txt"] = QByteArray(piece - 1, 'x') + "zmore\n";
+    files["cut-across.txt"] = QByteArray(piece - 3, 'x') + "NEEDLE\n";
+    files["over-kept.txt"] = QByteArray(maxFoundLineBytes + 3, 'x') + "NEEDLE z\nNEEDLE" +
+                             QByteArray(maxFoundLineBytes, 'y') + "\n";
     return files;
 }
 
@@ -156,6 +166,9 @@ const std::vector<TQueryRow> &QueryRows()
         {"pattern at the line start", "^NEEDLE", true, true, 0},
         {"pattern at the line end", "z$", true, true, 0},
         {"pattern in UTF-16 LE", QString::fromUtf8("μέ.α"), false, true, 3},
+        {"pattern across a cut", "NEEDLE", true, true, 0},
+        {"pattern over a whole long line", "^x+NEEDLE", true, true, 0},
+        {"pattern at the end of a long line", "y$", true, true, 0},
     };
     return rows;
 }
