@@ -4,6 +4,7 @@
 #include "content/RegexContentTest.h"
 #include "documents/DocumentSearch.h"
 #include "documents/PdfText.h"
+#include "index/IndexAnswer.h"
 #include "platform/DirListing.h"
 #include "platform/Mounts.h"
 #include "preview/RunPreview.h"
@@ -99,7 +100,8 @@ TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<
 } // namespace
 
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
-                         TStreamSearch *searchComp, int threads, const std::atomic<bool> *cancel, int readDepth)
+                         TStreamSearch *searchComp, int threads, const std::atomic<bool> *cancel, int readDepth,
+                         std::shared_ptr<const TNameIndex> index)
 {
     // A pattern that does not compile ends the run before it begins (EZolvError); compiled
     // once, it serves every worker.
@@ -147,6 +149,13 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
             OpenDocuments(*test, criteria, encodings, regex, std::move(stopped));
         return test;
     };
+    std::unique_ptr<TIndexAnswer> fromIndex;
+    if (index) {
+        fromIndex = std::make_unique<TIndexAnswer>(std::move(index), queue, criteria.fileNames);
+        setup.openListed = [&fromIndex](TDirListing &listing, const QByteArray &folder, qsizetype base) {
+            return fromIndex->Open(listing, folder, base);
+        };
+    }
     qint64 hits = 0;
     qint64 filesReadAhead = 0;
     setup.readAhead = ReadAheadFor(criteria, queue, readDepth);
@@ -160,6 +169,7 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     summary.hits = hits;
     summary.stopped = stopped;
     summary.filesReadAhead = filesReadAhead;
+    summary.foldersFromIndex = fromIndex ? fromIndex->FoldersAnswered() : 0;
     sink.Finished(summary);
     return summary;
 }

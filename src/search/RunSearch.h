@@ -11,6 +11,7 @@
 #include <memory>
 
 class TCollectedLines;
+class TNameIndex;
 class TDirListing;
 class TStreamSearch;
 class TRegex;
@@ -58,6 +59,8 @@ struct TSearchSummary {
     bool stopped = false;
     // Files read into memory ahead of the workers (none when they were there already).
     qint64 filesReadAhead = 0;
+    // Folders whose listing came from the index of names (0 without one).
+    qint64 foldersFromIndex = 0;
 };
 
 // Receives a run as it goes, in the manner of a ripgrep sink: only Hit is required. Every
@@ -123,9 +126,14 @@ public:
 // readDepth is how many files a run reads at once ahead of its matching threads when their
 // contents are not in memory (ReadAhead.h): 0 none, below 0 as suits the storage of the first
 // start folder (ReadDepthOf; a rotating disk also gets its files in inode order).
+//
+// index, when given, is the user's index of names: the walk takes the listing of each folder
+// it holds unchanged from there instead of reading it (index/IndexAnswer.h); the hits are
+// those of a walk without it.
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
                          TStreamSearch *searchComp = nullptr, int threads = 1,
-                         const std::atomic<bool> *cancel = nullptr, int readDepth = -1);
+                         const std::atomic<bool> *cancel = nullptr, int readDepth = -1,
+                         std::shared_ptr<const TNameIndex> index = nullptr);
 
 // The run's regular expression, compiled: none when the content text is no pattern (or empty).
 // Throws EZolvError with the German message when it does not compile; the window and the
