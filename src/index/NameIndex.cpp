@@ -103,7 +103,7 @@ QByteArray SerializeIndex(const std::vector<TBuiltFolder> &folders, const std::v
         TIndexFolder &o = outFolders[i];
         o.pathOffset = put(f.path);
         o.pathSize = quint32(f.path.size());
-        o.flags = f.trusted ? ifTrusted : 0;
+        o.flags = f.trusted ? quint32(ifTrusted) : 0u;
         o.firstEntry = entry;
         o.entryCount = f.entries.size();
         o.device = f.device;
