@@ -88,7 +88,7 @@ QByteArray ListCsv(TRowsView rows)
         csv.append(';');
         AppendCsvField(csv, e.folder.toUtf8());
         csv.append(';');
-        if (!e.IsFolder())
+        if (!e.IsFolder() && e.size >= 0) // blank for a member of unknown size
             csv.append(QByteArray::number(e.size));
         csv.append(';');
         AppendCsvField(csv, e.typeText.toUtf8());

@@ -7,6 +7,7 @@
 #include "app/StatusBar.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Launcher.h"
+#include "search/ui/SkippedList.h"
 #include "support/Constants.h"
 #include "support/HelpLocation.h"
 #include "support/ui/Help.h"
@@ -19,6 +20,13 @@ void TFrmMain::ConnectHelpHandlers()
 {
     connect(StatusBar, &TStatusBar::HomepageClicked, this,
             [this] { LblHomepageLinkClick(MakerAddresses::HomepageUrl()); });
+    connect(StatusBar, &TStatusBar::SkippedClicked, this, [this] {
+        auto *list = new TSkippedListDialog(FSkipped, this);
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        // The list belongs to the run it shows: a new run closes it before it changes.
+        connect(StatusBar, &TStatusBar::SkippedCleared, list, &QDialog::close);
+        list->open();
+    });
     // F1 here is ActShowHelp's key; the number is what the window's dialogs fall back on.
     SetHelpTopic(this, htMainWindow);
 }

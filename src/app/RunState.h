@@ -3,9 +3,11 @@
 // result panel, the preview panel and the search run read and set it. Everything runs on
 // the user-interface thread, so plain fields do.
 #include "platform/EncodingContext.h"
+#include "support/Log.h"
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class TRegex;
 
@@ -29,6 +31,8 @@ struct TRunState {
     int FLastEncodingIndex = 0;
     // The last run searched in documents and archives too; the analysis reads them alike.
     bool FLastSearchDocuments = false;
+    // What the last run did not search, with the reasons ("Nicht durchsucht").
+    std::vector<TSkippedEntry> FSkipped;
     // The pages "ANSI" stands for in runs and previews, from the setting "AnsiCodePage".
     TEncodingContext FEncodings = TEncodingContext::FromLocale();
 };

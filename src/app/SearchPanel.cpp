@@ -186,6 +186,8 @@ void TSearchPanel::BuildControls()
     EdtSizeTo = size("EdtSizeTo", QStringLiteral("Größe bis in Bytes"));
     for (QComboBox *c : {CbxPath, CbxFileName, CbxExclude, CbxTerm, CbxEncoding})
         c->installEventFilter(this);
+    // The replacement belongs to the form too: Enter there searches, as in the fields beside it.
+    EdtReplace->installEventFilter(this);
     // Enter on a switch starts the search as it does in the fields.
     for (QCheckBox *c : {ChkIncludeSubdirs, ChkSearchFolders, ChkCaseSensitiv, ChkRegex, ChkSearchDocuments,
                          ChkDateFrom, ChkDateTo, ChkSizeFrom, ChkSizeTo})
@@ -431,7 +433,7 @@ bool TSearchPanel::eventFilter(QObject *watched, QEvent *event)
         if (watched == EdtSizeFrom || watched == EdtSizeTo)
             return EdtSizeFromKeyPress(static_cast<QLineEdit *>(watched), key);
         if (watched == CbxPath || watched == CbxFileName || watched == CbxExclude || watched == CbxTerm ||
-            watched == CbxEncoding || qobject_cast<QCheckBox *>(watched))
+            watched == CbxEncoding || watched == EdtReplace || qobject_cast<QCheckBox *>(watched))
             return CbxPathKeyDown(key);
     } else if (event->type() == QEvent::FocusOut) {
         // Opening the field's own drop-down list or switching to another program does not

@@ -46,6 +46,10 @@ void TSearchRunner::Walk(const TSearchCriteria &criteria, bool live)
             status.SetFolder(QString::fromUtf8(p.folder));
         if (p.position >= 0)
             status.SetProgress(p.position + 1, p.queueLength);
+        if (!p.skipped.empty()) {
+            m_run.FSkipped.insert(m_run.FSkipped.end(), p.skipped.begin(), p.skipped.end());
+            status.SetSkipped(qsizetype(m_run.FSkipped.size()));
+        }
         if (!rows.empty()) {
             results.AppendEntries(std::move(rows));
             if (live)
@@ -106,6 +110,8 @@ void TSearchRunner::Start()
         bool listFrozen = false;
         try {
             m_clear();
+            m_run.FSkipped.clear();
+            status.SetSkipped(0);
             status.SetCount(QStringLiteral("Verzeichnisse werden ermittelt..."));
             status.SetFolder(QString());
             status.ShowProgress();

@@ -1,6 +1,7 @@
 #include "app/StatusBar.h"
 
 #include "app/Widgets.h"
+#include "search/ui/SkippedList.h"
 #include "settings/ui/UrlLabel.h"
 #include "support/Constants.h"
 #include "support/Globals.h"
@@ -31,6 +32,14 @@ TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
     // All four are permanent widgets: a temporary message would hide the panels that are not.
     addPermanentWidget(m_panel0);
     addPermanentWidget(m_panel1, 1);
+    // A link like the homepage's, so that the list is one click, or Tab and Space, away and
+    // the bar keeps its height.
+    m_skipped = new TUrlLbl(QString(), this);
+    m_skipped->setObjectName(QStringLiteral("LblSkipped"));
+    m_skipped->setToolTip(QStringLiteral("Zeigt, was die Suche nicht durchsuchen konnte, und warum"));
+    m_skipped->setVisible(false);
+    addPermanentWidget(m_skipped);
+    connect(m_skipped, &TUrlLbl::Clicked, this, &TStatusBar::SkippedClicked);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("Progress"));
     m_progress->setAccessibleName(QStringLiteral("Fortschritt"));
@@ -87,6 +96,15 @@ void TStatusBar::HideProgress()
 {
     m_progress->setValue(0);
     m_progress->setVisible(false);
+}
+
+void TStatusBar::SetSkipped(qsizetype count)
+{
+    m_skipped->setText(SkippedCountText(count));
+    m_skipped->setAccessibleName(m_skipped->text());
+    m_skipped->setVisible(count > 0);
+    if (count == 0)
+        emit SkippedCleared();
 }
 
 bool TStatusBar::event(QEvent *event)

@@ -30,10 +30,17 @@ public:
     void ShowProgress();
     void SetProgress(qsizetype position, qsizetype total);
     void HideProgress();
+    // "Nicht durchsucht (N)" after panel 1 while the last run passed over something; hidden
+    // at 0.
+    void SetSkipped(qsizetype count);
 
 signals:
     // The link to the maker's web site was clicked.
     void HomepageClicked();
+    // "Nicht durchsucht (N)" was clicked: the list is asked for.
+    void SkippedClicked();
+    // The count went back to 0 (a new run begins).
+    void SkippedCleared();
 
 protected:
     bool event(QEvent *event) override;
@@ -41,5 +48,6 @@ protected:
 private:
     TStatusPanel *m_panel0, *m_panel1;
     QProgressBar *m_progress;
+    TUrlLbl *m_skipped;
     TUrlLbl *m_homepage;
 };

@@ -42,6 +42,11 @@ public:
         return !m_run.m_cancel.load(std::memory_order_relaxed);
     }
     bool ProcessMessages() override { return !m_run.m_cancel.load(std::memory_order_relaxed); }
+    void Skipped(const TSkippedEntry &entry) override
+    {
+        const std::lock_guard lock(m_run.m_mutex);
+        m_run.m_pending.skipped.push_back(entry);
+    }
     bool FolderDone(qsizetype position, qsizetype queueLength) override
     {
         const std::lock_guard lock(m_run.m_mutex);

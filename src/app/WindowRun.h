@@ -28,6 +28,7 @@ public:
         qsizetype queueLength = 0;  // the queue length then
         bool finished = false;      // the run is over; nothing comes after this
         QString error;              // the message of an error that ended the run (null: none)
+        std::vector<TSkippedEntry> skipped; // what the run passed over since, in walk order
     };
 
     // onFinished is called on the run thread when the run is over (to wake the window).

@@ -155,6 +155,20 @@ void WriteJsonSummary(TCliOutput &out, const TJsonSummary &s)
                       ",\"lines\":" + QByteArray::number(s.lines) + ",\"occurrences\":" +
                       QByteArray::number(s.occurrences) + ",\"seconds\":" + QByteArray::number(s.seconds, 'f', 3) +
                       ",\"cancelled\":" + (s.cancelled ? "true" : "false") +
-                      ",\"errors\":" + QByteArray::number(s.errors) + "}\n";
+                      ",\"errors\":" + QByteArray::number(s.errors) + ",\"skipped\":" + QByteArray::number(s.skipped) +
+                      "}\n";
     out.Write(line);
+}
+
+void WriteJsonSkipped(TCliOutput &out, const std::vector<TSkippedEntry> &skipped)
+{
+    QByteArray line;
+    for (const TSkippedEntry &e : skipped) {
+        line = "{\"type\":\"skipped\",";
+        AppendJsonBytesField(line, "path", e.path);
+        line += ",\"reason\":";
+        AppendJsonString(line, e.reason.toUtf8());
+        line += "}\n";
+        out.Write(line);
+    }
 }

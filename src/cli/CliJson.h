@@ -12,10 +12,14 @@
 //                       offsets into the UTF-8 of S; a line longer than the preview keeps
 //                       has "shortened":true and S is its beginning
 //                       (a line of a PDF also has "page":G, its page from 1, after L)
-//   {"type":"summary","hits":H,"lines":L,"occurrences":O,"seconds":S,"cancelled":C,"errors":E}
+//   {"type":"skipped","path":P,"reason":R}
+//                       with --skipped, per entry the run did not search, in walk order
+//   {"type":"summary","hits":H,"lines":L,"occurrences":O,"seconds":S,"cancelled":C,"errors":E,
+//    "skipped":K}
 //                       E the errors reported on standard error on the way (a folder that
 //                       cannot be read, a file that cannot be opened, a line a pattern gave
-//                       up on); the exit code is then 2
+//                       up on); the exit code is then 2. K the entries not searched (those
+//                       errors, archives and documents over a limit or broken)
 // Texts are UTF-8. A path, name or folder that is not valid UTF-8 is given as readable text
 // (each stray byte as U+FFFD) and beside it as its exact bytes: "path_base64" and so on.
 #include "cli/CliOptions.h"
@@ -51,6 +55,9 @@ public:
     // One begin record per start folder, before the run.
     void Begin(const std::vector<QByteArray> &startFolders);
     bool Hit(const TSearchHit &hit) override;
+    // What the run did not search, in walk order: counted in the summary, listed with --skipped.
+    std::vector<TSkippedEntry> skipped;
+    void Skipped(const TSkippedEntry &entry) override { skipped.push_back(entry); }
     // After the run: the kept hits in the order asked for.
     void WriteKeptRows();
 
@@ -93,5 +100,8 @@ struct TJsonSummary {
     double seconds = 0;
     bool cancelled = false;
     qint64 errors = 0; // lines written to standard error at error level
+    qint64 skipped = 0; // entries the run did not search
 };
+// The skipped records of --skipped.
+void WriteJsonSkipped(TCliOutput &out, const std::vector<TSkippedEntry> &skipped);
 void WriteJsonSummary(TCliOutput &out, const TJsonSummary &summary);

@@ -102,6 +102,7 @@ const TOptionRule optionRules[] = {
     {"-r", "--reverse", false, [](TCliOptions &o, const QString &, QString &) { o.reverse = true; return true; }},
     {nullptr, "--count", false, [](TCliOptions &o, const QString &, QString &) { o.count = true; return true; }},
     {nullptr, "--json", false, [](TCliOptions &o, const QString &, QString &) { o.json = true; return true; }},
+    {nullptr, "--skipped", false, [](TCliOptions &o, const QString &, QString &) { o.skipped = true; return true; }},
     {"-h", "--help", false, [](TCliOptions &o, const QString &, QString &) { o.help = true; return true; }},
     {nullptr, "--version", false, [](TCliOptions &o, const QString &, QString &) { o.version = true; return true; }},
     {"-c", "--case-sensitive", false,
@@ -402,6 +403,8 @@ QString CliHelpText()
         "                           ohne -t bleibt sie leer\n"
         "      --count              Statustext am Ende auf der Standardfehlerausgabe\n"
         "      --json               jede Angabe als JSON-Objekt, eines je Zeile (siehe unten)\n"
+        "      --skipped            nach den Treffern, was nicht durchsucht wurde: je Zeile\n"
+        "                           Pfad, Tabulator, Grund (mit -0 durch NUL abgeschlossen)\n"
         "  -h, --help               diese Hilfe\n"
         "      --version            Programmname und Version\n"
         "\n"
@@ -448,9 +451,11 @@ QString CliHelpText()
         "                           Vorkommen als Bytebereiche im UTF-8 von \"text\"; von einer\n"
         "                           sehr langen Zeile nur der Anfang, mit \"shortened\":true\n"
         "  {\"type\":\"summary\",\"hits\":N,\"lines\":N,\"occurrences\":N,\"seconds\":S,\n"
-        "   \"cancelled\":false,\"errors\":N}\n"
+        "   \"cancelled\":false,\"errors\":N,\"skipped\":N}\n"
         "                           am Ende; nach Strg+C \"cancelled\":true; \"errors\" die\n"
-        "                           Fehler, die auf der Standardfehlerausgabe stehen\n"
+        "                           Fehler, die auf der Standardfehlerausgabe stehen;\n"
+        "                           \"skipped\" was nicht durchsucht wurde, mit --skipped\n"
+        "                           davor je eines: {\"type\":\"skipped\",\"path\":...,\"reason\":...}\n"
         "  Texte sind UTF-8. Ein Pfad, Name oder Ordner, der kein gültiges UTF-8 ist, steht\n"
         "  lesbar (jedes fremde Byte als U+FFFD) und daneben mit seinen genauen Bytes in\n"
         "  Base64: \"path_base64\", \"name_base64\", \"folder_base64\".\n"

@@ -35,6 +35,7 @@ struct TCliOptions {
     bool reverse = false;          // -r, --reverse
     bool count = false;            // --count
     bool json = false;             // --json: every record one JSON object a line (CliJson.h)
+    bool skipped = false;          // --skipped: what the run did not search, after the hits
     bool help = false;             // -h, --help
     bool version = false;          // --version
     int threads = 0;               // -j, --threads N; 0: one per core

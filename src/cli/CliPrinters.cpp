@@ -239,3 +239,13 @@ bool TPreviewPrinter::FoundLine(const TFoundLine &line)
     m_out.Put('\n');
     return true;
 }
+
+void WriteSkippedList(TCliOutput &out, const std::vector<TSkippedEntry> &skipped, bool nulTerminated)
+{
+    for (const TSkippedEntry &e : skipped) {
+        out.WriteName(e.path);
+        out.Put('\t');
+        out.Write(e.reason.toUtf8());
+        out.Put(nulTerminated ? '\0' : '\n');
+    }
+}

@@ -85,6 +85,9 @@ public:
 
     bool WantsSizeAndTime() const override { return m_keepRows || m_streamRows; }
     bool Hit(const TSearchHit &hit) override;
+    // What the run did not search, in walk order, for --skipped.
+    std::vector<TSkippedEntry> skipped;
+    void Skipped(const TSkippedEntry &entry) override { skipped.push_back(entry); }
 
     // After the run: sorts the kept hits as -s and -r say and writes them, unless they only
     // name the files whose found lines -C prints.
@@ -104,6 +107,10 @@ private:
     TRowTexts m_texts;
     QByteArray m_line; // one list row, reused
 };
+
+// --skipped: one line per entry, its path (as WriteName writes it), a tab and its reason; with
+// -0 each line ends with NUL.
+void WriteSkippedList(TCliOutput &out, const std::vector<TSkippedEntry> &skipped, bool nulTerminated);
 
 // The found lines of the hits as the preview pane shows them: the header "path:" of each file
 // (the path's exact bytes), then its lines numbered "%6d: " with their text as UTF-8; with

@@ -146,6 +146,8 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
         if (options.count)
             PrintStatus(out, GroupDigits(printer.occurrences) + QStringLiteral(" Vorkommen gefunden"));
     }
+    if (options.skipped)
+        WriteSkippedList(out, sink.skipped, options.nulTerminated);
     return ExitCode(summary.hits);
 }
 
@@ -195,6 +197,9 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     }
     summary.cancelled = run.stopped || g_cancelled.load();
     summary.errors = ErrorLinesWritten();
+    summary.skipped = qint64(sink.skipped.size());
+    if (options.skipped)
+        WriteJsonSkipped(out, sink.skipped);
     WriteJsonSummary(out, summary);
     if (options.count)
         PrintStatus(out, FinalStatusText(run.hits, run.seconds));

@@ -76,7 +76,7 @@ bool ContainsTextAt(TStreamSearch &searchComp, const QByteArray &folder, int dir
     try {
         searchComp.SetFileAt(folder, dirFd, name);
     } catch (const EZolvError &e) {
-        WriteLog(llError, e.Message());
+        WriteSkipped(llError, e.Message(), {folder + name.toByteArray(), e.Message()});
         return false;
     }
     return Search(searchComp, text, ignoreCase, encodingItemIndex, skipBinary);

@@ -27,7 +27,7 @@ MakeRegexContentTest(std::shared_ptr<const TRegex> regex, const TLineDecoding &d
         try {
             file->Open(entry.DirFd(), name.constData(), folder);
         } catch (const EZolvError &e) {
-            WriteLog(llError, e.Message());
+            WriteSkipped(llError, e.Message(), {folder + name, e.Message()});
             return false;
         }
         bool found = false;

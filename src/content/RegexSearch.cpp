@@ -4,6 +4,7 @@
 #include "content/RegexMatcher.h"
 #include "content/StreamSearch.h"
 #include "support/Log.h"
+#include "support/PathText.h"
 
 #include <cstring>
 #include <memory>
@@ -114,7 +115,9 @@ bool StreamHoldsMatch(TSearchStream &stream, TRegexMatcher &matcher, const TLine
         std::memmove(buf.get(), buf.get() + from + cut, size_t(held));
     }
     // Not a silent "no match": the answer for this file may be wrong, so it is an error.
-    if (gaveUpAt >= 0)
-        WriteLog(llError, GaveUpText(name, LineNumberAt(stream, gaveUpAt, d.CharSize())));
+    if (gaveUpAt >= 0) {
+        const QString text = GaveUpText(name, LineNumberAt(stream, gaveUpAt, d.CharSize()));
+        WriteSkipped(llError, text, {TextToPath(name), text});
+    }
     return found;
 }

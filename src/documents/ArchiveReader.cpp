@@ -140,7 +140,8 @@ qint64 TArchiveReader::GzipRecordedSize(int dirFd, const char *path)
 
 void TArchiveReader::LogSkipped(QByteArrayView what, const QString &reason)
 {
-    WriteLog(llWarning, QStringLiteral("%1 übersprungen: %2").arg(PathToText(what), reason));
+    WriteSkipped(llWarning, QStringLiteral("%1 übersprungen: %2").arg(PathToText(what), reason),
+                 {what.toByteArray(), reason});
 }
 
 bool TArchiveReader::Stopped() const
@@ -178,8 +179,8 @@ void TArchiveReader::WriteSummary()
     }
     if (b.cuts > qint64(b.named.size()))
         parts << QStringLiteral("…");
-    WriteLog(llWarning, QStringLiteral("%1: %2 nicht ganz durchsucht: %3")
-                            .arg(PathToText(b.root), Bytes(b.cuts), parts.join(QStringLiteral("; "))));
+    const QString cut = QStringLiteral("nicht ganz durchsucht: %1").arg(parts.join(QStringLiteral("; ")));
+    WriteSkipped(llWarning, QStringLiteral("%1: %2 %3").arg(PathToText(b.root), Bytes(b.cuts), cut), {b.root, cut});
 }
 
 // libarchive's message on one line: some of its messages hold a line end.

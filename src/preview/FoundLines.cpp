@@ -538,7 +538,7 @@ bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, co
         watch->FileOpened();
     const int fd = OpenRegularFile(dirFd, name, path, fileSize, error);
     if (fd < 0) {
-        WriteLog(llError, error);
+        WriteSkipped(llError, error, {path, error});
         return false;
     }
     TScanner scanner(path, scan, sink);
@@ -565,7 +565,8 @@ bool CollectFoundLinesAt(int dirFd, const char *name, const QByteArray &path, co
             if (r < 0) {
                 if (errno == EINTR)
                     continue;
-                WriteLog(llError, QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2").arg(shownPath, ErrnoText(errno)));
+                const QString text = QStringLiteral("Fehler beim Lesen der Datei \"%1\". %2").arg(shownPath, ErrnoText(errno));
+                WriteSkipped(llError, text, {path, text});
                 ok = false;
                 break;
             }

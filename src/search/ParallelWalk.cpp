@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +33,7 @@ struct TRecord {
     qint64 size = 0;
     qint64 mtimeMs = 0;
     QString message; // a log line
+    std::unique_ptr<TSkippedEntry> skipped; // what a log line reports as not searched
     std::exception_ptr error;
     std::shared_ptr<TCollectedLines> lines; // a hit's found lines, when the run collects them
 };
@@ -91,7 +93,7 @@ void ListFolder(const QByteArray &queued, bool isStart, qsizetype base, TEntryTe
     if (!(setup.openListed && setup.openListed(listing, queued, base)) && !listing.Open(queued)) {
         const int error = listing.Error();
         if (!isStart || error != ENOTDIR || !OpenStartFile(queued, listing, startFolder, only)) {
-            WriteLog(llError, FolderErrorText(queued, error));
+            ReportFolderError(queued, error);
             return;
         }
         base = startFolder.size();
@@ -160,7 +162,7 @@ void ListFolder(const QByteArray &queued, bool isStart, qsizetype base, TEntryTe
         }
     }
     if (!only.isEmpty() && !onlyFound && !out.Stopped())
-        WriteLog(llError, FolderErrorText(queued, ENOENT)); // gone between the two looks
+        ReportFolderError(queued, ENOENT); // gone between the two looks
 }
 
 class TParallelRun {
@@ -325,10 +327,12 @@ private:
             }
             void Error(qint64 at, std::exception_ptr error) { Add(TRecord::rkError, at).error = std::move(error); }
         } out{*this, pos, {}};
-        const TLogDivert divert = [&out](TLogLevel level, const QString &message) {
+        const TLogDivert divert = [&out](TLogLevel level, const QString &message, const TSkippedEntry *skipped) {
             TRecord &r = out.Add(TRecord::rkLog, out.count);
             r.level = level;
             r.message = message;
+            if (skipped)
+                r.skipped = std::make_unique<TSkippedEntry>(*skipped);
         };
         SetThreadLogDivert(&divert);
         ListFolder(folder, pos < m_starts, base, test, m_setup, out);
@@ -439,7 +443,12 @@ private:
                         subfolders.push_back(std::move(sub));
                         break;
                     }
-                    case TRecord::rkLog: WriteLog(r.level, r.message); break;
+                    case TRecord::rkLog:
+                        if (r.skipped)
+                            WriteSkipped(r.level, r.message, *r.skipped);
+                        else
+                            WriteLog(r.level, r.message);
+                        break;
                     case TRecord::rkError: std::rethrow_exception(r.error);
                     case TRecord::rkHit: {
                         ++hits;

@@ -181,7 +181,7 @@ void TReadAhead::ReleaseDisk()
 void TReadAhead::ListLoop()
 {
     // Nothing the listing meets is the run's to report: the matching threads report it.
-    const TLogDivert silence = [](TLogLevel, const QString &) {};
+    const TLogDivert silence = [](TLogLevel, const QString &, const TSkippedEntry *) {};
     SetThreadLogDivert(&silence);
     std::unique_ptr<TEntryTest> test;
     try {

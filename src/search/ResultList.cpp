@@ -61,8 +61,11 @@ ResultEntry TRowTexts::MakePlain(const QByteArray &name, const QByteArray &folde
         e.typeText = QStringLiteral("Dateiordner");
     } else {
         e.size = size;
-        e.sizeKB = SizeInKB(size);
-        e.sizeText = GroupDigits(e.sizeKB) + QStringLiteral(" KB");
+        // A member whose archive does not record its size shows none, not "0 KB"; it sorts
+        // before the smallest known size.
+        e.sizeKB = size < 0 ? -1 : SizeInKB(size);
+        if (size >= 0)
+            e.sizeText = GroupDigits(e.sizeKB) + QStringLiteral(" KB");
         e.typeText = FileTypeName(e.folder + e.caption);
     }
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(mtimeMs, Qt::LocalTime);
@@ -93,8 +96,9 @@ ResultEntry TRowTexts::Make(const QByteArray &name, const QByteArray &folder, bo
         e.typeText = QStringLiteral("Dateiordner");
     } else {
         e.size = size;
-        e.sizeKB = SizeInKB(size);
-        e.sizeText = SizeText(e.sizeKB);
+        e.sizeKB = size < 0 ? -1 : SizeInKB(size);
+        if (size >= 0)
+            e.sizeText = SizeText(e.sizeKB);
         e.typeText = TypeText(name, e.caption);
     }
     SetTime(e, mtimeMs);

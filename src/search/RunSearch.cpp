@@ -160,6 +160,12 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext
     qint64 filesReadAhead = 0;
     setup.readAhead = ReadAheadFor(criteria, queue, readDepth);
     setup.filesReadAhead = &filesReadAhead;
+    // What the walk reports as not searched reaches the sink on this thread, in walk order.
+    const TSkipListener skipped = [&sink](const TSkippedEntry &entry) { sink.Skipped(entry); };
+    struct TListening {
+        explicit TListening(const TSkipListener *l) { SetThreadSkipListener(l); }
+        ~TListening() { SetThreadSkipListener(nullptr); }
+    } listening(&skipped);
     bool stopped = !sink.Started(qsizetype(queue.size())) || (cancel && cancel->load(std::memory_order_relaxed));
     if (!stopped)
         stopped = ParallelWalk(setup, queue, sink, hits);

@@ -4,6 +4,7 @@
 // window and the headless front end are two sinks of it.
 #include "platform/EncodingContext.h"
 #include "search/SearchCriteria.h"
+#include "support/Log.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -98,6 +99,10 @@ public:
         (void)position, (void)queueLength;
         return true;
     }
+    // An entry the run could not read or passed over (a folder without permission, an
+    // archive over a limit, a broken document), in walk order, from the calling thread; the
+    // log line about it has been written already.
+    virtual void Skipped(const TSkippedEntry &entry) { (void)entry; }
     // The run is over, by exhausting the queue or by a stop. Not called when an error (an
     // invalid mask) ends the run: RunSearch throws that instead.
     virtual void Finished(const TSearchSummary &summary) { (void)summary; }

@@ -1,5 +1,7 @@
 #include "search/SearchRun.h"
 
+#include "support/Log.h"
+
 #include "support/Globals.h"
 #include "support/PathText.h"
 #include "support/SystemError.h"
@@ -64,6 +66,17 @@ QString StartFolderProblem(const QString &pathText)
     return QString();
 }
 
+QString FolderErrorReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("Ordner nicht gefunden");
+    case EACCES:
+    case EPERM: return QStringLiteral("Keine Berechtigung");
+    default: return QStringLiteral("Ordner nicht lesbar (%1)").arg(SystemErrorText(error));
+    }
+}
+
 QString FolderErrorText(const QByteArray &folder, int error)
 {
     QByteArray shown = folder;
@@ -72,9 +85,17 @@ QString FolderErrorText(const QByteArray &folder, int error)
     const QString path = PathToText(shown);
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("Ordner nicht gefunden: %1").arg(path);
+    case ENOTDIR:
     case EACCES:
-    case EPERM: return QStringLiteral("Keine Berechtigung: %1").arg(path);
+    case EPERM: return QStringLiteral("%1: %2").arg(FolderErrorReason(error), path);
     default: return QStringLiteral("Ordner nicht lesbar: %1 (%2)").arg(path, SystemErrorText(error));
     }
+}
+
+void ReportFolderError(const QByteArray &folder, int error)
+{
+    QByteArray shown = folder;
+    while (shown.size() > 1 && shown.endsWith('/'))
+        shown.chop(1);
+    WriteSkipped(llError, FolderErrorText(folder, error), {shown, FolderErrorReason(error)});
 }

@@ -32,3 +32,7 @@ QString StartFolderProblem(const QString &pathText);
 // file on the way), "Keine Berechtigung: /a/b", else "Ordner nicht lesbar: /a/b (reason)"; the
 // folder as walked, without its trailing "/". error is the errno value of the failure.
 QString FolderErrorText(const QByteArray &folder, int error);
+// The reason alone, as the list of what was not searched shows it.
+QString FolderErrorReason(int error);
+// Writes FolderErrorText as an error line and lists the folder as not searched.
+void ReportFolderError(const QByteArray &folder, int error);

@@ -32,6 +32,7 @@ QString LogLine(TLogLevel level, const QString &message)
 
 namespace {
 thread_local const TLogDivert *threadDivert = nullptr;
+thread_local const TSkipListener *threadSkipListener = nullptr;
 std::atomic<qint64> errorLines{0};
 } // namespace
 
@@ -39,10 +40,24 @@ qint64 ErrorLinesWritten() { return errorLines.load(); }
 
 void SetThreadLogDivert(const TLogDivert *divert) { threadDivert = divert; }
 
+void SetThreadSkipListener(const TSkipListener *listener) { threadSkipListener = listener; }
+
+void WriteSkipped(TLogLevel level, const QString &message, const TSkippedEntry &entry)
+{
+    if (threadDivert) {
+        (*threadDivert)(level, message, &entry);
+        return;
+    }
+    if (!message.isEmpty())
+        WriteLog(level, message);
+    if (threadSkipListener)
+        (*threadSkipListener)(entry);
+}
+
 void WriteLog(TLogLevel level, const QString &message)
 {
     if (threadDivert) {
-        (*threadDivert)(level, message);
+        (*threadDivert)(level, message, nullptr);
         return;
     }
     if (level >= llError)

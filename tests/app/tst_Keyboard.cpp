@@ -231,12 +231,13 @@ private slots:
         dirs.hide();
     }
 
-    // Enter in a switch or in "Codierung" starts the search, as in the text fields.
+    // Enter in a switch, in "Codierung" or in "Ersetzen durch" starts the search, as in the
+    // text fields.
     void enterInSwitchesStartsTheSearch_data()
     {
         QTest::addColumn<QString>("control");
         for (const char *name : {"ChkIncludeSubdirs", "ChkSearchFolders", "ChkCaseSensitiv", "ChkRegex",
-                                 "ChkSearchDocuments", "ChkDateTo", "ChkSizeFrom", "CbxEncoding"})
+                                 "ChkSearchDocuments", "ChkDateTo", "ChkSizeFrom", "CbxEncoding", "EdtReplace"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 

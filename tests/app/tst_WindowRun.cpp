@@ -3,13 +3,17 @@
 // found until then, sorted and counted like a finished run.
 #include "app/FrmMain.h"
 #include "app/Widgets.h"
+#include "platform/FakeClipboard.h"
 #include "platform/FakeDialogs.h"
+#include "settings/ui/UrlLabel.h"
 #include "support/ResultRows.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QTreeWidget>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
@@ -138,6 +142,43 @@ private slots:
         QVERIFY(!d.Enabled("ActCancelSearch"));
         QVERIFY(ResultsOf(&w)->Count() < kEntries / 2);
         QCOMPARE(FinalCount(d), qint64(ResultsOf(&w)->Count()));
+    }
+
+    // What a run could not search is one click from the status bar: "Nicht durchsucht (N)"
+    // opens the list of paths and reasons; a run without such entries hides the button.
+    void skippedEntriesAreListedFromTheStatusBar()
+    {
+        TFakeDialogs dialogs;
+        TFakeClipboard clipboard;
+        TempTree tree;
+        tree.File("da/a.txt", "x");
+        TFrmMain w;
+        TWindowDriver d(&w);
+        QVERIFY(d.Show());
+        const QString missing = tree.Path("fehlt");
+        d.Combo("CbxPath")->setEditText(missing + ";" + tree.Path("da"));
+        d.Action("ActStartSearch")->trigger();
+        QTRY_VERIFY(d.Enabled("ActStartSearch"));
+        auto *button = d.Find<TUrlLbl>("LblSkipped");
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Nicht durchsucht (1)"));
+        QCOMPARE(button->accessibleName(), button->text());
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *list = w.findChild<QDialog *>(QStringLiteral("DlgSkipped"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        auto *rows = list->findChild<QTreeWidget *>(QStringLiteral("TvSkipped"));
+        QCOMPARE(rows->topLevelItemCount(), 1);
+        QCOMPARE(rows->topLevelItem(0)->text(0), missing);
+        QCOMPARE(rows->topLevelItem(0)->text(1), QStringLiteral("Ordner nicht gefunden"));
+        list->findChild<QAbstractButton *>(QStringLiteral("BtnCopySkipped"))->click();
+        QCOMPARE(clipboard.text, missing + QStringLiteral("\tOrdner nicht gefunden\n"));
+        list->reject();
+
+        d.Combo("CbxPath")->setEditText(tree.Path("da"));
+        d.Action("ActStartSearch")->trigger();
+        QTRY_VERIFY(d.Enabled("ActStartSearch"));
+        QVERIFY(!button->isVisible());
     }
 
 private:

@@ -582,6 +582,19 @@ TEST(CliStartPaths, FilesAreSearchedAndMissingFoldersNamed)
     ASSERT_FALSE(records.isEmpty());
     EXPECT_EQ(records.last().value("errors").toInteger(), 1);
     EXPECT_EQ(records.last().value("hits").toInteger(), 1);
+    EXPECT_EQ(records.last().value("skipped").toInteger(), 1);
+
+    // --skipped lists what was not searched after the hits: path, tab, reason; in JSON one
+    // record each before the summary.
+    const CliResult listed = RunCli({"-n", "*.txt", "--skipped", missing + ";" + t.Path("sub")});
+    EXPECT_EQ(QString::fromUtf8(listed.out),
+              t.Path("sub/a.txt") + "\n" + missing + QStringLiteral("\tOrdner nicht gefunden\n"));
+    const QList<QJsonObject> withList = JsonRecords(RunCli({"--json", "--skipped", missing + ";" + t.Path("sub")}).out);
+    ASSERT_GE(withList.size(), 2);
+    const QJsonObject skipped = withList[withList.size() - 2];
+    EXPECT_EQ(skipped.value("type").toString(), "skipped");
+    EXPECT_EQ(skipped.value("path").toString(), missing);
+    EXPECT_EQ(skipped.value("reason").toString(), QStringLiteral("Ordner nicht gefunden"));
 
     for (const char *empty : {"", ";"}) {
         const CliResult nothing = RunCli({QString::fromLatin1(empty)});

@@ -6,11 +6,14 @@
 #include "support/Slurp.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
+#include "support/ui/ThemeColors.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
+#include <QPalette>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -135,6 +138,41 @@ private slots:
         QCOMPARE(dialogs->shown.last().kind, mkWarning);
         QVERIFY(dialogs->shown.last().text.contains(QStringLiteral("zwei.txt: wurde nach dem Ersetzen geändert")));
         QVERIFY(!d->Enabled("ActUndoReplace"));
+    }
+
+    // The marked parts of the changes stay readable on a dark theme: each marked piece has its
+    // own background, and its text stands out from it as ordinary text must.
+    void marksAreReadableOnADarkTheme()
+    {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        tree->File("a.txt", "ein alt wort\n");
+        Search(QStringLiteral("alt"), QStringLiteral("neu"));
+        TReplaceDialog *dlg = OpenPreview();
+        QVERIFY(dlg);
+        auto *changes = dlg->findChild<QTextEdit *>(QStringLiteral("EdtReplaceChanges"));
+        int marked = 0;
+        for (QTextBlock b = changes->document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.background().style() == Qt::NoBrush)
+                    continue;
+                ++marked;
+                const QColor ink = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                                : changes->palette().color(QPalette::Text);
+                QVERIFY2(ContrastRatio(ink, f.background().color()) >= kMinTextContrast,
+                         qPrintable(it.fragment().text() + QStringLiteral(": ") + ink.name() + QStringLiteral(" on ") +
+                                    f.background().color().name()));
+            }
+        }
+        QCOMPARE(marked, 2);
+        dlg->reject();
+        QApplication::setPalette(before);
     }
 
     void undoSurvivesARestart()

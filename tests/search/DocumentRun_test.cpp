@@ -17,7 +17,12 @@ namespace {
 
 struct TCollect : TSearchSink {
     QStringList hits;
+    QStringList skipped; // "path: reason" below the root
     QByteArray root;
+    void Skipped(const TSkippedEntry &e) override
+    {
+        skipped << QString::fromUtf8(e.path.mid(root.size())) + ": " + e.reason;
+    }
     bool Hit(const TSearchHit &hit) override
     {
         hits << QString::fromUtf8(hit.Path().mid(root.size())) + " " + QString::number(hit.entry.Size());
@@ -46,7 +51,7 @@ protected:
         for (int i = 0; i < 30; ++i)
             t.File(QString("d/%1/z%1.zip").arg(i), MakeZip({{"m.txt", i % 3 ? "x" : "Kunde Meier"}}));
     }
-    QStringList Run(TSearchCriteria c, int threads, QStringList *log = nullptr)
+    QStringList Run(TSearchCriteria c, int threads, QStringList *log = nullptr, QStringList *skipped = nullptr)
     {
         c.path = t.Root();
         TCollect sink;
@@ -55,6 +60,8 @@ protected:
         RunSearch(c, TEncodingContext::FromLocale(), sink, nullptr, threads);
         if (log)
             *log = capture.lines;
+        if (skipped)
+            *skipped = sink.skipped;
         return sink.hits;
     }
     TempTree t;
@@ -183,11 +190,17 @@ TEST_F(DocumentRun, ManyThreadsGiveWhatOneGives)
     TSearchCriteria c;
     c.term = "Meier";
     c.searchDocuments = true;
-    QStringList log1, logN;
-    const QStringList one = Run(c, 1, &log1);
-    EXPECT_EQ(Run(c, 4, &logN), one);
+    QStringList log1, logN, skipped1, skippedN;
+    const QStringList one = Run(c, 1, &log1, &skipped1);
+    EXPECT_EQ(Run(c, 4, &logN, &skippedN), one);
     EXPECT_EQ(logN, log1);
     EXPECT_EQ(log1.filter("kaputt.zip").size(), 1) << log1.join('\n').toStdString();
+    // The broken archive is in the run's list of what was not searched, on every thread
+    // count alike; the readable archives beside it are not.
+    EXPECT_EQ(skippedN, skipped1);
+    ASSERT_EQ(skipped1.size(), 1) << skipped1.join('\n').toStdString();
+    EXPECT_TRUE(skipped1[0].startsWith("b/kaputt.zip: nicht ganz durchsucht: a.txt (nicht lesbar"))
+        << skipped1[0].toStdString();
 }
 
 } // namespace

@@ -43,6 +43,13 @@ TEST(ResultList, RowTextsOfFilesAndFolders)
     // A name that is not UTF-8 keeps its bytes for every action on the file.
     EXPECT_EQ(list.Entry(2).NativePath(), QByteArray("/daten/caf\xe9"));
     EXPECT_EQ(list.Entry(2).sizeText, "0 KB");
+    // A member whose archive records no size shows none (never "0 KB"), in both ways a row's
+    // texts are made, and sorts before the smallest known size.
+    list.AddResultEntry("daten", "/a/d.gz//", false, Ms(2021, 3, 30), -1);
+    EXPECT_EQ(list.Entry(3).sizeText, "");
+    TRowTexts texts;
+    EXPECT_EQ(texts.Make("daten", "/a/d.gz//", false, Ms(2021, 3, 30), -1).sizeText, "");
+    EXPECT_LT(TResultList::LVFilesCompare(list.Entry(3), list.Entry(2), TResultList::colSize, sdAscending), 0);
     EXPECT_EQ(list.data(list.index(0, TResultList::colSize), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(list.headerData(c, Qt::Horizontal).toString(),

@@ -15,6 +15,8 @@ namespace {
 struct TPaths : TSearchSink {
     QList<QByteArray> hits;
     QList<QByteArray> folders;
+    QStringList skipped; // "path: reason"
+    void Skipped(const TSkippedEntry &e) override { skipped << QString::fromUtf8(e.path) + ": " + e.reason; }
     bool Hit(const TSearchHit &hit) override
     {
         hits << hit.Path();
@@ -27,6 +29,7 @@ struct TRun {
     QList<QByteArray> hits;
     QList<QByteArray> folders;
     QStringList log;
+    QStringList skipped;
 };
 
 TRun SearchWith(const TSearchCriteria &c, int threads)
@@ -38,6 +41,7 @@ TRun SearchWith(const TSearchCriteria &c, int threads)
     SetLogSink({});
     run.hits = sink.hits;
     run.folders = sink.folders;
+    run.skipped = sink.skipped;
     return run;
 }
 
@@ -102,6 +106,10 @@ TEST(StartPaths, WhatCannotBeListedIsNamedAndTheRestSearched)
         ASSERT_EQ(run.log.size(), 2) << run.log.join('\n').toStdString();
         EXPECT_TRUE(run.log[0].endsWith(QStringLiteral("[ERROR] Ordner nicht gefunden: ") + missing));
         EXPECT_TRUE(run.log[1].endsWith(QStringLiteral("[ERROR] Ordner nicht gefunden: ") + t.Path("notes.txt/x")));
+        // The same two, listed as not searched, without the trailing slash typed.
+        EXPECT_EQ(run.skipped, (QStringList{missing + ": Ordner nicht gefunden",
+                                            t.Path("notes.txt/x") + ": Ordner nicht gefunden"}))
+            << threads;
     }
 }
 

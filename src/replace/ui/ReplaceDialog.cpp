@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "support/ui/ThemeColors.h"
+
 namespace {
 
 constexpr int kFileRole = Qt::UserRole;     // index of the plan
@@ -21,11 +23,26 @@ constexpr int kEditRole = Qt::UserRole + 1; // index of the edit, -1 for a file
 QString Escaped(QStringView text) { return text.toString().toHtmlEscaped().replace(u'\t', QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;")); }
 
 // One line as HTML with the part [from, from + length) marked.
-QString MarkedLine(const QString &line, qsizetype from, qsizetype length, const char *style)
+QString MarkedLine(const QString &line, qsizetype from, qsizetype length, const QString &style)
 {
-    return Escaped(QStringView(line).left(from)) + QStringLiteral("<span style=\"%1\">").arg(QLatin1String(style)) +
+    return Escaped(QStringView(line).left(from)) + QStringLiteral("<span style=\"%1\">").arg(style) +
            Escaped(QStringView(line).mid(from, length)) + QStringLiteral("</span>") +
            Escaped(QStringView(line).mid(from + length));
+}
+
+// A mark's background: the text background tinted towards a hue, so that removed and
+// inserted parts read as red and green on a light theme and on a dark one alike; its ink is
+// the theme's text colour, kept readable on the tint.
+QString MarkStyle(const QPalette &palette, const QColor &hue, const char *extra)
+{
+    const QColor base = palette.color(QPalette::Base);
+    constexpr double share = 0.35;
+    const QColor tint = QColor::fromRgbF(float(base.redF() * (1 - share) + hue.redF() * share),
+                                         float(base.greenF() * (1 - share) + hue.greenF() * share),
+                                         float(base.blueF() * (1 - share) + hue.blueF() * share));
+    const QColor ink = ReadableOn(palette.color(QPalette::Text), tint);
+    return QStringLiteral("background-color:%1; color:%2;%3")
+        .arg(tint.name(), ink.name(), QLatin1String(extra));
 }
 
 } // namespace
@@ -195,14 +212,16 @@ void TReplaceDialog::ShowChanges(QTreeWidgetItem *item)
     if (file >= m_plans.size())
         return;
     const TFilePlan &plan = m_plans[file];
+    const QString removed = MarkStyle(EdtReplaceChanges->palette(), QColor(230, 40, 40), " text-decoration:line-through");
+    const QString inserted = MarkStyle(EdtReplaceChanges->palette(), QColor(40, 200, 40), "");
     QString html = QStringLiteral("<pre>");
     for (const TReplaceEdit &e : plan.edits) {
         const QString after = QString(e.lineText).replace(e.column, e.oldText.size(), e.newText);
         html += QStringLiteral("Zeile %1\n").arg(e.line);
         html += QStringLiteral("- ") +
-                MarkedLine(e.lineText, e.column, e.oldText.size(), "background-color:#ffd7d7; text-decoration:line-through") +
+                MarkedLine(e.lineText, e.column, e.oldText.size(), removed) +
                 u'\n';
-        html += QStringLiteral("+ ") + MarkedLine(after, e.column, e.newText.size(), "background-color:#c8f0c8") +
+        html += QStringLiteral("+ ") + MarkedLine(after, e.column, e.newText.size(), inserted) +
                 QStringLiteral("\n\n");
     }
     html += QStringLiteral("</pre>");
