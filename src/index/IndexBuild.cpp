@@ -346,7 +346,8 @@ std::shared_ptr<const TNameIndex> OpenIndexIn(const QByteArray &folder)
     bool missing = false;
     std::shared_ptr<const TNameIndex> index = TNameIndex::Open(path, error, &missing);
     if (!index && !missing) {
-        WriteLog(llError, QStringLiteral("%1; er wird verworfen und neu aufgebaut").arg(error));
+        // A warning: a search without the index is still whole, so its exit code stays.
+        WriteLog(llWarning, QStringLiteral("%1; er wird verworfen und neu aufgebaut").arg(error));
         ::unlink(path.constData());
     }
     return index;
