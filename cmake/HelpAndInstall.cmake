@@ -8,10 +8,11 @@
 
 set(ZOLV_HELP_SOURCES
   help/hauptfenster.html help/info.html help/allgemein.html help/einstellungen.html help/ersetzen.html
-  help/hilfe.css)
+  help/namensindex.html help/hilfe.css)
 # The manual's chapters, in reading order.
 set(ZOLV_MANUAL_PAGES
-  help/hauptfenster.html help/info.html help/allgemein.html help/einstellungen.html help/ersetzen.html)
+  help/hauptfenster.html help/info.html help/allgemein.html help/einstellungen.html help/ersetzen.html
+  help/namensindex.html)
 
 set(ZOLV_BUILD_HELP_DIR ${CMAKE_BINARY_DIR}/zolvfind-help)
 set(ZOLV_BUILD_MANUAL ${CMAKE_BINARY_DIR}/zolvfind.pdf)
@@ -60,6 +61,9 @@ install(FILES ${ZOLV_HELP_OUTPUTS} DESTINATION share/zolvfind/help)
 install(FILES ${ZOLV_BUILD_MANUAL} DESTINATION share/zolvfind)
 install(FILES data/de.tarnel.zolvfind.desktop DESTINATION share/applications)
 install(FILES data/de.tarnel.zolvfind.metainfo.xml DESTINATION share/metainfo)
+# The index of names kept fresh by systemd for the user, installed disabled:
+# systemctl --user enable --now zolvfind-index.timer
+install(FILES data/systemd/zolvfind-index.service data/systemd/zolvfind-index.timer DESTINATION lib/systemd/user)
 install(FILES ${ZOLV_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps RENAME zolvfind.svg)
 foreach(size ${ZOLV_ICON_SIZES})
   install(FILES ${ZOLV_ICON_DIR}/${size}x${size}/apps/zolvfind.png DESTINATION share/icons/hicolor/${size}x${size}/apps)

@@ -195,6 +195,11 @@ const TOptionRule optionRules[] = {
     {nullptr, "--keep-case", false, [](TCliOptions &o, const QString &, QString &) { o.keepCase = true; return true; }},
     {nullptr, "--keep-date", false, [](TCliOptions &o, const QString &, QString &) { o.keepDate = true; return true; }},
     {nullptr, "--undo", false, [](TCliOptions &o, const QString &, QString &) { o.undo = true; return true; }},
+    {nullptr, "--index", false, [](TCliOptions &o, const QString &, QString &) { o.useIndex = true; return true; }},
+    {nullptr, "--update-index", false,
+     [](TCliOptions &o, const QString &, QString &) { o.updateIndex = true; return true; }},
+    {nullptr, "--index-status", false,
+     [](TCliOptions &o, const QString &, QString &) { o.indexStatus = true; return true; }},
     {"-p", "--profile", true, [](TCliOptions &o, const QString &v, QString &) { o.profile = v; return true; }},
     {nullptr, "--save-profile", true,
      [](TCliOptions &o, const QString &v, QString &) { o.saveProfile = v; return true; }},
@@ -299,6 +304,19 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &o, QString &error)
                                "(im Fenster: Zeitraum).");
         return false;
     }
+    // The index's own commands stand alone; --update-index takes any number of folders.
+    if (o.updateIndex || o.indexStatus) {
+        if (o.updateIndex && o.indexStatus) {
+            error = QStringLiteral("Die Optionen --update-index und --index-status lassen sich nicht verbinden.");
+            return false;
+        }
+        if (o.indexStatus && !positional.isEmpty()) {
+            error = QStringLiteral("Die Option --index-status nimmt kein ORDNER-Argument.");
+            return false;
+        }
+        o.indexFolders = positional;
+        return true;
+    }
     // A profile brings its folders along, and a profile to be written may leave them empty;
     // undo needs none.
     const bool folderOptional = !o.profile.isEmpty() || !o.saveProfile.isEmpty() || o.undo;
@@ -331,6 +349,8 @@ QString CliHelpText()
     return QStringLiteral(
         "Aufruf: zolvfind-cli [OPTIONEN] ORDNER\n"
         "        zolvfind-cli -p PROFIL [OPTIONEN] [ORDNER]\n"
+        "        zolvfind-cli --update-index [ORDNER...]\n"
+        "        zolvfind-cli --index-status\n"
         "Sucht Dateien und Verzeichnisse wie Tarnel Zolvane, ohne Fenster.\n"
         "ORDNER ist der Text des Verzeichnisfelds (mehrere Startverzeichnisse mit \";\" getrennt);\n"
         "eine Datei darin wird als einziger Eintrag ihres Ordners durchsucht.\n"
@@ -400,6 +420,16 @@ QString CliHelpText()
         "      --keep-date          Änderungsdatum beibehalten\n"
         "      --undo               das letzte Ersetzen rückgängig machen (nur Dateien, die\n"
         "                           seither unverändert sind)\n"
+        "\n"
+        "Index der Namen (in $XDG_CACHE_HOME/zolvfind/, nur für den Benutzer lesbar):\n"
+        "      --index              die Auflistung der Ordner, die der Index kennt und die\n"
+        "                           seither unverändert sind, aus dem Index nehmen statt sie\n"
+        "                           zu lesen; die Treffer sind dieselben wie ohne Index\n"
+        "                           (Größe, Datum und Inhalt stets von der Platte)\n"
+        "      --update-index [ORDNER...]  die Ordner in den Index aufnehmen und ihn auf\n"
+        "                           den neuesten Stand bringen (nur geänderte Ordner werden\n"
+        "                           gelesen; mit niedriger CPU- und E/A-Priorität)\n"
+        "      --index-status       indizierte Ordner, Zahl der Einträge, Größe und Alter\n"
         "\n"
         "Ablauf:\n"
         "  -j, --threads N          mit N Threads suchen (Standard: einer je Prozessorkern);\n"

@@ -49,6 +49,14 @@ struct TCliOptions {
     bool keepDate = false;  // --keep-date: the changed files keep their modification time
     bool undo = false;      // --undo
 
+    // The index of names (index/): --index takes the listings of the folders it covers from
+    // there; --update-index [ORDNER...] adds the folders to it and brings it up to date;
+    // --index-status says what it holds.
+    bool useIndex = false;
+    bool updateIndex = false;
+    bool indexStatus = false;
+    QStringList indexFolders; // the ORDNER arguments of --update-index
+
     // Profiles of the window.
     QString profile;     // -p, --profile DATEI: the criteria to start from
     QString saveProfile; // --save-profile DATEI: write the criteria there instead of searching

@@ -6,6 +6,7 @@
 #include "platform/CodePages.h"
 #include "platform/Programs.h"
 #include "content/ContentTest.h"
+#include "index/IndexBuild.h"
 #include "preview/RunPreview.h"
 #include "search/RunSearch.h"
 #include "search/SearchRun.h"
@@ -18,6 +19,7 @@
 #include "support/Log.h"
 #include "support/PathText.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <atomic>
@@ -83,6 +85,38 @@ bool LinesInPass(const TCliOptions &options, const TSearchCriteria &criteria)
     return options.PrintsFoundLines() && !criteria.term.isEmpty();
 }
 
+// The user's index when --index asks for it (none when there is none yet: the run walks).
+std::shared_ptr<const TNameIndex> RunIndex(const TCliOptions &options)
+{
+    return options.useIndex ? OpenIndexIn(IndexFolder()) : nullptr;
+}
+
+// What --count adds when the index answered: how many folders it listed and how old it is.
+QString IndexNote(const TNameIndex *index, const TSearchSummary &summary)
+{
+    if (!index || summary.foldersFromIndex == 0)
+        return QString();
+    return QStringLiteral(", %1 Ordner aus dem Index (Stand %2)")
+        .arg(GroupDigits(summary.foldersFromIndex), IndexAgeText(index->CreatedMs(), QDateTime::currentMSecsSinceEpoch()));
+}
+
+// --update-index: at low priority, as a timer starts it beside the user's work.
+int UpdateIndex(const TCliOptions &options)
+{
+    LowerThreadPriority();
+    TIndexUpdate update;
+    for (const QString &folder : options.indexFolders)
+        update.add.push_back(TextToPath(folder));
+    const TIndexBuildStats stats = UpdateIndexIn(IndexFolder(), update);
+    std::fprintf(stderr, "%s\n",
+                 QStringLiteral("Index aktualisiert: %1 Ordner, %2 Einträge (%3 Ordner neu gelesen, %4 unverändert)")
+                     .arg(GroupDigits(stats.folders), GroupDigits(stats.entries), GroupDigits(stats.listed),
+                          GroupDigits(stats.reused))
+                     .toUtf8()
+                     .constData());
+    return ErrorLinesWritten() > 0 ? kCliExitError : kCliExitSuccess;
+}
+
 int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEncodingContext &encodings)
 {
     // Hits are written as they are found, through one large buffer.
@@ -97,10 +131,12 @@ int Run(const TCliOptions &options, const TSearchCriteria &criteria, const TEnco
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
     // Compiled once: the run and anything after it use the same pattern.
     const std::shared_ptr<const TRegex> regex = CompiledPattern(criteria);
-    const TSearchSummary summary = RunSearch(criteria, regex, encodings, sink, threads, nullptr, options.readDepth);
+    const std::shared_ptr<const TNameIndex> index = RunIndex(options);
+    const TSearchSummary summary =
+        RunSearch(criteria, regex, encodings, sink, threads, nullptr, options.readDepth, index);
     sink.WriteKeptRows();
     if (options.count)
-        PrintStatus(out, FinalStatusText(summary.hits, summary.seconds));
+        PrintStatus(out, FinalStatusText(summary.hits, summary.seconds) + IndexNote(index.get(), summary));
     // The found lines of every hit in list order: printed during the run, or kept with the hits
     // when they are sorted.
     if (inPass) {
@@ -143,7 +179,8 @@ int RunJson(const TCliOptions &options, const TSearchCriteria &criteria, const T
     BuildStartDirectories(criteria.path, starts);
     sink.Begin(starts);
     const int threads = options.threads > 0 ? options.threads : DefaultSearchThreads();
-    const TSearchSummary run = RunSearch(criteria, regex, encodings, sink, threads, &g_cancelled, options.readDepth);
+    const TSearchSummary run =
+        RunSearch(criteria, regex, encodings, sink, threads, &g_cancelled, options.readDepth, RunIndex(options));
     sink.WriteKeptRows();
     TJsonSummary summary{.hits = run.hits, .seconds = run.seconds};
     if (inPass && !g_cancelled.load()) {
@@ -188,6 +225,17 @@ int main(int argc, char **argv)
     }
     if (options.undo)
         return RunCliUndo(stderr);
+    try {
+        if (options.indexStatus) {
+            std::fputs(IndexStatusText(IndexFolder(), QDateTime::currentMSecsSinceEpoch()).toUtf8().constData(), stdout);
+            return kCliExitSuccess;
+        }
+        if (options.updateIndex)
+            return UpdateIndex(options);
+    } catch (const EZolvError &e) {
+        PrintError(e.Message());
+        return kCliExitError;
+    }
     const std::optional<TSearchCriteria> criteria = CliRunCriteria(options, error);
     if (!criteria) {
         PrintError(error);

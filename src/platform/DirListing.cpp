@@ -34,17 +34,54 @@ bool TDirListing::Open(const QByteArray &folder)
     return true;
 }
 
+void TDirListing::OpenListed(const QByteArray &folder, std::vector<TListedEntry> entries)
+{
+    Close();
+    m_error = 0;
+    m_listedMode = true;
+    m_fdTried = false;
+    m_listed = std::move(entries);
+    m_listedNext = 0;
+    m_folder = folder;
+}
+
 void TDirListing::Close()
 {
     if (m_dir)
         ::closedir(m_dir); // closes m_fd too
+    else if (m_fd >= 0)
+        ::close(m_fd);
     m_dir = nullptr;
     m_fd = -1;
     m_entry = nullptr;
+    m_listedMode = false;
+    m_listed.clear();
+}
+
+int TDirListing::DirFd()
+{
+    if (m_listedMode && m_fd < 0 && !m_fdTried) {
+        m_fdTried = true;
+        m_fd = OpenPathAt(AT_FDCWD, m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    }
+    return m_fd;
+}
+
+const char *TDirListing::CurrentName() const
+{
+    return m_listedMode ? m_listed[m_listedNext - 1].name : m_entry->d_name;
 }
 
 bool TDirListing::Next()
 {
+    if (m_listedMode) {
+        if (m_listedNext >= m_listed.size())
+            return false;
+        m_type = m_listed[m_listedNext++].type;
+        m_typeResolved = false;
+        m_statDone = false;
+        return true;
+    }
     if (!m_dir)
         return false;
     m_entry = ::readdir(m_dir);
@@ -58,10 +95,18 @@ bool TDirListing::Next()
 
 QByteArrayView TDirListing::Name() const
 {
+    if (m_listedMode)
+        return m_listedNext ? QByteArrayView(m_listed[m_listedNext - 1].name, m_listed[m_listedNext - 1].size)
+                            : QByteArrayView();
     return m_entry ? QByteArrayView(m_entry->d_name, qsizetype(std::strlen(m_entry->d_name))) : QByteArrayView();
 }
 
-quint64 TDirListing::Inode() const { return m_entry ? quint64(m_entry->d_ino) : 0; }
+quint64 TDirListing::Inode() const
+{
+    if (m_listedMode)
+        return m_listedNext ? m_listed[m_listedNext - 1].inode : 0;
+    return m_entry ? quint64(m_entry->d_ino) : 0;
+}
 
 void TDirListing::ResolveType()
 {
@@ -76,8 +121,10 @@ void TDirListing::ResolveType()
     default: m_isFolder = false; return;
     }
     struct stat st;
+    const int fd = DirFd();
+    const char *name = CurrentName();
     if (m_type == DT_UNKNOWN) {
-        if (::fstatat(m_fd, m_entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             m_isFolder = false;
             return;
         }
@@ -87,7 +134,7 @@ void TDirListing::ResolveType()
         }
         m_isLink = true;
     }
-    m_isFolder = ::fstatat(m_fd, m_entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    m_isFolder = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool TDirListing::IsFolder()
@@ -102,7 +149,7 @@ bool TDirListing::IsLink()
     return m_isLink;
 }
 
-bool TDirListing::IsKnownRegularFile() const { return m_entry && m_type == DT_REG; }
+bool TDirListing::IsKnownRegularFile() const { return (m_listedMode ? m_listedNext > 0 : m_entry != nullptr) && m_type == DT_REG; }
 
 bool TDirListing::MayBeRegularFile() const
 {
@@ -118,7 +165,9 @@ void TDirListing::Stat()
         return;
     m_statDone = true;
     struct stat st;
-    if (::fstatat(m_fd, m_entry->d_name, &st, 0) != 0 && ::fstatat(m_fd, m_entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int fd = DirFd();
+    const char *name = CurrentName();
+    if (::fstatat(fd, name, &st, 0) != 0 && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         // Vanished since it was listed: report it as empty and undated rather than failing.
         m_size = 0;
         m_mtimeMs = 0;

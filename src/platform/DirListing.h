@@ -3,6 +3,7 @@
 // valid UTF-8 is listed like any other and keeps its exact bytes.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <vector>
 
 struct dirent;
 struct __dirstream;
@@ -12,6 +13,15 @@ inline bool IsDotOrDotDot(QByteArrayView name)
 {
     return (name.size() == 1 && name[0] == '.') || (name.size() == 2 && name[0] == '.' && name[1] == '.');
 }
+
+// One entry of a folder as an earlier listing saw it (the index of names keeps them): its name
+// (NUL-terminated bytes that outlive the listing), its listing type (a DT_ value) and inode.
+struct TListedEntry {
+    const char *name = nullptr;
+    quint32 size = 0; // bytes of the name
+    unsigned char type = 0;
+    quint64 inode = 0;
+};
 
 class TDirListing {
 public:
@@ -23,6 +33,13 @@ public:
     // Opens the folder (path bytes of any length, with or without a trailing "/"); false when
     // it cannot be listed (missing, no permission, not a folder).
     bool Open(const QByteArray &folder);
+    // Lists the folder from entries an earlier listing gave (the index, for a folder it knows
+    // unchanged since), in their order, instead of reading it; types are resolved and sizes and
+    // times read from the file system exactly as for a listing it reads. The folder itself is
+    // opened only when something asks for it (a link, a size, a file's contents).
+    void OpenListed(const QByteArray &folder, std::vector<TListedEntry> entries);
+    // Whether the current listing came from OpenListed.
+    bool IsListed() const { return m_listedMode; }
     void Close();
     // Why the last Open failed (an errno value; ENOENT for an empty path).
     int Error() const { return m_error; }
@@ -54,11 +71,13 @@ public:
     // of the file system; no look at the file itself).
     quint64 Inode() const;
 
-    int DirFd() const { return m_fd; }
+    // The open folder; a listing from OpenListed opens it here on first use (-1 when it cannot).
+    int DirFd();
 
 private:
     void ResolveType();
     void Stat();
+    const char *CurrentName() const;
 
     __dirstream *m_dir = nullptr;
     int m_fd = -1;
@@ -71,4 +90,10 @@ private:
     bool m_statDone = false;
     qint64 m_size = 0;
     qint64 m_mtimeMs = 0;
+    // OpenListed: the entries, the one being read, and the folder to open when needed.
+    bool m_listedMode = false;
+    bool m_fdTried = false;
+    std::vector<TListedEntry> m_listed;
+    size_t m_listedNext = 0;
+    QByteArray m_folder;
 };

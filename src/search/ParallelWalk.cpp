@@ -92,7 +92,7 @@ void ListFolder(const QByteArray &queued, bool isStart, qsizetype base, TEntryTe
 {
     TDirListing listing;
     QByteArray startFolder, only; // a start path that names a file: its folder and its name
-    if (!listing.Open(queued)) {
+    if (!(setup.openListed && setup.openListed(listing, queued, base)) && !listing.Open(queued)) {
         const int error = listing.Error();
         if (!isStart || error != ENOTDIR || !OpenStartFile(queued, listing, startFolder, only)) {
             ReportFolderError(queued, error);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class TDirListing;
 class TEntryTest;
 
 struct TParallelWalkSetup {
@@ -35,6 +36,10 @@ struct TParallelWalkSetup {
     TReadAheadSetup readAhead;
     // Set at the end of the run: the files read ahead (0 when the data was in memory).
     qint64 *filesReadAhead = nullptr;
+    // Lists a folder from the index of names instead of reading it, when that may be done
+    // (index/IndexAnswer.h); false reads it. base is the length of its start folder. Called
+    // on the thread that lists the folder.
+    std::function<bool(TDirListing &listing, const QByteArray &folder, qsizetype base)> openListed;
 };
 
 // Walks the queue (the start folders) to its end or to a stop, through the sink. Returns

@@ -4,6 +4,7 @@
 #include "content/RegexContentTest.h"
 #include "documents/DocumentSearch.h"
 #include "documents/PdfText.h"
+#include "index/IndexAnswer.h"
 #include "platform/DirListing.h"
 #include "platform/Mounts.h"
 #include "preview/RunPreview.h"
@@ -104,15 +105,16 @@ TReadAheadSetup ReadAheadFor(const TSearchCriteria &criteria, const std::vector<
 } // namespace
 
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
-                         int threads, const std::atomic<bool> *cancel, int readDepth)
+                         int threads, const std::atomic<bool> *cancel, int readDepth,
+                         std::shared_ptr<const TNameIndex> index)
 {
     // A pattern that does not compile ends the run before it begins (EZolvError).
-    return RunSearch(criteria, CompiledPattern(criteria), encodings, sink, threads, cancel, readDepth);
+    return RunSearch(criteria, CompiledPattern(criteria), encodings, sink, threads, cancel, readDepth, std::move(index));
 }
 
 TSearchSummary RunSearch(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
                          const TEncodingContext &encodings, TSearchSink &sink, int threads,
-                         const std::atomic<bool> *cancel, int readDepth)
+                         const std::atomic<bool> *cancel, int readDepth, std::shared_ptr<const TNameIndex> index)
 {
     // Compiled once, the pattern serves every worker.
     if (criteria.searchDocuments)
@@ -155,6 +157,13 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, std::shared_ptr<const 
         }
         return test;
     };
+    std::unique_ptr<TIndexAnswer> fromIndex;
+    if (index) {
+        fromIndex = std::make_unique<TIndexAnswer>(std::move(index), queue, criteria.fileNames);
+        setup.openListed = [&fromIndex](TDirListing &listing, const QByteArray &folder, qsizetype base) {
+            return fromIndex->Open(listing, folder, base);
+        };
+    }
     qint64 hits = 0;
     qint64 filesReadAhead = 0;
     setup.readAhead = ReadAheadFor(criteria, queue, readDepth);
@@ -174,6 +183,7 @@ TSearchSummary RunSearch(const TSearchCriteria &criteria, std::shared_ptr<const 
     summary.hits = hits;
     summary.stopped = stopped;
     summary.filesReadAhead = filesReadAhead;
+    summary.foldersFromIndex = fromIndex ? fromIndex->FoldersAnswered() : 0;
     sink.Finished(summary);
     return summary;
 }

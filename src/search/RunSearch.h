@@ -13,6 +13,7 @@
 #include <memory>
 
 class TCollectedLines;
+class TNameIndex;
 class TDirListing;
 class TRegex;
 
@@ -64,6 +65,8 @@ struct TSearchSummary {
     bool stopped = false;
     // Files read into memory ahead of the workers (none when they were there already).
     qint64 filesReadAhead = 0;
+    // Folders whose listing came from the index of names (0 without one).
+    qint64 foldersFromIndex = 0;
 };
 
 // Receives a run as it goes, in the manner of a ripgrep sink: only Hit is required. Every
@@ -131,14 +134,20 @@ public:
 // readDepth is how many files a run reads at once ahead of its matching threads when their
 // contents are not in memory (ReadAhead.h): 0 none, below 0 as suits the storage of the first
 // start folder (ReadDepthOf; a rotating disk also gets its files in inode order).
+//
+// index, when given, is the user's index of names: the walk takes the listing of each folder
+// it holds unchanged from there instead of reading it (index/IndexAnswer.h); the hits are
+// those of a walk without it.
 TSearchSummary RunSearch(const TSearchCriteria &criteria, const TEncodingContext &encodings, TSearchSink &sink,
-                         int threads = 1, const std::atomic<bool> *cancel = nullptr, int readDepth = -1);
+                         int threads = 1, const std::atomic<bool> *cancel = nullptr, int readDepth = -1,
+                         std::shared_ptr<const TNameIndex> index = nullptr);
 // The same with the run's pattern compiled by the caller (CompiledPattern of these criteria),
 // which checked it before the run and hands the same value on to the preview afterwards: a
 // pattern is compiled once per run.
 TSearchSummary RunSearch(const TSearchCriteria &criteria, std::shared_ptr<const TRegex> regex,
                          const TEncodingContext &encodings, TSearchSink &sink, int threads,
-                         const std::atomic<bool> *cancel, int readDepth);
+                         const std::atomic<bool> *cancel, int readDepth,
+                         std::shared_ptr<const TNameIndex> index = nullptr);
 
 // The run's regular expression, compiled: none when the content text is no pattern (or empty).
 // Throws EZolvError with the German message when it does not compile; the window and the

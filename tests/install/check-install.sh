@@ -46,7 +46,7 @@ mapfile -t where < <("$help_where" "$p/bin/zolvfind")
 [[ ${where[0]} == "$p/share/zolvfind/help/" ]] || fail "help folder: ${where[0]}"
 [[ ${where[1]} == "$p/share/zolvfind/zolvfind.pdf" ]] || fail "manual: ${where[1]}"
 [[ ${where[2]} == "$p/share/zolvfind/help/hauptfenster.html" ]] || fail "main help page: ${where[2]}"
-for page in hauptfenster info allgemein einstellungen ersetzen; do
+for page in hauptfenster info allgemein einstellungen ersetzen namensindex; do
   grep -q '<h1>' "$p/share/zolvfind/help/$page.html" || fail "help page $page"
 done
 [[ -s $p/share/zolvfind/help/hilfe.css ]] || fail "help style sheet"
