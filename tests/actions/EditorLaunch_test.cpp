@@ -8,7 +8,7 @@ using Args = QList<QByteArray>;
 
 // A path with a blank, a "%" that looks like a placeholder, a quote and a byte that is not UTF-8.
 const QByteArray kPath("/home/j\xf6rg/a b/100%f \"x\".txt");
-const TEditorPlace kPlace{kPath, 42, 7};
+const TEditorPlace kPlace{kPath, 42, 7, TEntryLocation::OnDisk(kPath)};
 
 std::string Show(const TEditorCommand &c)
 {

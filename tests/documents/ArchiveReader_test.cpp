@@ -245,14 +245,15 @@ TEST(ArchiveReader, NestedZipBombSpendsItsMembersBudget)
     const QByteArray path = QFile::encodeName(t.Path("42needle.tar"));
     WalkArchiveMembers(TDocumentKind::Archive, AT_FDCWD, path.constData(), path, 0, limits,
                        [&](const TMemberEntry &m) {
-                           if (m.name == "needle.txt")
+                           if (m.name == "needle.txt") {
                                m.reader->ReadAll(needle, 100);
-                           else if (!IsArchiveKind(m.kind))
-                               for (char buf[65536]; qint64 n = m.reader->Read(buf, sizeof buf);)
-                                   if (n > 0)
-                                       bytes += n;
-                                   else
+                           } else if (!IsArchiveKind(m.kind)) {
+                               for (char buf[65536]; qint64 n = m.reader->Read(buf, sizeof buf);) {
+                                   if (n <= 0)
                                        break;
+                                   bytes += n;
+                               }
+                           }
                            return true;
                        });
     EXPECT_EQ(needle, "Zielwort");

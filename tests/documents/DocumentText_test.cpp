@@ -138,9 +138,10 @@ TEST(DocumentText, WholeDocuments)
         EXPECT_TRUE(ReadDocumentLines(DocumentKindOfName(name), path, {}, lines)) << name;
         EXPECT_EQ(Texts(lines), expected) << name;
         EXPECT_EQ(log.lines.size(), QByteArray(name) == "kaputt.docx" ? 1 : 0) << name;
-        if (!log.lines.isEmpty())
+        if (!log.lines.isEmpty()) {
             EXPECT_TRUE(log.lines[0].contains("kaputt.docx: 1 nicht ganz durchsucht: word/document.xml (fehlerhaftes XML"))
                 << log.lines[0].toStdString();
+        }
     }
 }
 
