@@ -132,7 +132,7 @@ bool Searchable(const QString &text)
 // splits it into lines, tests them and says how many bytes at its end are carried on).
 //
 // Lines are only looked at one by one where it matters: around an occurrence (the found line
-// and its N lines after) . Everywhere else the text is searched in the whole buffer first,
+// and its N lines after). Everywhere else the text is searched in the whole buffer first,
 // and the lines before an occurrence are only counted, and the last N of them kept, as the
 // recent lines.
 class TScanner {

@@ -229,8 +229,10 @@ std::shared_ptr<TCollectedLines> FreshLines(std::shared_ptr<TCollectedLines> *li
 
 void TCollectedLines::FoundLine(const TFoundLine &line)
 {
-    m_lines.push_back({line.number, line.text.toByteArray(),
-                       std::vector<TTextRange>(line.occurrences.begin(), line.occurrences.end()), line.context,
+    const size_t textBegin = m_text.size(), rangesBegin = m_ranges.size();
+    m_text.append(line.text.data(), size_t(line.text.size()));
+    m_ranges.insert(m_ranges.end(), line.occurrences.begin(), line.occurrences.end());
+    m_lines.push_back({line.number, textBegin, m_text.size(), rangesBegin, m_ranges.size(), line.context,
                        line.shortened, line.length, line.page});
     m_found = m_found || !line.context;
 }
@@ -241,8 +243,8 @@ void TCollectedLines::ReplayLines(const QByteArray &path, TFoundLineSink &sink) 
         TFoundLine line;
         line.path = path;
         line.number = l.number;
-        line.text = l.text;
-        line.occurrences = l.occurrences;
+        line.text = QByteArrayView(m_text.data() + l.textBegin, qsizetype(l.textEnd - l.textBegin));
+        line.occurrences = std::span<const TTextRange>(m_ranges.data() + l.rangesBegin, l.rangesEnd - l.rangesBegin);
         line.context = l.context;
         line.shortened = l.shortened;
         line.length = l.length;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TDirListing;
@@ -115,16 +116,20 @@ public:
     bool readable = true;
 
 private:
+    // The lines' texts and occurrences are kept one after the other in two stores, so that
+    // a file of many found lines costs a few allocations, not two per line.
     struct TLine {
         qint64 number;
-        QByteArray text;
-        std::vector<TTextRange> occurrences;
+        size_t textBegin, textEnd;
+        size_t rangesBegin, rangesEnd;
         bool context;
         bool shortened;
         qint64 length;
         int page;
     };
     std::vector<TLine> m_lines;
+    std::string m_text;
+    std::vector<TTextRange> m_ranges;
     bool m_found = false;
 };
 
