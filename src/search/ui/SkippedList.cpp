@@ -47,6 +47,9 @@ TSkippedListDialog::TSkippedListDialog(const std::vector<TSkippedEntry> &entries
     QPushButton *copy = buttons->addButton(QStringLiteral("Alle &kopieren"), QDialogButtonBox::ActionRole);
     copy->setObjectName(QStringLiteral("BtnCopySkipped"));
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    // Enter closes the list, as in every other message of the program; copying is asked for.
+    copy->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Close)->setDefault(true);
     connect(copy, &QPushButton::clicked, this, &TSkippedListDialog::CopyAll);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
