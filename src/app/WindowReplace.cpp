@@ -41,8 +41,11 @@ void TFrmMain::ActReplaceExecute()
         TReplacement r(query, replacement, keepCase);
         std::vector<TFilePlan> plans;
         plans.reserve(size_t(paths.size()));
-        for (const auto &[path, inArchive] : paths)
+        TPlannedFiles planned;
+        for (const auto &[path, inArchive] : paths) {
             plans.push_back(inArchive ? SkippedMemberPlan(path) : PlanFile(path, query, matches, r));
+            planned.Repeat(plans.back());
+        }
         BusyCursorOff();
         return plans;
     };

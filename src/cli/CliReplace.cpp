@@ -34,6 +34,7 @@ public:
         QByteArray content;
         TFilePlan plan = hit.member ? SkippedMemberPlan(hit.Path())
                                     : PlanFile(hit.Path(), m_query, m_matches, m_replacement, &content);
+        m_planned.Repeat(plan);
         if (!plan.skipped.isEmpty()) {
             failed = failed || plan.failed;
             if (m_options.json)
@@ -69,6 +70,7 @@ private:
     TReplacement m_replacement;
     TCliOutput &m_out;
     std::FILE *m_err;
+    TPlannedFiles m_planned;
 };
 
 } // namespace

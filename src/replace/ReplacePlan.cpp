@@ -145,6 +145,8 @@ TFilePlan PlanFile(const QByteArray &path, const TReplaceQuery &query, TFileMatc
     }
     struct stat st {};
     ::fstat(fd, &st);
+    plan.device = quint64(st.st_dev);
+    plan.inode = quint64(st.st_ino);
     if (size > kMaxReplaceFileBytes) {
         ::close(fd);
         plan.skipped = QStringLiteral("ist größer als %1 MB").arg(kMaxReplaceFileBytes >> 20);
@@ -173,6 +175,20 @@ TFilePlan PlanFile(const QByteArray &path, const TReplaceQuery &query, TFileMatc
     plan.skipped = refusal;
     plan.failed = !refusal.isEmpty();
     return plan;
+}
+
+bool TPlannedFiles::Repeat(TFilePlan &plan)
+{
+    if (plan.inode == 0)
+        return false; // never opened: nothing to compare
+    const auto [at, isNew] = m_first.try_emplace({plan.device, plan.inode}, plan.path);
+    if (isNew)
+        return false;
+    // Written under the first name, the file would look changed since the search under this one.
+    plan.edits.clear();
+    plan.failed = false;
+    plan.skipped = QStringLiteral("ist dieselbe Datei wie „%1“ und wird dort ersetzt").arg(QString::fromUtf8(at->second));
+    return true;
 }
 
 QByteArray ApplyEdits(QByteArrayView bytes, const std::vector<TReplaceEdit> &edits, bool chosenOnly)

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <map>
+#include <utility>
 #include <vector>
 
 // What a file was when it was read: a file whose size, time or content differs is not the
@@ -43,6 +45,10 @@ struct TFilePlan {
     // binary file is only a file a replace does not touch.
     bool failed = false;
     bool chosen = true;
+    // The file the path led to when it was read (links followed): two names of one file
+    // (hard links, or a link and its target) are one file to change.
+    quint64 device = 0;
+    quint64 inode = 0;
 
     qsizetype ChosenCount() const;
     bool WantsWrite() const { return skipped.isEmpty() && chosen && ChosenCount() > 0; }
@@ -65,6 +71,17 @@ TFilePlan SkippedMemberPlan(const QByteArray &shownPath);
 // content, when given, receives the bytes read (for the diff).
 TFilePlan PlanFile(const QByteArray &path, const TReplaceQuery &query, TFileMatches &matches,
                    TReplacement &replacement, QByteArray *content = nullptr);
+
+// The files a run has planned, by device and inode: a file the hit list reaches by a second
+// name is changed once, under its first name. Repeat skips the plan of such a later name
+// (without its edits, and as no failure) and says so.
+class TPlannedFiles {
+public:
+    bool Repeat(TFilePlan &plan);
+
+private:
+    std::map<std::pair<quint64, quint64>, QByteArray> m_first;
+};
 
 // The bytes with the chosen edits made (all edits when chosenOnly is false).
 QByteArray ApplyEdits(QByteArrayView bytes, const std::vector<TReplaceEdit> &edits, bool chosenOnly = true);

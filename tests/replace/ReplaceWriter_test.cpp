@@ -320,3 +320,32 @@ TEST(ReplaceBackups, StateFolderOfTheUser)
 }
 
 } // namespace
+
+// A file the hit list names twice (two hard links, a link and its target) is planned and
+// written once, under its first name; the other names are no failure.
+TEST_F(ReplaceWriter, AFileReachedByTwoNamesIsChangedOnce)
+{
+    t.File(u"hard.txt"_qs, "alt alt\n");
+    ASSERT_EQ(::link(Path(u"hard.txt"_qs).constData(), Path(u"hard2.txt"_qs).constData()), 0);
+    t.Link(u"link.txt"_qs, u"hard.txt"_qs);
+    t.File(u"other.txt"_qs, "alt\n");
+    TPlannedFiles planned;
+    std::vector<TFilePlan> plans = Plans({u"hard.txt"_qs, u"hard2.txt"_qs, u"link.txt"_qs, u"other.txt"_qs});
+    std::vector<bool> repeats;
+    for (TFilePlan &plan : plans)
+        repeats.push_back(planned.Repeat(plan));
+    EXPECT_EQ(repeats, (std::vector<bool>{false, true, true, false}));
+    EXPECT_TRUE(plans[1].edits.empty());
+    EXPECT_FALSE(plans[1].failed);
+    EXPECT_TRUE(plans[1].skipped.contains(QString::fromUtf8(Path(u"hard.txt"_qs)))) << qPrintable(plans[1].skipped);
+
+    const TReplaceRun run = WriteReplace(plans, Options());
+    EXPECT_EQ(run.Written(), 2) << qPrintable(ReplaceSummaryText(run));
+    EXPECT_EQ(run.Replacements(), 3);
+    for (const TFileOutcome &f : run.files)
+        EXPECT_FALSE(f.failed) << f.path.constData() << " " << qPrintable(f.reason);
+    EXPECT_EQ(Slurp(t.Path(u"hard2.txt"_qs)), "neu neu\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(Path(u"hard.txt"_qs).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+}
